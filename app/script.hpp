@@ -1,0 +1,36 @@
+#pragma once
+// Runner scripts: one command a line, '#' starts a comment. Parsing checks every line before anything
+// runs; a malformed line stops the run with its line number and reason.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zooapp {
+
+struct Command {
+  int line = 0;
+  std::string text;               // the line as written, without comment
+  std::string name;               // the command word
+  std::vector<std::string> args;  // words after it; quoted words keep their text without the quotes
+};
+
+struct ParseError {
+  int line;
+  std::string reason;
+};
+
+struct Script {
+  std::vector<Command> commands;
+};
+
+// Splits a line into words; "quoted text" is one word (\" and \\ escape). Returns false on an
+// unterminated quote.
+bool splitWords(const std::string& line, std::vector<std::string>& words, std::vector<bool>* quoted = nullptr);
+
+// Parses and checks a whole script (argument counts and number formats of every command).
+std::optional<Script> parseScript(const std::string& text, std::vector<ParseError>& errors);
+
+// The command reference, for --help.
+const char* scriptHelp();
+
+}  // namespace zooapp

@@ -1,0 +1,202 @@
+#include "engine/core/object.hpp"
+
+#include <algorithm>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/matrix_inverse.hpp>
+
+#include "engine/core/world.hpp"
+#include "engine/math/math.hpp"
+#include "engine/present/ui.hpp"
+#include "engine/services/log.hpp"
+
+namespace engine {
+
+// ---- Transform ----------------------------------------------------------------------------------
+
+Transform* Transform::parent() const { return owner_->parent_ ? &owner_->parent_->transform_ : nullptr; }
+
+Vec3 Transform::localPosition() const {
+  if (rect_) return rect_->layoutLocalPosition();
+  return localPosition_;
+}
+
+void Transform::setLocalPosition(Vec3 p) {
+  if (rect_) {
+    rect_->setFromLocalPosition(p);
+    return;
+  }
+  localPosition_ = p;
+}
+
+void Transform::setLocalRotation(Quat q) { localRotation_ = math::normalize(q); }
+
+Vec3 Transform::localEulerAngles() const { return math::eulerAngles(localRotation_); }
+void Transform::setLocalEulerAngles(Vec3 deg) { localRotation_ = math::euler(deg); }
+
+glm::mat4 Transform::localMatrix() const {
+  glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition());
+  m *= glm::mat4_cast(localRotation_);
+  m = glm::scale(m, localScale_);
+  return m;
+}
+
+glm::mat4 Transform::localToWorld() const {
+  const Transform* p = parent();
+  return p ? p->localToWorld() * localMatrix() : localMatrix();
+}
+
+glm::mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
+
+Vec3 Transform::position() const {
+  const Transform* p = parent();
+  return p ? Vec3(p->localToWorld() * glm::vec4(localPosition(), 1.0f)) : localPosition();
+}
+
+void Transform::setPosition(Vec3 pos) {
+  const Transform* p = parent();
+  setLocalPosition(p ? Vec3(p->worldToLocal() * glm::vec4(pos, 1.0f)) : pos);
+}
+
+Quat Transform::rotation() const {
+  const Transform* p = parent();
+  return p ? math::normalize(p->rotation() * localRotation_) : localRotation_;
+}
+
+void Transform::setRotation(Quat q) {
+  const Transform* p = parent();
+  localRotation_ = math::normalize(p ? math::inverse(p->rotation()) * q : q);
+}
+
+Vec3 Transform::eulerAngles() const { return math::eulerAngles(rotation()); }
+void Transform::setEulerAngles(Vec3 deg) { setRotation(math::euler(deg)); }
+
+Vec3 Transform::lossyScale() const {
+  const Transform* p = parent();
+  return p ? p->lossyScale() * localScale_ : localScale_;
+}
+
+Vec3 Transform::forward() const { return math::rotate(rotation(), kForward); }
+Vec3 Transform::right() const { return math::rotate(rotation(), kRight); }
+Vec3 Transform::up() const { return math::rotate(rotation(), kUp); }
+
+void Transform::lookAt(Vec3 target, Vec3 worldUp) {
+  Vec3 dir = target - position();
+  if (math::sqrMagnitude(dir) < 1e-12f) return;
+  setRotation(math::lookRotation(dir, worldUp));
+}
+
+void Transform::translate(Vec3 delta, Space space) {
+  if (space == Space::Self) delta = math::rotate(rotation(), delta);
+  setPosition(position() + delta);
+}
+
+void Transform::rotate(Vec3 eulerDeg, Space space) {
+  Quat r = math::euler(eulerDeg);
+  if (space == Space::Self) localRotation_ = math::normalize(localRotation_ * r);
+  else setRotation(r * rotation());
+}
+
+Vec3 Transform::transformPoint(Vec3 p) const { return Vec3(localToWorld() * glm::vec4(p, 1.0f)); }
+Vec3 Transform::inverseTransformPoint(Vec3 p) const { return Vec3(worldToLocal() * glm::vec4(p, 1.0f)); }
+Vec3 Transform::transformDirection(Vec3 d) const { return math::rotate(rotation(), d); }
+Vec3 Transform::inverseTransformDirection(Vec3 d) const { return math::rotate(math::inverse(rotation()), d); }
+
+// ---- Object -------------------------------------------------------------------------------------
+
+Object::Object(World& world, std::string objectName) : name(std::move(objectName)), world_(&world) {}
+
+Object::~Object() {
+  // Children first, then components: a component's destructor may still look at its object.
+  children_.clear();
+  components_.clear();
+}
+
+void Object::setActive(bool active) { world_->setObjectActive(*this, active); }
+
+std::size_t Object::siblingIndex() const {
+  const auto& list = parent_ ? parent_->children_ : world_->roots_;
+  for (std::size_t i = 0; i < list.size(); ++i)
+    if (list[i].get() == this) return i;
+  return 0;
+}
+
+Object* Object::find(std::string_view path) const {
+  const Object* cur = this;
+  while (!path.empty()) {
+    std::size_t slash = path.find('/');
+    std::string_view part = path.substr(0, slash);
+    const Object* next = nullptr;
+    for (const auto& ch : cur->children_)
+      if (ch->name == part) {
+        next = ch.get();
+        break;
+      }
+    if (!next) return nullptr;
+    cur = next;
+    if (slash == std::string_view::npos) break;
+    path.remove_prefix(slash + 1);
+  }
+  return const_cast<Object*>(cur);
+}
+
+bool Object::isChildOf(const Object& ancestor) const {
+  for (const Object* p = parent_; p; p = p->parent_)
+    if (p == &ancestor) return true;
+  return false;
+}
+
+std::string Object::path() const {
+  if (!parent_) return name;
+  return parent_->path() + "/" + name;
+}
+
+void Object::setParent(Object* newParent, bool worldPositionStays) {
+  if (newParent == parent_) return;
+  if (newParent == this || (newParent && newParent->isChildOf(*this))) {
+    world_->log().error("setParent: '" + name + "' cannot become a child of itself or of its descendant");
+    return;
+  }
+  if ((newParent && newParent->inScene_ != inScene_) || (!newParent && !inScene_)) {
+    world_->log().error("setParent: '" + name + "' cannot move between a template and the scene");
+    return;
+  }
+  Vec3 pos = transform_.position();
+  Quat rot = transform_.rotation();
+  Vec3 scale = transform_.lossyScale();
+
+  auto& from = parent_ ? parent_->children_ : world_->roots_;
+  auto it = std::find_if(from.begin(), from.end(), [&](const auto& p) { return p.get() == this; });
+  if (it == from.end()) return;  // a template root: it has no parent list of its own
+  std::unique_ptr<Object> self = std::move(*it);
+  from.erase(it);
+  parent_ = newParent;
+  (newParent ? newParent->children_ : world_->roots_).push_back(std::move(self));
+
+  if (worldPositionStays) {
+    transform_.setPosition(pos);
+    transform_.setRotation(rot);
+    Vec3 parentScale = newParent ? newParent->transform_.lossyScale() : Vec3(1.0f);
+    auto safeDiv = [](float a, float b) { return std::abs(b) > 1e-12f ? a / b : a; };
+    transform_.localScale_ = Vec3(safeDiv(scale.x, parentScale.x), safeDiv(scale.y, parentScale.y),
+                                  safeDiv(scale.z, parentScale.z));
+  }
+  if (inScene_) world_->applyHierarchy(*this, newParent ? newParent->activeInHierarchy_ : true);
+}
+
+Component* Object::addComponent(const TypeInfo& type) {
+  if (!type.create) return nullptr;
+  std::unique_ptr<Component> c = type.create();
+  Component* raw = c.get();
+  raw->object_ = this;
+  components_.push_back(std::move(c));
+  world_->registerComponent(*raw);
+  return raw;
+}
+
+Component* Object::getComponent(std::string_view typeName) const {
+  for (const auto& c : components_)
+    if (c->typeName() == typeName) return c.get();
+  return nullptr;
+}
+
+}  // namespace engine

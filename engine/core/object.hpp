@@ -1,0 +1,177 @@
+#pragma once
+// Scene objects and their transforms.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/mat4x4.hpp>
+
+#include "engine/core/component.hpp"
+#include "engine/core/ref.hpp"
+#include "engine/core/types.hpp"
+
+namespace engine {
+
+class World;
+class Object;
+class RectTransform;
+
+enum class Space { Self, World };
+
+// Position, rotation and scale of an object relative to its parent. World values are derived from the
+// parent chain on every read, so they are always current.
+class Transform {
+ public:
+  explicit Transform(Object& owner) : owner_(&owner) {}
+  Transform(const Transform&) = delete;
+  Transform& operator=(const Transform&) = delete;
+
+  Object& object() const { return *owner_; }
+  Transform* parent() const;
+
+  Vec3 localPosition() const;
+  void setLocalPosition(Vec3 p);
+  Quat localRotation() const { return localRotation_; }
+  void setLocalRotation(Quat q);
+  Vec3 localScale() const { return localScale_; }
+  void setLocalScale(Vec3 s) { localScale_ = s; }
+  Vec3 localEulerAngles() const;
+  void setLocalEulerAngles(Vec3 deg);
+
+  Vec3 position() const;
+  void setPosition(Vec3 p);
+  Quat rotation() const;
+  void setRotation(Quat q);
+  Vec3 eulerAngles() const;
+  void setEulerAngles(Vec3 deg);
+  Vec3 lossyScale() const;
+
+  Vec3 forward() const;
+  Vec3 right() const;
+  Vec3 up() const;
+
+  // Turns the object so that its forward points at the target (nothing happens for a zero direction).
+  void lookAt(Vec3 target, Vec3 worldUp = kUp);
+  void translate(Vec3 delta, Space space = Space::Self);
+  void rotate(Vec3 eulerDeg, Space space = Space::Self);
+
+  glm::mat4 localMatrix() const;
+  glm::mat4 localToWorld() const;
+  glm::mat4 worldToLocal() const;
+  Vec3 transformPoint(Vec3 p) const;
+  Vec3 inverseTransformPoint(Vec3 p) const;
+  Vec3 transformDirection(Vec3 d) const;
+  Vec3 inverseTransformDirection(Vec3 d) const;
+
+ private:
+  friend class Object;
+  friend class World;
+  friend class RectTransform;
+  Object* owner_;
+  Vec3 localPosition_{0.0f};
+  Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+  Vec3 localScale_{1.0f};
+  RectTransform* rect_ = nullptr;  // set while the object has a RectTransform: it owns x and y
+};
+
+class Object : public Trackable {
+ public:
+  static constexpr std::string_view kTypeName = "Object";
+
+  Object(World& world, std::string name);
+  ~Object();
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+
+  std::string name;
+  std::string tag = "Untagged";
+  int layer = 0;
+
+  World& world() const { return *world_; }
+  Transform& transform() { return transform_; }
+  const Transform& transform() const { return transform_; }
+
+  bool activeSelf() const { return activeSelf_; }
+  bool activeInHierarchy() const { return activeInHierarchy_; }
+  void setActive(bool active);
+
+  // A template's objects live outside the scene: they never tick and are never active in hierarchy.
+  bool isTemplate() const { return !inScene_; }
+  bool isDestroyQueued() const { return destroyQueued_; }
+
+  Object* parent() const { return parent_; }
+  std::size_t childCount() const { return children_.size(); }
+  Object* child(std::size_t i) const { return children_.at(i).get(); }
+  const std::vector<std::unique_ptr<Object>>& children() const { return children_; }
+  std::size_t siblingIndex() const;
+  // Direct child by name, or a path of names separated by '/'.
+  Object* find(std::string_view path) const;
+  // Moves the object under another parent (nullptr: a root of its world). With worldPositionStays the
+  // world position, rotation and (approximately) scale are kept.
+  void setParent(Object* newParent, bool worldPositionStays = true);
+  bool isChildOf(const Object& ancestor) const;
+  // "Root/Child/Grandchild".
+  std::string path() const;
+
+  // Components.
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  Component* addComponent(const TypeInfo& type);
+  template <class T>
+  T* addComponent() {
+    return static_cast<T*>(addComponent(typeInfoOf<T>()));
+  }
+  template <class T>
+  T* getComponent() const {
+    for (const auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> getComponents() const {
+    std::vector<T*> out;
+    for (const auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    return out;
+  }
+  // This object first, then its descendants depth first; inactive objects only when asked.
+  template <class T>
+  T* getComponentInChildren(bool includeInactive = false) const {
+    if (!includeInactive && !activeInHierarchy_ && inScene_) return nullptr;
+    if (auto* t = getComponent<T>()) return t;
+    for (const auto& ch : children_)
+      if (auto* t = ch->getComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+  }
+  template <class T>
+  void getComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+    if (!includeInactive && !activeInHierarchy_ && inScene_) return;
+    for (const auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    for (const auto& ch : children_) ch->getComponentsInChildren<T>(out, includeInactive);
+  }
+  template <class T>
+  T* getComponentInParent() const {
+    for (const Object* o = this; o; o = o->parent_)
+      if (auto* t = o->getComponent<T>()) return t;
+    return nullptr;
+  }
+  Component* getComponent(std::string_view typeName) const;
+
+ private:
+  friend class World;
+  friend class Transform;
+  friend class Component;
+
+  World* world_;
+  Transform transform_{*this};
+  Object* parent_ = nullptr;
+  std::vector<std::unique_ptr<Object>> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = false;
+  bool inScene_ = false;
+  bool destroyQueued_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,558 @@
+#include "engine/core/world.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+#include "engine/core/clone.hpp"
+#include "engine/math/random.hpp"
+#include "engine/physics/physics.hpp"
+#include "engine/present/camera.hpp"
+#include "engine/present/input.hpp"
+#include "engine/present/ui.hpp"
+#include "engine/services/log.hpp"
+#include "engine/services/prefs.hpp"
+#include "engine/tween/tween.hpp"
+
+namespace engine {
+
+namespace {
+std::vector<void (*)()>& staticResets() {
+  static std::vector<void (*)()> resets;
+  return resets;
+}
+std::mutex& staticResetsMutex() {
+  static std::mutex m;
+  return m;
+}
+}  // namespace
+
+void addStaticReset(void (*reset)()) {
+  std::lock_guard lock(staticResetsMutex());
+  auto& r = staticResets();
+  if (std::find(r.begin(), r.end(), reset) == r.end()) r.push_back(reset);
+}
+
+World::World(const Platform& platform, std::uint64_t seed)
+    : platform_(platform),
+      scheduler_([this](std::string_view msg) { platform_.log->error(msg); }),
+      random_(std::make_unique<Random>(seed)),
+      physics_(std::make_unique<Physics>(*this)),
+      input_(std::make_unique<Input>()),
+      events_(std::make_unique<EventSystem>(*this)),
+      tweens_(std::make_unique<Tweens>(*this)) {
+  std::vector<void (*)()> resets;
+  {
+    std::lock_guard lock(staticResetsMutex());
+    resets = staticResets();
+  }
+  for (auto* r : resets) r();
+}
+
+World::~World() {
+  // Tear down without script hooks beyond destruction: quit() is the orderly path.
+  scheduler_.clear();
+  tweens_->clear();
+  for (auto& root : roots_) tearDownObject(*root, false);
+  live_.clear();
+  roots_.clear();
+  templates_.clear();
+}
+
+// ---- objects ------------------------------------------------------------------------------------
+
+Object* World::adopt(std::unique_ptr<Object> obj, Object* parent) {
+  Object* raw = obj.get();
+  raw->parent_ = parent;
+  (parent ? parent->children_ : roots_).push_back(std::move(obj));
+  return raw;
+}
+
+Object* World::createObject(std::string name, Object* parent) {
+  if (parent && !parent->inScene_) return createChild(*parent, std::move(name));
+  auto obj = std::make_unique<Object>(*this, std::move(name));
+  obj->inScene_ = true;
+  obj->activeInHierarchy_ = parent ? parent->activeInHierarchy_ : true;
+  return adopt(std::move(obj), parent);
+}
+
+Object* World::createTemplate(std::string name) {
+  if (templates_.count(name)) {
+    log().error("createTemplate: a template named '" + name + "' exists already");
+    return nullptr;
+  }
+  auto obj = std::make_unique<Object>(*this, name);
+  obj->inScene_ = false;
+  obj->activeInHierarchy_ = false;
+  Object* raw = obj.get();
+  templates_.emplace(std::move(name), std::move(obj));
+  return raw;
+}
+
+Object* World::createChild(Object& parent, std::string name) {
+  auto obj = std::make_unique<Object>(*this, std::move(name));
+  obj->inScene_ = parent.inScene_;
+  obj->activeInHierarchy_ = parent.inScene_ && parent.activeInHierarchy_;
+  return adopt(std::move(obj), &parent);
+}
+
+Object* World::findTemplate(std::string_view name) const {
+  auto it = templates_.find(name);
+  return it == templates_.end() ? nullptr : it->second.get();
+}
+
+void World::forEachObject(const std::function<void(Object&)>& f) const {
+  std::function<void(Object&)> walk = [&](Object& o) {
+    f(o);
+    for (std::size_t i = 0; i < o.children_.size(); ++i) walk(*o.children_[i]);
+  };
+  for (std::size_t i = 0; i < roots_.size(); ++i) walk(*roots_[i]);
+}
+
+Object* World::findWithTag(std::string_view tag) const {
+  Object* found = nullptr;
+  std::function<bool(Object&)> walk = [&](Object& o) {
+    if (!o.activeInHierarchy_) return false;
+    if (o.tag == tag && !o.destroyQueued_) {
+      found = &o;
+      return true;
+    }
+    for (auto& ch : o.children_)
+      if (walk(*ch)) return true;
+    return false;
+  };
+  for (auto& r : roots_)
+    if (walk(*r)) break;
+  return found;
+}
+
+std::vector<Object*> World::findAllWithTag(std::string_view tag) const {
+  std::vector<Object*> out;
+  forEachObject([&](Object& o) {
+    if (o.activeInHierarchy_ && o.tag == tag && !o.destroyQueued_) out.push_back(&o);
+  });
+  return out;
+}
+
+Object* World::findByPath(std::string_view path) const {
+  std::size_t slash = path.find('/');
+  std::string_view head = path.substr(0, slash);
+  for (auto& r : roots_) {
+    if (r->name != head) continue;
+    if (slash == std::string_view::npos) return r.get();
+    if (Object* o = r->find(path.substr(slash + 1))) return o;
+  }
+  return nullptr;
+}
+
+std::vector<Object*> World::findAllByName(std::string_view name) const {
+  std::vector<Object*> out;
+  forEachObject([&](Object& o) {
+    if (o.name == name) out.push_back(&o);
+  });
+  return out;
+}
+
+Camera* World::mainCamera() const {
+  Camera* any = nullptr;
+  for (Component* c : live_) {
+    auto* cam = dynamic_cast<Camera*>(c);
+    if (!cam || !cam->isActiveAndEnabled()) continue;
+    if (cam->gameObject().tag == "MainCamera") return cam;
+    if (!any) any = cam;
+  }
+  return any;
+}
+
+// ---- components and activation ------------------------------------------------------------------
+
+void World::registerComponent(Component& c) {
+  c.creationOrder_ = nextCreation_++;
+  c.onAttached();
+  Object& o = *c.object_;
+  if (!o.inScene_) return;
+  live_.push_back(&c);
+  if (loading_ || !o.activeInHierarchy_) return;
+  if (!c.awoken_) {
+    c.awoken_ = true;
+    guarded(&c, "awake", [&] { c.awake(); });
+  }
+  if (c.enabled_ && !c.enableDelivered_ && o.activeInHierarchy_) enableComponent(c);
+}
+
+void World::enableComponent(Component& c) {
+  if (c.enableDelivered_ || c.destroyQueued_) return;
+  if (!c.awoken_) {
+    c.awoken_ = true;
+    guarded(&c, "awake", [&] { c.awake(); });
+    if (!c.enabled_ || !c.object_->activeInHierarchy_) return;
+  }
+  c.enableDelivered_ = true;
+  guarded(&c, "onEnable", [&] { c.onEnable(); });
+  queueStart(c);
+}
+
+void World::disableComponent(Component& c) {
+  if (!c.enableDelivered_) return;
+  c.enableDelivered_ = false;
+  guarded(&c, "onDisable", [&] { c.onDisable(); });
+}
+
+void World::queueStart(Component& c) {
+  if (c.started_ || c.startQueued_) return;
+  c.startQueued_ = true;
+  pendingStart_.emplace_back(&c);
+}
+
+void World::setObjectActive(Object& o, bool active) {
+  if (o.activeSelf_ == active) return;
+  o.activeSelf_ = active;
+  if (!o.inScene_) return;
+  applyHierarchy(o, o.parent_ ? o.parent_->activeInHierarchy_ : true);
+}
+
+void World::applyHierarchy(Object& o, bool parentActive) {
+  bool now = parentActive && o.activeSelf_ && !o.destroyQueued_;
+  if (now == o.activeInHierarchy_) return;
+  o.activeInHierarchy_ = now;
+  if (!loading_) {
+    if (now) activateComponents(o);
+    else deactivateComponents(o);
+  }
+  // A hook may have moved or re-toggled things; walk a snapshot and re-check each child.
+  std::vector<ObjectRef> kids;
+  kids.reserve(o.children_.size());
+  for (auto& ch : o.children_) kids.emplace_back(ch.get());
+  for (auto& k : kids) {
+    Object* ch = k.get();
+    if (ch && ch->parent_ == &o) applyHierarchy(*ch, o.activeInHierarchy_);
+  }
+}
+
+void World::activateComponents(Object& o) {
+  std::vector<Ref<Component>> comps;
+  comps.reserve(o.components_.size());
+  for (auto& c : o.components_) comps.emplace_back(c.get());
+  for (auto& r : comps) {
+    if (!o.activeInHierarchy_) break;
+    Component* c = r.get();
+    if (!c || c->destroyQueued_) continue;
+    if (!c->awoken_) {
+      c->awoken_ = true;
+      guarded(c, "awake", [&] { c->awake(); });
+    }
+    if (c->enabled_ && o.activeInHierarchy_) enableComponent(*c);
+  }
+}
+
+void World::deactivateComponents(Object& o) {
+  std::vector<Ref<Component>> comps;
+  comps.reserve(o.components_.size());
+  for (auto& c : o.components_) comps.emplace_back(c.get());
+  for (auto& r : comps) {
+    Component* c = r.get();
+    if (!c) continue;
+    // Sequences of a deactivated object stop for good; delayed calls stay pending.
+    scheduler_.stopAllOf(*c);
+    if (o.activeInHierarchy_) break;
+    disableComponent(*c);
+  }
+}
+
+void World::finishLoading() {
+  loading_ = false;
+  std::function<void(Object&)> walk = [&](Object& o) {
+    if (!o.activeInHierarchy_) return;
+    activateComponents(o);
+    std::vector<ObjectRef> kids;
+    for (auto& ch : o.children_) kids.emplace_back(ch.get());
+    for (auto& k : kids)
+      if (Object* ch = k.get(); ch && ch->parent_ == &o) walk(*ch);
+  };
+  std::vector<ObjectRef> roots;
+  for (auto& r : roots_) roots.emplace_back(r.get());
+  for (auto& r : roots)
+    if (Object* o = r.get()) walk(*o);
+}
+
+// ---- instantiate --------------------------------------------------------------------------------
+
+std::unique_ptr<Object> World::cloneTree(const Object& src, Object* membership,
+                                         std::vector<std::pair<const Object*, Object*>>& objectMap,
+                                         std::vector<std::pair<const Component*, Component*>>& componentMap) {
+  auto obj = std::make_unique<Object>(*this, src.name);
+  obj->tag = src.tag;
+  obj->layer = src.layer;
+  obj->activeSelf_ = src.activeSelf_;
+  obj->inScene_ = membership ? membership->inScene_ : true;
+  obj->activeInHierarchy_ = false;
+  obj->transform_.localPosition_ = src.transform_.localPosition_;
+  obj->transform_.localRotation_ = src.transform_.localRotation_;
+  obj->transform_.localScale_ = src.transform_.localScale_;
+  objectMap.emplace_back(&src, obj.get());
+  for (const auto& c : src.components_) {
+    if (c->destroyQueued_) continue;
+    Component* copy = obj->addComponent(c->typeInfo());
+    if (!copy) continue;
+    copy->enabled_ = c->enabled_;
+    componentMap.emplace_back(c.get(), copy);
+  }
+  for (const auto& ch : src.children_) {
+    if (ch->destroyQueued_) continue;
+    auto kid = cloneTree(*ch, obj.get(), objectMap, componentMap);
+    kid->parent_ = obj.get();
+    obj->children_.push_back(std::move(kid));
+  }
+  return obj;
+}
+
+Object* World::instantiate(const Object& original, Object* parent) {
+  std::vector<std::pair<const Object*, Object*>> objectMap;
+  std::vector<std::pair<const Component*, Component*>> componentMap;
+  auto clone = cloneTree(original, parent, objectMap, componentMap);
+  clone->name += "(Clone)";
+  CloneRemap remap{objectMap, componentMap};
+  for (auto& [src, dst] : componentMap) copyFields(const_cast<Component&>(*src), *dst, remap);
+  Object* raw = adopt(std::move(clone), parent);
+  if (raw->inScene_) applyHierarchy(*raw, parent ? parent->activeInHierarchy_ : true);
+  return raw;
+}
+
+Object* World::instantiate(const Object& original, Vec3 position, Quat rotation, Object* parent) {
+  Object* o = instantiate(original, parent);
+  o->transform().setPosition(position);
+  o->transform().setRotation(rotation);
+  return o;
+}
+
+// ---- destruction --------------------------------------------------------------------------------
+
+void World::destroy(Object* object) {
+  if (!object || object->destroyQueued_) return;
+  if (!object->inScene_ && !object->parent_) {
+    log().error("destroy: template '" + object->name + "' cannot be destroyed");
+    return;
+  }
+  destroyObjects_.emplace_back(object);
+}
+
+void World::destroy(Component* component) {
+  if (!component || component->destroyQueued_) return;
+  destroyComponents_.emplace_back(component);
+}
+
+void World::tearDownObject(Object& o, bool sendDisable) {
+  o.destroyQueued_ = true;
+  for (auto& c : o.components_) {
+    Component& comp = *c;
+    if (comp.destroyQueued_) continue;
+    comp.destroyQueued_ = true;
+    scheduler_.cancelAllInvokes(comp);
+    scheduler_.stopAllOf(comp);
+    if (sendDisable && comp.enableDelivered_) {
+      comp.enableDelivered_ = false;
+      guarded(&comp, "onDisable", [&] { comp.onDisable(); });
+    }
+    if (sendDisable && comp.awoken_) guarded(&comp, "onDestroy", [&] { comp.onDestroy(); });
+  }
+  o.activeInHierarchy_ = false;
+  for (auto& ch : o.children_) tearDownObject(*ch, sendDisable);
+  liveDirty_ = true;
+}
+
+void World::processDestroyQueue() {
+  // Destroy hooks may queue more destruction; keep going until the queue is empty.
+  for (int round = 0; round < 64 && (!destroyObjects_.empty() || !destroyComponents_.empty()); ++round) {
+    auto objects = std::move(destroyObjects_);
+    destroyObjects_.clear();
+    auto comps = std::move(destroyComponents_);
+    destroyComponents_.clear();
+
+    for (auto& r : comps) {
+      Component* c = r.get();
+      if (!c || c->destroyQueued_) continue;
+      c->destroyQueued_ = true;
+      scheduler_.cancelAllInvokes(*c);
+      scheduler_.stopAllOf(*c);
+      disableComponent(*c);
+      if (c->awoken_) guarded(c, "onDestroy", [&] { c->onDestroy(); });
+      liveDirty_ = true;
+    }
+    for (auto& r : objects) {
+      Object* o = r.get();
+      if (!o || o->destroyQueued_) continue;
+      tearDownObject(*o, true);
+    }
+    if (liveDirty_) {
+      std::erase_if(live_, [](Component* c) { return c->destroyQueued_; });
+      std::erase_if(pendingStart_, [](const Ref<Component>& c) { return !c || c->destroyQueued_; });
+      liveDirty_ = false;
+    }
+    // Now free them: references read as null from here on.
+    for (auto& r : comps) {
+      Component* c = r.get();
+      if (!c) continue;
+      auto& list = c->object_->components_;
+      std::erase_if(list, [&](const std::unique_ptr<Component>& p) { return p.get() == c; });
+    }
+    for (auto& r : objects) {
+      Object* o = r.get();
+      if (!o) continue;
+      auto& list = o->parent_ ? o->parent_->children_ : roots_;
+      std::erase_if(list, [&](const std::unique_ptr<Object>& p) { return p.get() == o; });
+    }
+  }
+}
+
+// ---- frame loop ---------------------------------------------------------------------------------
+
+template <class F>
+void World::forEachLive(F&& f) {
+  // Components created during the loop wait for the next frame.
+  const std::size_t n = live_.size();
+  for (std::size_t i = 0; i < n && i < live_.size(); ++i) {
+    Component* c = live_[i];
+    if (!c->started_ || !c->enabled_ || c->destroyQueued_ || !c->object_->activeInHierarchy_) continue;
+    f(*c);
+  }
+}
+
+void World::runPendingStarts() {
+  for (int round = 0; round < 16 && !pendingStart_.empty(); ++round) {
+    auto batch = std::move(pendingStart_);
+    pendingStart_.clear();
+    for (auto& r : batch) {
+      Component* c = r.get();
+      if (!c) continue;
+      c->startQueued_ = false;
+      if (c->started_ || c->destroyQueued_) continue;
+      if (!c->enabled_ || !c->object_->activeInHierarchy_) continue;  // re-queued when enabled again
+      c->started_ = true;
+      guarded(c, "start", [&] { c->start(); });
+    }
+  }
+}
+
+void World::runFixedSteps() {
+  inFixed_ = true;
+  while (fixedTime_ + kFixedStepTicks <= time_) {
+    fixedTime_ += kFixedStepTicks;
+    ++fixedSteps_;
+    forEachLive([&](Component& c) { guarded(&c, "fixedUpdate", [&] { c.fixedUpdate(); }); });
+    physics_->step(static_cast<float>(ticksToSeconds(kFixedStepTicks)));
+    dispatchTriggers();
+  }
+  inFixed_ = false;
+}
+
+void World::dispatchTriggers() {
+  for (const TriggerEvent& ev : physics_->takeEvents()) {
+    for (int side = 0; side < 2; ++side) {
+      Collider* self = (side == 0 ? ev.a : ev.b).get();
+      Collider* other = (side == 0 ? ev.b : ev.a).get();
+      if (!self || !other) continue;
+      for (Object* recipient : Physics::recipientsOf(*self)) {
+        if (!recipient || !recipient->activeInHierarchy_) continue;
+        std::vector<Ref<Component>> comps;
+        for (auto& c : recipient->components_) comps.emplace_back(c.get());
+        for (auto& r : comps) {
+          Component* c = r.get();
+          Collider* o = (side == 0 ? ev.b : ev.a).get();
+          if (!c || !o || c->destroyQueued_) continue;
+          switch (ev.kind) {
+            case TriggerEvent::Enter: guarded(c, "onTriggerEnter", [&] { c->onTriggerEnter(*o); }); break;
+            case TriggerEvent::Stay: guarded(c, "onTriggerStay", [&] { c->onTriggerStay(*o); }); break;
+            case TriggerEvent::Exit: guarded(c, "onTriggerExit", [&] { c->onTriggerExit(*o); }); break;
+          }
+        }
+      }
+    }
+  }
+}
+
+void World::step(double dtSeconds) {
+  if (!(dtSeconds >= 0.0)) dtSeconds = 0.0;
+  stepTicks(secondsToTicks(dtSeconds));
+}
+
+void World::stepTicks(Ticks dt) {
+  if (quit_) return;
+  if (dt < 0) dt = 0;
+  ++frame_;
+  unscaledDelta_ = dt;
+  unscaledTime_ += dt;
+  Ticks d = std::min(dt, kMaxFrameTicks);
+  float scale = std::isfinite(timeScale) && timeScale > 0.0f ? timeScale : 0.0f;
+  d = static_cast<Ticks>(std::llround(static_cast<double>(d) * scale));
+  delta_ = d;
+  time_ += d;
+  scheduler_.setNow(time_, frame_);
+
+  input_->beginFrame(unscaledTime_);
+  runPendingStarts();
+  events_->process();
+  runFixedSteps();
+  forEachLive([&](Component& c) { guarded(&c, "update", [&] { c.update(); }); });
+  tweens_->update(deltaTime());
+  scheduler_.runPass();
+  forEachLive([&](Component& c) { guarded(&c, "lateUpdate", [&] { c.lateUpdate(); }); });
+  processDestroyQueue();
+  if (platform_.prefs) prefs().autosave(ticksToSeconds(unscaledTime_));
+  input_->endFrame();
+}
+
+// ---- app events ---------------------------------------------------------------------------------
+
+void World::setPaused(bool paused) {
+  if (paused_ == paused || quit_) return;
+  paused_ = paused;
+  std::vector<Ref<Component>> comps;
+  for (Component* c : live_)
+    if (c->awoken_ && c->object_->activeInHierarchy_) comps.emplace_back(c);
+  for (auto& r : comps)
+    if (Component* c = r.get()) guarded(c, "onApplicationPause", [&] { c->onApplicationPause(paused); });
+  if (paused && platform_.prefs) prefs().flush();
+}
+
+void World::quit() {
+  if (quit_) return;
+  std::vector<Ref<Component>> comps;
+  for (Component* c : live_)
+    if (c->awoken_ && c->object_->activeInHierarchy_) comps.emplace_back(c);
+  for (auto& r : comps)
+    if (Component* c = r.get()) guarded(c, "onApplicationQuit", [&] { c->onApplicationQuit(); });
+  if (platform_.prefs) prefs().flush();
+  // The scene goes away: every object is disabled and destroyed.
+  for (auto& root : roots_) destroy(root.get());
+  processDestroyQueue();
+  if (platform_.prefs) prefs().flush();
+  quit_ = true;
+}
+
+// ---- errors -------------------------------------------------------------------------------------
+
+void World::reportException(const Component* c, std::string_view hook, std::exception_ptr e) {
+  ++exceptions_;
+  std::string where = c ? std::string(c->typeName()) + "." + std::string(hook) : std::string(hook);
+  if (c && c->object_) where += " on '" + c->object_->name + "'";
+  try {
+    std::rethrow_exception(e);
+  } catch (const std::exception& ex) {
+    log().error(where + ": " + ex.what());
+  } catch (...) {
+    log().error(where + ": unknown exception");
+  }
+}
+
+void World::addAsset(std::shared_ptr<Asset> asset) {
+  if (!asset) return;
+  assets_.push_back(std::move(asset));
+}
+
+std::shared_ptr<Asset> World::findAsset(std::string_view kind, std::string_view name) const {
+  for (const auto& a : assets_)
+    if (a->kind() == kind && a->name() == name) return a;
+  return nullptr;
+}
+
+}  // namespace engine

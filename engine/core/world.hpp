@@ -1,0 +1,237 @@
+#pragma once
+// A world is one loaded scene: its objects, templates and assets, the frame loop that drives their
+// components, and the systems the components use (scheduler, physics, input, UI events, tweens).
+//
+// Frame order of step():
+//   1. pending start calls
+//   2. UI pointer events and pointer events on colliders
+//   3. fixed steps of 0.02 s from the accumulator: fixed updates, physics, trigger reports
+//   4. ticks (update)
+//   5. tweens
+//   6. scheduler pass: delayed calls and sequences that are due
+//   7. late ticks
+//   8. end-of-frame destruction; preference autosave
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/asset.hpp"
+#include "engine/core/component.hpp"
+#include "engine/core/object.hpp"
+#include "engine/core/platform.hpp"
+#include "engine/core/scheduler.hpp"
+#include "engine/core/time.hpp"
+
+namespace engine {
+
+class Physics;
+class Input;
+class EventSystem;
+class Tweens;
+class Random;
+class Camera;
+
+struct Screen {
+  int width = 1080;
+  int height = 1920;
+  float dpi = 160.0f;
+};
+
+// Static fields of script classes ("Instance" and the like) are reset when a new world is created, the
+// way they would be in a new process. Register a reset function once per class.
+void addStaticReset(void (*reset)());
+
+class World {
+ public:
+  explicit World(const Platform& platform, std::uint64_t seed = 0);
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  // ---- objects ---------------------------------------------------------------------------
+  // A new, active object in the scene (a root when parent is null). Components added to it run their
+  // creation hooks at once, unless the world is still loading.
+  Object* createObject(std::string name, Object* parent = nullptr);
+  // A template root: kept outside the scene, never ticks, cloned by instantiate().
+  Object* createTemplate(std::string name);
+  // A child of a template (or of any object) that shares its scene membership.
+  Object* createChild(Object& parent, std::string name);
+
+  // Clones an object tree (a template or a live object) under parent, keeping the original's local
+  // transform. References inside the cloned tree point at the clones. The clone's components run
+  // awake and enable at once if it is active in the hierarchy.
+  Object* instantiate(const Object& original, Object* parent = nullptr);
+  Object* instantiate(const Object& original, Vec3 position, Quat rotation, Object* parent = nullptr);
+
+  // Deferred to the end of the frame; until then the object stays fully usable.
+  void destroy(Object* object);
+  void destroy(Component* component);
+
+  const std::vector<std::unique_ptr<Object>>& roots() const { return roots_; }
+  const std::map<std::string, std::unique_ptr<Object>, std::less<>>& templates() const { return templates_; }
+  Object* findTemplate(std::string_view name) const;
+  // First active object with the tag, in scene order.
+  Object* findWithTag(std::string_view tag) const;
+  std::vector<Object*> findAllWithTag(std::string_view tag) const;
+  // "Root/Child/Grandchild" from a root (active or not).
+  Object* findByPath(std::string_view path) const;
+  // Every scene object with that name (active or not), in scene order.
+  std::vector<Object*> findAllByName(std::string_view name) const;
+  template <class T>
+  std::vector<T*> findObjectsOfType(bool includeInactive = false) const {
+    std::vector<T*> out;
+    for (Component* c : live_)
+      if (c && !c->destroyQueued_ && (includeInactive || c->object_->activeInHierarchy()))
+        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    return out;
+  }
+  template <class T>
+  T* findObjectOfType(bool includeInactive = false) const {
+    for (Component* c : live_)
+      if (c && !c->destroyQueued_ && (includeInactive || c->object_->activeInHierarchy()))
+        if (auto* t = dynamic_cast<T*>(c)) return t;
+    return nullptr;
+  }
+  // Every live component of the scene in creation order (inactive ones included).
+  const std::vector<Component*>& liveComponents() const { return live_; }
+  // Calls f for every scene object, depth first, roots in order.
+  void forEachObject(const std::function<void(Object&)>& f) const;
+
+  // ---- assets ----------------------------------------------------------------------------
+  void addAsset(std::shared_ptr<Asset> asset);
+  std::shared_ptr<Asset> findAsset(std::string_view kind, std::string_view name) const;
+  template <class T>
+  std::shared_ptr<T> asset(std::string_view name) const {
+    return std::dynamic_pointer_cast<T>(findAsset(T::kKind, name));
+  }
+  const std::vector<std::shared_ptr<Asset>>& assets() const { return assets_; }
+
+  // ---- loading -----------------------------------------------------------------------------
+  // While loading, components get no hooks; finishLoading() then runs awake and enable for every
+  // active object in scene order, so all of them precede any start.
+  void beginLoading() { loading_ = true; }
+  void finishLoading();
+  bool loading() const { return loading_; }
+
+  // ---- frame loop ------------------------------------------------------------------------
+  void step(double dtSeconds);
+  void stepTicks(Ticks dt);
+  void stepHeadless() { stepTicks(kHeadlessFrameTicks); }
+
+  // App events. Pause flushes the preference store; quit sends the quit event, flushes and tears the
+  // scene down (disable and destroy hooks); the world does nothing after it.
+  void setPaused(bool paused);
+  bool paused() const { return paused_; }
+  void quit();
+  bool hasQuit() const { return quit_; }
+
+  // ---- time --------------------------------------------------------------------------------
+  float time() const { return static_cast<float>(ticksToSeconds(inFixed_ ? fixedTime_ : time_)); }
+  double timeAsDouble() const { return ticksToSeconds(time_); }
+  Ticks timeTicks() const { return time_; }
+  float deltaTime() const { return static_cast<float>(ticksToSeconds(inFixed_ ? kFixedStepTicks : delta_)); }
+  float fixedDeltaTime() const { return static_cast<float>(ticksToSeconds(kFixedStepTicks)); }
+  float unscaledDeltaTime() const { return static_cast<float>(ticksToSeconds(unscaledDelta_)); }
+  double realtimeSinceStartup() const { return ticksToSeconds(unscaledTime_); }
+  std::int64_t frameCount() const { return frame_; }
+  std::int64_t fixedStepCount() const { return fixedSteps_; }
+  float timeScale = 1.0f;
+  int targetFrameRate = -1;
+  bool keepScreenAwake = false;
+
+  // ---- systems and services --------------------------------------------------------------
+  Scheduler& scheduler() { return scheduler_; }
+  Physics& physics() { return *physics_; }
+  Input& input() { return *input_; }
+  EventSystem& events() { return *events_; }
+  Tweens& tweens() { return *tweens_; }
+  Random& random() { return *random_; }
+  Screen& screen() { return screen_; }
+  const Screen& screen() const { return screen_; }
+  Camera* mainCamera() const;
+
+  const Platform& platform() const { return platform_; }
+  Log& log() const { return *platform_.log; }
+  Prefs& prefs() const { return *platform_.prefs; }
+  Clock& clock() const { return *platform_.clock; }
+  Resources& resources() const { return *platform_.resources; }
+  AnalyticsSdk& analytics() const { return *platform_.analytics; }
+  NotificationService& notifications() const { return *platform_.notifications; }
+  VibrationDevice& vibration() const { return *platform_.vibration; }
+  AudioOutput& audio() const { return *platform_.audio; }
+
+  // Runs a script callback, turning an exception into an error line in the log.
+  template <class F>
+  void guarded(const Component* c, std::string_view hook, F&& f) {
+    try {
+      f();
+    } catch (...) {
+      reportException(c, hook, std::current_exception());
+    }
+  }
+  void reportException(const Component* c, std::string_view hook, std::exception_ptr e);
+  std::size_t exceptionCount() const { return exceptions_; }
+
+ private:
+  friend class Object;
+  friend class Component;
+
+  Object* adopt(std::unique_ptr<Object> obj, Object* parent);
+  void registerComponent(Component& c);
+  void setObjectActive(Object& o, bool active);
+  void applyHierarchy(Object& o, bool parentActive);
+  void activateComponents(Object& o);
+  void deactivateComponents(Object& o);
+  void enableComponent(Component& c);
+  void disableComponent(Component& c);
+  void queueStart(Component& c);
+  void runPendingStarts();
+  void runFixedSteps();
+  void dispatchTriggers();
+  void processDestroyQueue();
+  void tearDownObject(Object& o, bool sendDisable);
+  std::unique_ptr<Object> cloneTree(const Object& src, Object* parentForMembership,
+                                    std::vector<std::pair<const Object*, Object*>>& objectMap,
+                                    std::vector<std::pair<const Component*, Component*>>& componentMap);
+  template <class F>
+  void forEachLive(F&& f);
+
+  Platform platform_;
+  Scheduler scheduler_;
+  std::unique_ptr<Random> random_;
+  std::unique_ptr<Physics> physics_;
+  std::unique_ptr<Input> input_;
+  std::unique_ptr<EventSystem> events_;
+  std::unique_ptr<Tweens> tweens_;
+  Screen screen_;
+
+  std::vector<std::unique_ptr<Object>> roots_;
+  std::map<std::string, std::unique_ptr<Object>, std::less<>> templates_;
+  std::vector<std::shared_ptr<Asset>> assets_;
+  std::vector<Component*> live_;
+  std::vector<Ref<Component>> pendingStart_;
+  std::vector<ObjectRef> destroyObjects_;
+  std::vector<Ref<Component>> destroyComponents_;
+  bool liveDirty_ = false;
+
+  Ticks time_ = 0;
+  Ticks fixedTime_ = 0;
+  Ticks delta_ = 0;
+  Ticks unscaledDelta_ = 0;
+  Ticks unscaledTime_ = 0;
+  std::int64_t frame_ = 0;
+  std::int64_t fixedSteps_ = 0;
+  std::uint64_t nextCreation_ = 1;
+  bool inFixed_ = false;
+  bool loading_ = false;
+  bool paused_ = false;
+  bool quit_ = false;
+  std::size_t exceptions_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,189 @@
+#pragma once
+// Colliders, bodies, the character controller and the physics step with its trigger contacts.
+//
+// Trigger contacts (computed once per fixed step with that step's positions):
+//   - a pair reports only if one collider is a trigger and one side has a body (a rigid body or a
+//     character controller, on the collider's object or an ancestor); colliders under one body never
+//     report against each other;
+//   - enter on the first step that finds the overlap, stay on every later step while it lasts (not
+//     on the entering step), exit on the first step after separation;
+//   - disabling, deactivating or destroying either collider drops the contact without an exit;
+//     enabling it again while still overlapping gives a fresh enter;
+//   - recipients: the trigger collider's object (and its body's object when the body sits on an
+//     ancestor) and, on the other side, the object holding the body (or the collider's object when it
+//     has none). Each contact's report goes first to the trigger side, then to the other side; if both
+//     are triggers, the collider registered first is the first side.
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "engine/core/component.hpp"
+#include "engine/core/object.hpp"
+#include "engine/core/ref.hpp"
+#include "engine/physics/broadphase.hpp"
+#include "engine/physics/geometry.hpp"
+
+namespace engine {
+
+class World;
+class Physics;
+
+using Shape = std::variant<geom::Sphere, geom::Capsule, geom::Box>;
+
+class Collider : public Component {
+ public:
+  static constexpr std::string_view kTypeName = "Collider";
+  ~Collider() override;
+
+  bool isTrigger = false;
+  Vec3 center{0.0f};
+
+  virtual Shape worldShape() const = 0;
+  geom::Aabb worldBounds() const;
+  // The object of the nearest rigid body or character controller, from this object upwards.
+  Object* bodyObject() const;
+  bool hasBody() const { return bodyObject() != nullptr; }
+  std::uint32_t physicsId() const { return id_; }
+
+  void onDisable() override;
+
+ protected:
+  void onAttached() override;
+  void colliderFields(FieldVisitor& v);
+
+ private:
+  friend class Physics;
+  std::uint32_t id_ = 0;
+  Physics* physics_ = nullptr;
+};
+
+class BoxCollider final : public Collider {
+  ENGINE_COMPONENT(BoxCollider)
+  Vec3 size{1.0f};
+  Shape worldShape() const override;
+  void fields(FieldVisitor& v) override;
+};
+
+class SphereCollider final : public Collider {
+  ENGINE_COMPONENT(SphereCollider)
+  float radius = 0.5f;
+  Shape worldShape() const override;
+  void fields(FieldVisitor& v) override;
+};
+
+class CapsuleCollider : public Collider {
+  ENGINE_COMPONENT(CapsuleCollider)
+  float radius = 0.5f;
+  float height = 2.0f;
+  int direction = 1;  // 0 = x, 1 = y, 2 = z
+  Shape worldShape() const override;
+  void fields(FieldVisitor& v) override;
+};
+
+class Rigidbody final : public Component {
+  ENGINE_COMPONENT(Rigidbody)
+  bool useGravity = true;
+  bool isKinematic = false;
+  float mass = 1.0f;
+  Vec3 velocity{0.0f};
+  void fields(FieldVisitor& v) override;
+};
+
+enum CollisionFlags : unsigned { kCollidedNone = 0, kCollidedSides = 1, kCollidedAbove = 2, kCollidedBelow = 4 };
+
+// A capsule mover that slides along solid colliders. It counts as a body for trigger contacts.
+class CharacterController final : public Collider {
+  ENGINE_COMPONENT(CharacterController)
+  float radius = 0.5f;
+  float height = 2.0f;
+  float slopeLimit = 45.0f;
+  float stepOffset = 0.3f;
+  float skinWidth = 0.08f;
+  float minMoveDistance = 0.001f;
+
+  // Moves by a displacement (no gravity). Motions shorter than minMoveDistance are ignored.
+  unsigned move(Vec3 motion);
+  // Moves at a speed in units per second (its y ignored) for this frame, with gravity. Returns grounded.
+  bool simpleMove(Vec3 speed);
+  bool isGrounded() const { return grounded_; }
+  Vec3 velocity() const { return velocity_; }
+  unsigned collisionFlags() const { return flags_; }
+
+  Shape worldShape() const override;
+  void fields(FieldVisitor& v) override;
+
+ private:
+  bool grounded_ = false;
+  float verticalSpeed_ = 0.0f;
+  Vec3 velocity_{0.0f};
+  unsigned flags_ = kCollidedNone;
+};
+
+struct TriggerEvent {
+  enum Kind { Enter, Stay, Exit } kind;
+  Ref<Collider> a;  // first side (the trigger side)
+  Ref<Collider> b;
+};
+
+struct RaycastHit {
+  Collider* collider = nullptr;
+  Vec3 point{0.0f};
+  Vec3 normal{0.0f};
+  float distance = 0.0f;
+};
+
+class Physics {
+ public:
+  explicit Physics(World& world);
+  ~Physics();
+  Physics(const Physics&) = delete;
+  Physics& operator=(const Physics&) = delete;
+
+  Vec3 gravity{0.0f, -9.81f, 0.0f};
+
+  void add(Collider& c);
+  void remove(Collider& c);
+  // Forgets the contacts of a collider without sending exits (it was disabled or deactivated).
+  void dropContacts(const Collider& c);
+
+  // One physics step: rigid bodies, then the overlap test that produces this step's trigger events.
+  void step(float h);
+  std::vector<TriggerEvent> takeEvents() { return std::move(events_); }
+  std::size_t contactCount() const { return contacts_.size(); }
+
+  // Nearest hit along the ray within maxDistance, against colliders whose layer is in the mask.
+  std::optional<RaycastHit> raycast(const geom::Ray& ray, float maxDistance, std::uint32_t layerMask = ~0u,
+                                    bool hitTriggers = true) const;
+  // Every active collider overlapping a sphere.
+  std::vector<Collider*> overlapSphere(Vec3 center, float radius, std::uint32_t layerMask = ~0u) const;
+
+  // Slides a capsule out of the solid colliders it overlaps (not those under `ignoreBody`).
+  unsigned resolveCapsule(geom::Capsule& capsule, const Object* ignoreBody) const;
+
+  static std::vector<Object*> recipientsOf(const Collider& c);
+  static bool colliderLive(const Collider& c);
+
+ private:
+  void integrateBodies(float h);
+  static std::uint64_t pairKey(std::uint32_t a, std::uint32_t b) {
+    return (static_cast<std::uint64_t>(a < b ? a : b) << 32) | (a < b ? b : a);
+  }
+
+  World& world_;
+  std::uint32_t nextId_ = 1;
+  std::vector<Collider*> colliders_;
+  struct Contact {
+    Ref<Collider> a, b;  // a is the first side
+  };
+  std::unordered_map<std::uint64_t, Contact> contacts_;
+  std::vector<TriggerEvent> events_;
+  geom::SweepAndPrune broadphase_;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs_;
+};
+
+// Overlap of two world shapes.
+bool shapesOverlap(const Shape& a, const Shape& b);
+
+}  // namespace engine

@@ -1,0 +1,383 @@
+#include "engine/present/ui.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "engine/core/world.hpp"
+#include "engine/physics/physics.hpp"
+#include "engine/present/camera.hpp"
+#include "engine/present/input.hpp"
+#include "engine/services/log.hpp"
+
+namespace engine {
+
+// ---- RectTransform ------------------------------------------------------------------------------
+
+void RectTransform::onAttached() {
+  z_ = transform().localPosition_.z;
+  transform().rect_ = this;
+}
+
+RectTransform::~RectTransform() {
+  if (&gameObject() && transform().rect_ == this) transform().rect_ = nullptr;
+}
+
+void RectTransform::fields(FieldVisitor& v) {
+  v("anchorMin", anchorMin);
+  v("anchorMax", anchorMax);
+  v("anchoredPosition", anchoredPosition);
+  v("sizeDelta", sizeDelta);
+  v("pivot", pivot);
+}
+
+ScreenRect RectTransform::parentRect() const {
+  Object* p = gameObject().parent();
+  if (p)
+    if (auto* pr = p->getComponent<RectTransform>()) return pr->rect();
+  return ScreenRect{};
+}
+
+ScreenRect RectTransform::rect() const {
+  Vec2 parentSize = parentRect().size();
+  Vec2 size = parentSize * (anchorMax - anchorMin) + sizeDelta;
+  Vec2 min = -pivot * size;
+  return ScreenRect{min, min + size};
+}
+
+Vec3 RectTransform::layoutLocalPosition() const {
+  ScreenRect pr = parentRect();
+  Vec2 anchor = anchorMin + (anchorMax - anchorMin) * pivot;
+  Vec2 ref = pr.min + pr.size() * anchor;
+  return Vec3(ref + anchoredPosition, z_);
+}
+
+void RectTransform::setFromLocalPosition(Vec3 p) {
+  ScreenRect pr = parentRect();
+  Vec2 anchor = anchorMin + (anchorMax - anchorMin) * pivot;
+  Vec2 ref = pr.min + pr.size() * anchor;
+  anchoredPosition = Vec2(p.x, p.y) - ref;
+  z_ = p.z;
+}
+
+ScreenRect RectTransform::screenRect() const {
+  ScreenRect r = rect();
+  glm::mat4 m = transform().localToWorld();
+  Vec2 lo(1e30f), hi(-1e30f);
+  const Vec2 corners[4] = {r.min, {r.max.x, r.min.y}, r.max, {r.min.x, r.max.y}};
+  for (Vec2 c : corners) {
+    glm::vec4 w = m * glm::vec4(c, 0.0f, 1.0f);
+    lo = glm::min(lo, Vec2(w.x, w.y));
+    hi = glm::max(hi, Vec2(w.x, w.y));
+  }
+  return ScreenRect{lo, hi};
+}
+
+// ---- Canvas -------------------------------------------------------------------------------------
+
+void Canvas::fields(FieldVisitor& v) {
+  v("renderMode", renderMode);
+  v("sortingOrder", sortingOrder);
+  v("referenceResolution", referenceResolution);
+  v("match", match);
+}
+
+float Canvas::scaleFactor() const {
+  const Screen& s = world().screen();
+  if (referenceResolution.x <= 0.0f || referenceResolution.y <= 0.0f || s.width <= 0 || s.height <= 0) return 1.0f;
+  float lw = std::log2(static_cast<float>(s.width) / referenceResolution.x);
+  float lh = std::log2(static_cast<float>(s.height) / referenceResolution.y);
+  float m = std::clamp(match, 0.0f, 1.0f);
+  return std::exp2(lw + (lh - lw) * m);
+}
+
+void Canvas::fitToScreen() {
+  if (renderMode != CanvasMode::ScreenSpaceOverlay) return;
+  Object* p = gameObject().parent();
+  if (p && p->getComponentInParent<Canvas>()) return;  // nested canvases follow their parent
+  auto* rt = gameObject().getComponent<RectTransform>();
+  if (!rt) rt = gameObject().addComponent<RectTransform>();
+  const Screen& s = world().screen();
+  float k = scaleFactor();
+  rt->anchorMin = rt->anchorMax = Vec2(0.0f);
+  rt->pivot = Vec2(0.5f);
+  rt->sizeDelta = Vec2(static_cast<float>(s.width), static_cast<float>(s.height)) / k;
+  rt->anchoredPosition = Vec2(static_cast<float>(s.width), static_cast<float>(s.height)) * 0.5f;
+  transform().setLocalRotation(identityQuat());
+  transform().setLocalScale(Vec3(k, k, 1.0f));
+}
+
+void Canvas::awake() { fitToScreen(); }
+
+void Graphic::graphicFields(FieldVisitor& v) {
+  v("color", color);
+  v("raycastTarget", raycastTarget);
+}
+
+void Image::fields(FieldVisitor& v) {
+  graphicFields(v);
+  v("sprite", sprite);
+  v("imageType", imageType);
+  v("fillMethod", fillMethod);
+  v("fillAmount", fillAmount);
+  v("preserveAspect", preserveAspect);
+}
+
+void Text::fields(FieldVisitor& v) {
+  graphicFields(v);
+  v("text", text);
+  v("fontSize", fontSize);
+  v("alignment", alignment);
+  v("bold", bold);
+}
+
+// ---- bindings, buttons, input fields ------------------------------------------------------------
+
+void UiBinding::fields(FieldVisitor& v) {
+  v("target", target);
+  v("component", component);
+  v("method", method);
+  v("argument", argument);
+}
+
+namespace {
+bool parseArg(ArgKind kind, const std::string& text, Arg& out) {
+  switch (kind) {
+    case ArgKind::None: out = std::monostate{}; return true;
+    case ArgKind::Bool:
+      if (text == "true" || text == "1") out = true;
+      else if (text == "false" || text == "0" || text.empty()) out = false;
+      else return false;
+      return true;
+    case ArgKind::Int: {
+      int v = 0;
+      auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+      if (ec != std::errc() || p != text.data() + text.size()) return false;
+      out = v;
+      return true;
+    }
+    case ArgKind::Float: {
+      float v = 0.0f;
+      auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+      if (ec != std::errc() || p != text.data() + text.size()) return false;
+      out = v;
+      return true;
+    }
+    case ArgKind::String: out = text; return true;
+    case ArgKind::Object: return false;
+  }
+  return false;
+}
+}  // namespace
+
+bool UiBinding::invoke(World& world, const std::string* dynamicText) const {
+  Object* t = target.get();
+  if (!t) {
+    world.log().error("UI binding '" + method + "': its target is missing");
+    return false;
+  }
+  Component* c = nullptr;
+  if (!component.empty()) {
+    c = t->getComponent(component);
+  } else {
+    for (const auto& comp : t->components())
+      if (comp->typeInfo().methods.find(method)) {
+        c = comp.get();
+        break;
+      }
+  }
+  if (!c) {
+    world.log().error("UI binding: '" + t->name + "' has no component " + (component.empty() ? "with " + method : component));
+    return false;
+  }
+  const MethodInfo* m = c->typeInfo().methods.find(method);
+  if (!m) {
+    world.log().error("UI binding: " + std::string(c->typeName()) + " has no callable method '" + method + "'");
+    return false;
+  }
+  Arg arg;
+  const std::string& text = (m->arg == ArgKind::String && argument.empty() && dynamicText) ? *dynamicText : argument;
+  if (!parseArg(m->arg, text, arg)) {
+    world.log().error("UI binding: '" + argument + "' is not a valid " + std::string(argKindName(m->arg)) +
+                      " for " + method);
+    return false;
+  }
+  return c->call(method, arg);
+}
+
+void Button::fields(FieldVisitor& v) {
+  v("interactable", interactable);
+  v("onClick", onClick);
+}
+
+bool Button::click() {
+  if (!isActiveAndEnabled() || !interactable) return false;
+  ++clicks_;
+  auto bindings = onClick;  // a listener may change the list
+  for (const UiBinding& b : bindings) b.invoke(world());
+  auto listeners = listeners_;
+  for (auto& f : listeners) world().guarded(this, "onClick", f);
+  return true;
+}
+
+void InputField::fields(FieldVisitor& v) {
+  v("text", text);
+  v("placeholder", placeholder);
+  v("characterLimit", characterLimit);
+  v("interactable", interactable);
+  v("onEndEdit", onEndEdit);
+}
+
+void InputField::submit(const std::string& value) {
+  if (!isActiveAndEnabled() || !interactable) return;
+  std::string limited = value;
+  if (characterLimit > 0) {
+    // Count characters, not bytes: cut after characterLimit UTF-8 sequences.
+    int count = 0;
+    std::size_t i = 0;
+    for (; i < limited.size(); ++i) {
+      if ((static_cast<unsigned char>(limited[i]) & 0xC0) != 0x80) {
+        if (count == characterLimit) break;
+        ++count;
+      }
+    }
+    limited.resize(i);
+  }
+  text = limited;
+  auto bindings = onEndEdit;
+  for (const UiBinding& b : bindings) b.invoke(world(), &text);
+}
+
+// ---- event system -------------------------------------------------------------------------------
+
+void EventSystem::refreshCanvases() {
+  for (Canvas* c : world_.findObjectsOfType<Canvas>()) c->fitToScreen();
+}
+
+std::vector<Object*> EventSystem::uiDrawOrder() const {
+  std::vector<Canvas*> canvases;
+  for (Canvas* c : world_.findObjectsOfType<Canvas>()) {
+    if (c->renderMode != CanvasMode::ScreenSpaceOverlay || !c->isActiveAndEnabled()) continue;
+    Object* p = c->gameObject().parent();
+    if (p && p->getComponentInParent<Canvas>()) continue;
+    canvases.push_back(c);
+  }
+  std::stable_sort(canvases.begin(), canvases.end(),
+                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  std::vector<Object*> out;
+  std::function<void(Object&)> walk = [&](Object& o) {
+    if (!o.activeInHierarchy()) return;
+    out.push_back(&o);
+    for (const auto& ch : o.children()) walk(*ch);
+  };
+  for (Canvas* c : canvases) walk(c->gameObject());
+  return out;
+}
+
+Object* EventSystem::raycastUi(Vec2 screen) const {
+  auto order = uiDrawOrder();
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    Object* o = *it;
+    auto* rt = o->getComponent<RectTransform>();
+    if (!rt) continue;
+    bool target = false;
+    for (Graphic* g : o->getComponents<Graphic>())
+      if (g->raycastTarget && g->isActiveAndEnabled()) target = true;
+    if (!target) continue;
+    if (rt->screenRect().contains(screen)) return o;
+  }
+  return nullptr;
+}
+
+namespace {
+Component* handlerFor(Object* from, unsigned flag) {
+  for (Object* o = from; o; o = o->parent())
+    for (const auto& c : o->components())
+      if ((c->pointerEvents() & flag) && c->isActiveAndEnabled()) return c.get();
+  return nullptr;
+}
+
+template <class F>
+void sendToColliderObject(World& world, Object* o, const char* hook, F&& f) {
+  if (!o || !o->activeInHierarchy()) return;
+  std::vector<Ref<Component>> comps;
+  for (const auto& c : o->components()) comps.emplace_back(c.get());
+  for (auto& r : comps)
+    if (Component* c = r.get(); c && c->isActiveAndEnabled()) world.guarded(c, hook, [&] { f(*c); });
+}
+}  // namespace
+
+EventSystem::Press* EventSystem::findPress(int id) {
+  for (auto& p : presses_)
+    if (p.id == id) return &p;
+  return nullptr;
+}
+
+void EventSystem::down(int id, Vec2 pos, bool primary) {
+  if (findPress(id)) up(id, pos);
+  Press press{id, {}, {}, {}, {}, {}, {}, pos, pos};
+  Object* hit = raycastUi(pos);
+  PointerEvent ev{id, pos, Vec2(0.0f), pos, hit};
+  if (hit) {
+    press.hit = hit;
+    press.downHandler = handlerFor(hit, kPointerDown);
+    press.dragHandler = handlerFor(hit, kPointerDrag);
+    press.upHandler = press.downHandler;
+    press.clickHandler = handlerFor(hit, kPointerClick);
+    if (Component* h = press.downHandler.get()) world_.guarded(h, "onPointerDown", [&] { h->onPointerDown(ev); });
+  } else if (primary) {
+    if (Camera* cam = world_.mainCamera()) {
+      geom::Ray ray = cam->screenPointToRay(pos);
+      float range = std::max(1.0f, cam->farClipPlane - cam->nearClipPlane) + 1000.0f;
+      if (auto rh = world_.physics().raycast(ray, range)) {
+        press.colliderObject = &rh->collider->gameObject();
+        sendToColliderObject(world_, press.colliderObject.get(), "onMouseDown", [](Component& c) { c.onMouseDown(); });
+      }
+    }
+  }
+  presses_.push_back(press);
+}
+
+void EventSystem::move(int id, Vec2 pos) {
+  Press* p = findPress(id);
+  if (!p) return;
+  PointerEvent ev{id, pos, pos - p->lastPosition, p->pressPosition, p->hit.get()};
+  p->lastPosition = pos;
+  if (Component* h = p->dragHandler.get()) world_.guarded(h, "onDrag", [&] { h->onDrag(ev); });
+}
+
+void EventSystem::up(int id, Vec2 pos) {
+  Press* p = findPress(id);
+  if (!p) return;
+  Press press = *p;
+  std::erase_if(presses_, [&](const Press& q) { return q.id == id; });
+  PointerEvent ev{id, pos, pos - press.lastPosition, press.pressPosition, press.hit.get()};
+  if (Component* h = press.upHandler.get()) world_.guarded(h, "onPointerUp", [&] { h->onPointerUp(ev); });
+  if (Component* h = press.clickHandler.get()) {
+    Object* now = raycastUi(pos);
+    if (now && handlerFor(now, kPointerClick) == h) world_.guarded(h, "onPointerClick", [&] { h->onPointerClick(ev); });
+  }
+  sendToColliderObject(world_, press.colliderObject.get(), "onMouseUp", [](Component& c) { c.onMouseUp(); });
+}
+
+void EventSystem::process() {
+  refreshCanvases();
+  const auto& changes = world_.input().pointerChanges();
+  for (const PointerChange& ch : changes) {
+    switch (ch.kind) {
+      case PointerChange::Down: {
+        bool primary = ch.source == PointerSource::Mouse ? ch.id == -1 : presses_.empty();
+        if (ch.source == PointerSource::Mouse && ch.id != -1) break;  // only the left button presses
+        down(ch.id, ch.position, primary);
+        break;
+      }
+      case PointerChange::Move: move(ch.id, ch.position); break;
+      case PointerChange::Up: up(ch.id, ch.position); break;
+    }
+  }
+  // Presses on colliders report a drag every frame while they are held.
+  for (auto& p : presses_)
+    sendToColliderObject(world_, p.colliderObject.get(), "onMouseDrag", [](Component& c) { c.onMouseDrag(); });
+}
+
+}  // namespace engine

@@ -1,0 +1,229 @@
+#pragma once
+// The UI model: rectangles with anchors, canvases, texts, images, buttons, input fields, and the event
+// system that turns pointer input into pointer-down, drag, up and click events on UI elements (and,
+// where no UI element is hit, into press, drag and release on colliders under the main camera).
+//
+// Screen-space canvases lay out in pixels with the origin at the bottom left: an element's world
+// position is its screen position. A canvas scales its reference resolution to the screen, matching
+// width or height by `match` (0 = width, 1 = height, in between = a blend in log space).
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/component.hpp"
+#include "engine/core/object.hpp"
+#include "engine/core/ref.hpp"
+
+namespace engine {
+
+class World;
+class Collider;
+
+struct PointerEvent {
+  int pointerId = 0;
+  Vec2 position{0.0f};
+  Vec2 delta{0.0f};
+  Vec2 pressPosition{0.0f};
+  Object* pressed = nullptr;  // the object the press went down on
+};
+
+struct ScreenRect {
+  Vec2 min{0.0f}, max{0.0f};
+  bool contains(Vec2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
+  Vec2 size() const { return max - min; }
+  Vec2 center() const { return (min + max) * 0.5f; }
+};
+
+class RectTransform final : public Component {
+  ENGINE_COMPONENT(RectTransform)
+
+  Vec2 anchorMin{0.5f, 0.5f};
+  Vec2 anchorMax{0.5f, 0.5f};
+  Vec2 anchoredPosition{0.0f};
+  Vec2 sizeDelta{100.0f, 100.0f};
+  Vec2 pivot{0.5f, 0.5f};
+
+  ~RectTransform() override;
+  void fields(FieldVisitor& v) override;
+
+  // The rectangle in this element's own space (origin at its pivot).
+  ScreenRect rect() const;
+  // Size after the anchors stretched it.
+  Vec2 size() const { return rect().size(); }
+  // Screen rectangle (for screen-space canvases: pixels), from the world transform.
+  ScreenRect screenRect() const;
+
+  // Used by the transform: x and y of the local position follow from the anchors.
+  Vec3 layoutLocalPosition() const;
+  void setFromLocalPosition(Vec3 p);
+
+ protected:
+  void onAttached() override;
+
+ private:
+  ScreenRect parentRect() const;
+  float z_ = 0.0f;
+};
+
+enum class CanvasMode { ScreenSpaceOverlay, WorldSpace };
+
+template <>
+struct EnumNames<CanvasMode> {
+  static constexpr std::array<EnumEntry, 2> entries{{{"ScreenSpaceOverlay", 0}, {"WorldSpace", 1}}};
+};
+
+class Canvas final : public Component {
+  ENGINE_COMPONENT(Canvas)
+
+  CanvasMode renderMode = CanvasMode::ScreenSpaceOverlay;
+  int sortingOrder = 0;
+  Vec2 referenceResolution{1080.0f, 1920.0f};
+  float match = 0.5f;
+
+  // Scale from canvas units to pixels for the current screen.
+  float scaleFactor() const;
+  // Places a root screen-space canvas over the whole screen (called before input and drawing).
+  void fitToScreen();
+  void awake() override;
+  void fields(FieldVisitor& v) override;
+};
+
+// Something drawn on a canvas; a pointer press can hit it when raycastTarget is set.
+class Graphic : public Component {
+ public:
+  Color color{1.0f};
+  bool raycastTarget = true;
+
+ protected:
+  void graphicFields(FieldVisitor& v);
+};
+
+enum class ImageType { Simple, Sliced, Filled };
+enum class FillMethod { Horizontal, Vertical, Radial90, Radial180, Radial360 };
+
+template <>
+struct EnumNames<ImageType> {
+  static constexpr std::array<EnumEntry, 3> entries{{{"Simple", 0}, {"Sliced", 1}, {"Filled", 2}}};
+};
+template <>
+struct EnumNames<FillMethod> {
+  static constexpr std::array<EnumEntry, 5> entries{
+      {{"Horizontal", 0}, {"Vertical", 1}, {"Radial90", 2}, {"Radial180", 3}, {"Radial360", 4}}};
+};
+
+class Image final : public Graphic {
+  ENGINE_COMPONENT(Image)
+  std::string sprite;  // sprite name; the window draws known names as shapes and others as panels
+  ImageType imageType = ImageType::Simple;
+  FillMethod fillMethod = FillMethod::Radial360;
+  float fillAmount = 1.0f;
+  bool preserveAspect = false;
+  void fields(FieldVisitor& v) override;
+};
+
+enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+
+template <>
+struct EnumNames<TextAnchor> {
+  static constexpr std::array<EnumEntry, 9> entries{{{"UpperLeft", 0}, {"UpperCenter", 1}, {"UpperRight", 2},
+                                                     {"MiddleLeft", 3}, {"MiddleCenter", 4}, {"MiddleRight", 5},
+                                                     {"LowerLeft", 6}, {"LowerCenter", 7}, {"LowerRight", 8}}};
+};
+
+class Text final : public Graphic {
+  ENGINE_COMPONENT(Text)
+  std::string text;
+  int fontSize = 40;
+  TextAnchor alignment = TextAnchor::MiddleCenter;
+  bool bold = false;
+  Text() { raycastTarget = false; }
+  void fields(FieldVisitor& v) override;
+};
+
+// One persistent listener of a button or input field: a method of a component's callable table on a
+// target object, with an optional fixed argument (given as text, converted to the method's argument
+// type when called).
+struct UiBinding {
+  ObjectRef target;
+  std::string component;
+  std::string method;
+  std::string argument;
+  void fields(FieldVisitor& v);
+  // Calls it; for methods taking a string with no fixed argument, `dynamicText` is passed.
+  bool invoke(World& world, const std::string* dynamicText = nullptr) const;
+};
+
+class Button final : public Component {
+  ENGINE_COMPONENT(Button)
+  bool interactable = true;
+  std::vector<UiBinding> onClick;
+
+  // Presses the button as a click would: nothing happens unless it is active, enabled and interactable.
+  bool click();
+  void addListener(std::function<void()> f) { listeners_.push_back(std::move(f)); }
+  int clickCount() const { return clicks_; }
+
+  unsigned pointerEvents() const override { return kPointerClick; }
+  void onPointerClick(const PointerEvent&) override { click(); }
+  void fields(FieldVisitor& v) override;
+
+ private:
+  std::vector<std::function<void()>> listeners_;
+  int clicks_ = 0;
+};
+
+class InputField final : public Component {
+  ENGINE_COMPONENT(InputField)
+  std::string text;
+  std::string placeholder;
+  int characterLimit = 0;  // 0: no limit
+  bool interactable = true;
+  std::vector<UiBinding> onEndEdit;
+
+  // Sets the text as typing would (limited to characterLimit characters) and ends the edit.
+  void submit(const std::string& value);
+  void fields(FieldVisitor& v) override;
+};
+
+// A UI control that a script drives like a finger on a stick (the runner's `stick X Y`): a finger goes
+// down at stickPressPoint() and drags to stickDragPoint(), after which the control's input is (x, y).
+class StickControl {
+ public:
+  virtual ~StickControl() = default;
+  virtual Vec2 stickPressPoint() const = 0;
+  virtual Vec2 stickDragPoint(Vec2 pressPoint, Vec2 input) const = 0;
+};
+
+class EventSystem {
+ public:
+  explicit EventSystem(World& world) : world_(world) {}
+
+  // Applies this frame's pointer changes.
+  void process();
+  // Re-fits every root screen-space canvas to the screen.
+  void refreshCanvases();
+
+  // The topmost UI object under a screen point that a pointer press can hit, or null.
+  Object* raycastUi(Vec2 screen) const;
+  // Draw order of the screen-space UI: canvases by sorting order, each depth first.
+  std::vector<Object*> uiDrawOrder() const;
+  bool isPointerOverUi(Vec2 screen) const { return raycastUi(screen) != nullptr; }
+
+ private:
+  struct Press {
+    int id;
+    ObjectRef hit;
+    Ref<Component> downHandler, dragHandler, upHandler, clickHandler;
+    ObjectRef colliderObject;
+    Vec2 pressPosition, lastPosition;
+  };
+  Press* findPress(int id);
+  void down(int id, Vec2 p, bool primary);
+  void move(int id, Vec2 p);
+  void up(int id, Vec2 p);
+
+  World& world_;
+  std::vector<Press> presses_;
+};
+
+}  // namespace engine

@@ -1,0 +1,315 @@
+#include "engine/scene/scene_loader.hpp"
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "engine/core/world.hpp"
+#include "engine/math/math.hpp"
+
+namespace engine {
+
+namespace {
+
+struct PendingComponent {
+  Component* component;
+  const Json* json;
+  std::string path;
+  const Object* templateRoot;  // null in the scene
+};
+
+class Builder {
+ public:
+  Builder(World& world, const ComponentRegistry& registry, std::vector<FieldProblem>& problems, SceneSummary& summary)
+      : world_(world), registry_(registry), problems_(problems), summary_(summary) {}
+
+  void assets(const Json& doc) {
+    auto it = doc.find("assets");
+    if (it == doc.end()) return;
+    if (!it->is_object()) return problem("/assets", "expected an object");
+    for (auto a = it->begin(); a != it->end(); ++a) {
+      const std::string& kind = a.key();
+      std::string path = "/assets/" + kind;
+      if (!kind.empty() && kind[0] == '_') continue;
+      if (kind != "materials" && kind != "clips") {
+        problem(path, "unknown asset kind '" + kind + "' (materials, clips)");
+        continue;
+      }
+      if (!a->is_object()) {
+        problem(path, "expected an object of named assets");
+        continue;
+      }
+      for (auto e = a->begin(); e != a->end(); ++e) {
+        std::string epath = path + "/" + e.key();
+        if (!e->is_object()) {
+          problem(epath, "expected an object");
+          continue;
+        }
+        if (kind == "materials") material(e.key(), *e, epath);
+        else clip(e.key(), *e, epath);
+      }
+    }
+  }
+
+  void templates(const Json& doc) {
+    auto it = doc.find("templates");
+    if (it == doc.end()) return;
+    if (!it->is_array()) return problem("/templates", "expected an array");
+    for (std::size_t i = 0; i < it->size(); ++i) {
+      const Json& t = (*it)[i];
+      std::string path = "/templates/" + std::to_string(i);
+      std::string name;
+      if (!header(t, path, name)) continue;
+      if (world_.findTemplate(name)) {
+        problem(path + "/name", "a template named '" + name + "' exists already");
+        continue;
+      }
+      Object* root = world_.createTemplate(name);
+      ++summary_.templates;
+      fill(*root, t, path, root);
+    }
+  }
+
+  void objects(const Json& doc) {
+    auto it = doc.find("objects");
+    if (it == doc.end()) return problem("/objects", "a scene needs an \"objects\" array");
+    if (!it->is_array()) return problem("/objects", "expected an array");
+    std::set<std::string> names;
+    for (std::size_t i = 0; i < it->size(); ++i) {
+      const Json& o = (*it)[i];
+      std::string path = "/objects/" + std::to_string(i);
+      std::string name;
+      if (!header(o, path, name)) continue;
+      if (!names.insert(name).second) problem(path + "/name", "two root objects are named '" + name + "'");
+      Object* obj = world_.createObject(name);
+      fill(*obj, o, path, nullptr);
+    }
+  }
+
+  void fields() {
+    SceneRefResolver refs(world_);
+    for (const PendingComponent& p : pending_) {
+      refs.setContext(p.templateRoot);
+      readFields(*p.component, *p.json, p.path, refs, problems_, {"type", "enabled"});
+    }
+  }
+
+ private:
+  void problem(std::string path, std::string message) { problems_.push_back({std::move(path), std::move(message)}); }
+
+  bool header(const Json& o, const std::string& path, std::string& name) {
+    if (!o.is_object()) {
+      problem(path, "expected an object");
+      return false;
+    }
+    auto n = o.find("name");
+    if (n == o.end() || !n->is_string() || n->get<std::string>().empty()) {
+      problem(path + "/name", "every object needs a non-empty \"name\"");
+      return false;
+    }
+    name = n->get<std::string>();
+    if (name.find('/') != std::string::npos || name.find(':') != std::string::npos) {
+      problem(path + "/name", "object names may not contain '/' or ':'");
+      return false;
+    }
+    return true;
+  }
+
+  static const std::set<std::string>& objectKeys() {
+    static const std::set<std::string> keys{"name", "tag", "layer", "active", "position", "rotation", "scale",
+                                            "components", "children"};
+    return keys;
+  }
+
+  bool readVec3(const Json& o, const char* key, const std::string& path, Vec3& out) {
+    auto it = o.find(key);
+    if (it == o.end()) return false;
+    if (!it->is_array() || it->size() != 3 || !(*it)[0].is_number() || !(*it)[1].is_number() || !(*it)[2].is_number()) {
+      problem(path + "/" + key, "expected an array of 3 numbers");
+      return false;
+    }
+    out = Vec3((*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>());
+    return true;
+  }
+
+  void fill(Object& obj, const Json& o, const std::string& path, const Object* templateRoot) {
+    for (auto it = o.begin(); it != o.end(); ++it)
+      if (!it.key().empty() && it.key()[0] != '_' && !objectKeys().count(it.key()))
+        problem(path + "/" + it.key(), "unknown object key '" + it.key() + "'");
+    ++summary_.objects;
+    if (auto t = o.find("tag"); t != o.end()) {
+      if (t->is_string()) obj.tag = t->get<std::string>();
+      else problem(path + "/tag", "expected a string");
+    }
+    if (auto l = o.find("layer"); l != o.end()) {
+      if (l->is_number_integer() && l->get<int>() >= 0 && l->get<int>() <= 31) obj.layer = l->get<int>();
+      else problem(path + "/layer", "expected a layer number 0..31");
+    }
+    Vec3 v;
+    if (readVec3(o, "position", path, v)) obj.transform().setLocalPosition(v);
+    if (readVec3(o, "rotation", path, v)) obj.transform().setLocalRotation(math::euler(v));
+    if (readVec3(o, "scale", path, v)) obj.transform().setLocalScale(v);
+    if (auto a = o.find("active"); a != o.end()) {
+      if (a->is_boolean()) obj.setActive(a->get<bool>());
+      else problem(path + "/active", "expected a boolean");
+    }
+    if (auto cs = o.find("components"); cs != o.end()) {
+      if (!cs->is_array()) {
+        problem(path + "/components", "expected an array");
+      } else {
+        for (std::size_t i = 0; i < cs->size(); ++i) component(obj, (*cs)[i], path + "/components/" + std::to_string(i), templateRoot);
+      }
+    }
+    if (auto ch = o.find("children"); ch != o.end()) {
+      if (!ch->is_array()) return problem(path + "/children", "expected an array");
+      std::set<std::string> names;
+      for (std::size_t i = 0; i < ch->size(); ++i) {
+        const Json& c = (*ch)[i];
+        std::string cpath = path + "/children/" + std::to_string(i);
+        std::string name;
+        if (!header(c, cpath, name)) continue;
+        if (!names.insert(name).second)
+          problem(cpath + "/name", "two children of '" + obj.name + "' are named '" + name + "'");
+        Object* child = world_.createChild(obj, name);
+        fill(*child, c, cpath, templateRoot);
+      }
+    }
+  }
+
+  void component(Object& obj, const Json& c, const std::string& path, const Object* templateRoot) {
+    if (!c.is_object()) return problem(path, "expected an object");
+    auto t = c.find("type");
+    if (t == c.end() || !t->is_string()) return problem(path + "/type", "every component needs a \"type\"");
+    const TypeInfo* type = registry_.find(t->get<std::string>());
+    if (!type) return problem(path + "/type", "unknown component type '" + t->get<std::string>() + "'");
+    if (!type->create) return problem(path + "/type", "'" + type->name + "' cannot be created from a scene");
+    Component* comp = obj.addComponent(*type);
+    ++summary_.components;
+    if (auto e = c.find("enabled"); e != c.end()) {
+      if (e->is_boolean()) comp->setEnabled(e->get<bool>());
+      else problem(path + "/enabled", "expected a boolean");
+    }
+    pending_.push_back(PendingComponent{comp, &c, path, templateRoot});
+  }
+
+  void material(const std::string& name, const Json& j, const std::string& path) {
+    if (world_.findAsset(Material::kKind, name)) return problem(path, "a material named '" + name + "' exists already");
+    auto m = std::make_shared<Material>(name);
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      const std::string& k = it.key();
+      if (k == "color") {
+        std::vector<FieldProblem> local;
+        Json wrapper = Json::object({{"color", *it}});
+        struct ColourHolder {
+          Vec4 c;
+          void fields(FieldVisitor& v) { v("color", c); }
+        } holder{m->color};
+        SceneRefResolver none(world_);
+        readFields([&](FieldVisitor& v) { holder.fields(v); }, wrapper, path, none, problems_);
+        m->color = holder.c;
+      } else if (k == "texture") {
+        if (it->is_string()) m->texture = it->get<std::string>();
+        else problem(path + "/texture", "expected a string");
+      } else if (k.empty() || k[0] != '_') {
+        problem(path + "/" + k, "unknown material key '" + k + "' (color, texture)");
+      }
+    }
+    world_.addAsset(m);
+    ++summary_.materials;
+  }
+
+  void clip(const std::string& name, const Json& j, const std::string& path) {
+    if (world_.findAsset(AudioClip::kKind, name)) return problem(path, "a clip named '" + name + "' exists already");
+    auto c = std::make_shared<AudioClip>(name);
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      const std::string& k = it.key();
+      if (k == "file") {
+        if (it->is_string()) c->file = it->get<std::string>();
+        else problem(path + "/file", "expected a string");
+      } else if (k == "length") {
+        if (it->is_number() && it->get<double>() >= 0.0) c->length = it->get<float>();
+        else problem(path + "/length", "expected a length in seconds, 0 or more");
+      } else if (k.empty() || k[0] != '_') {
+        problem(path + "/" + k, "unknown clip key '" + k + "' (file, length)");
+      }
+    }
+    world_.addAsset(c);
+    ++summary_.clips;
+  }
+
+  World& world_;
+  const ComponentRegistry& registry_;
+  std::vector<FieldProblem>& problems_;
+  SceneSummary& summary_;
+  std::vector<PendingComponent> pending_;
+};
+
+SceneLoad build(const Json& document, const Platform& platform, std::uint64_t seed, const ComponentRegistry& registry,
+                bool start) {
+  SceneLoad out;
+  if (!document.is_object()) {
+    out.problems.push_back({"", "a scene file is a JSON object"});
+    return out;
+  }
+  for (auto it = document.begin(); it != document.end(); ++it) {
+    const std::string& k = it.key();
+    if (k != "assets" && k != "templates" && k != "objects" && k != "name" && (k.empty() || k[0] != '_'))
+      out.problems.push_back({"/" + k, "unknown scene key '" + k + "' (name, assets, templates, objects)"});
+  }
+  auto world = std::make_unique<World>(platform, seed);
+  world->beginLoading();
+  Builder b(*world, registry, out.problems, out.summary);
+  b.assets(document);
+  b.templates(document);
+  b.objects(document);
+  b.fields();
+  if (!out.problems.empty()) return out;  // the world goes away without running a single hook
+  if (start) {
+    world->finishLoading();
+    out.world = std::move(world);
+  } else {
+    out.world = std::move(world);  // built, not started: its objects never woke up
+  }
+  return out;
+}
+
+}  // namespace
+
+SceneLoad loadScene(const Json& document, const Platform& platform, std::uint64_t seed,
+                    const ComponentRegistry& registry) {
+  return build(document, platform, seed, registry, true);
+}
+
+SceneLoad checkScene(const Json& document, const Platform& platform, const ComponentRegistry& registry) {
+  SceneLoad r = build(document, platform, 0, registry, false);
+  r.world.reset();
+  return r;
+}
+
+SceneLoad loadSceneFile(const std::filesystem::path& file, const Platform& platform, std::uint64_t seed,
+                        const ComponentRegistry& registry) {
+  SceneLoad out;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    out.problems.push_back({"", "cannot read the scene file " + file.string()});
+    return out;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  Json doc;
+  try {
+    doc = Json::parse(ss.str());
+  } catch (const Json::parse_error& e) {
+    out.problems.push_back({"", std::string("not valid JSON: ") + e.what()});
+    return out;
+  }
+  return loadScene(doc, platform, seed, registry);
+}
+
+std::string formatProblems(const std::vector<FieldProblem>& problems) {
+  std::string out;
+  for (const auto& p : problems) out += (p.path.empty() ? std::string("(file)") : p.path) + ": " + p.message + "\n";
+  return out;
+}
+
+}  // namespace engine

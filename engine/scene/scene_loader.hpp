@@ -1,0 +1,62 @@
+#pragma once
+// Scene files: a JSON document of assets, templates and objects that the loader turns into a world.
+//
+//   {
+//     "assets": { "materials": { "Grass": { "color": [0.3, 0.7, 0.3, 1] } },
+//                 "clips":     { "Coin":  { "file": "sounds/coin.wav", "length": 0.25 } } },
+//     "templates": [ <object>, ... ],
+//     "objects":   [ <object>, ... ]
+//   }
+//   <object> = { "name": "Keeper", "tag": "Player", "layer": 0, "active": true,
+//                "position": [x, y, z], "rotation": [x, y, z] (Euler degrees), "scale": [x, y, z],
+//                "components": [ { "type": "BoxCollider", "enabled": true, "size": [1, 1, 1], ... } ],
+//                "children": [ <object>, ... ] }
+//
+// Field values and references are described in fields_json.hpp. Keys starting with '_' are comments.
+// Everything is validated before anything runs: an unknown component or field, a value of the wrong
+// type, a reference that does not resolve, a duplicate name among siblings, templates or assets —
+// each is reported with its JSON path, and a scene with problems is not started.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/platform.hpp"
+#include "engine/scene/fields_json.hpp"
+#include "engine/scene/registry.hpp"
+
+namespace engine {
+
+class World;
+
+struct SceneSummary {
+  std::size_t objects = 0;
+  std::size_t templates = 0;
+  std::size_t components = 0;
+  std::size_t materials = 0;
+  std::size_t clips = 0;
+};
+
+struct SceneLoad {
+  std::unique_ptr<World> world;        // null when there were problems
+  std::vector<FieldProblem> problems;  // every problem found, with its JSON path
+  SceneSummary summary;
+  bool ok() const { return world != nullptr; }
+};
+
+// Builds a world from a scene document. On success the world has run its creation hooks (awake and
+// enable) and is ready for its first frame; on failure no component hook has run.
+SceneLoad loadScene(const Json& document, const Platform& platform, std::uint64_t seed,
+                    const ComponentRegistry& registry = ComponentRegistry::global());
+// Reads and parses the file first; a file that cannot be read or parsed is one problem at path "".
+SceneLoad loadSceneFile(const std::filesystem::path& file, const Platform& platform, std::uint64_t seed,
+                        const ComponentRegistry& registry = ComponentRegistry::global());
+
+// Validation only: builds the scene without starting it and returns its problems.
+SceneLoad checkScene(const Json& document, const Platform& platform,
+                     const ComponentRegistry& registry = ComponentRegistry::global());
+
+std::string formatProblems(const std::vector<FieldProblem>& problems);
+
+}  // namespace engine

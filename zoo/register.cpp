@@ -1,0 +1,10 @@
+#include "zoo/register.hpp"
+
+namespace zoo {
+
+void registerComponents(engine::ComponentRegistry& registry) {
+  // The zoo's component types are added here as their subsystems arrive.
+  (void)registry;
+}
+
+}  // namespace zoo
