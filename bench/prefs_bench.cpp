@@ -15,68 +15,74 @@ namespace {
 namespace fs = std::filesystem;
 
 struct BenchDir {
-    fs::path path;
-    BenchDir() {
-        std::string pattern = (fs::temp_directory_path() / "zoo-prefs-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) path = pattern;
-    }
-    ~BenchDir() {
-        std::error_code ec;
-        if (!path.empty()) fs::remove_all(path, ec);
-    }
+  fs::path path;
+  BenchDir() {
+    std::string pattern = (fs::temp_directory_path() / "zoo-prefs-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) path = pattern;
+  }
+  ~BenchDir() {
+    std::error_code ec;
+    if (!path.empty()) fs::remove_all(path, ec);
+  }
 };
 
 std::vector<std::string> makeKeys(int n, const char* prefix) {
-    std::vector<std::string> keys;
-    keys.reserve(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) keys.push_back(prefix + std::to_string(i));
-    return keys;
+  std::vector<std::string> keys;
+  keys.reserve(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) keys.push_back(prefix + std::to_string(i));
+  return keys;
 }
 
 // 1000 keys (a third each int, float and string) changed between flushes; each iteration changes
 // them all (untimed) and times the flush that writes them in one transaction.
 void BM_PrefsFlush1000(benchmark::State& state) {
-    BenchDir dir;
-    engine::Log log;
-    engine::Prefs prefs;
-    if (dir.path.empty() || !prefs.open(dir.path / "prefs.db", log)) {
-        state.SkipWithError("cannot open a database in the temp folder");
-        return;
+  BenchDir dir;
+  engine::Log log;
+  engine::Prefs prefs;
+  if (dir.path.empty() || !prefs.open(dir.path / "prefs.db", log)) {
+    state.SkipWithError("cannot open a database in the temp folder");
+    return;
+  }
+  const auto keys = makeKeys(1000, "Key_");
+  int round = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    ++round;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      const int v = round * 1000 + static_cast<int>(i);
+      switch (i % 3) {
+        case 0:
+          prefs.setInt(keys[i], v);
+          break;
+        case 1:
+          prefs.setFloat(keys[i], static_cast<float>(v) * 0.5f);
+          break;
+        default:
+          prefs.setString(keys[i], "value " + std::to_string(v));
+          break;
+      }
     }
-    const auto keys = makeKeys(1000, "Key_");
-    int round = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        ++round;
-        for (std::size_t i = 0; i < keys.size(); ++i) {
-            const int v = round * 1000 + static_cast<int>(i);
-            switch (i % 3) {
-                case 0: prefs.setInt(keys[i], v); break;
-                case 1: prefs.setFloat(keys[i], static_cast<float>(v) * 0.5f); break;
-                default: prefs.setString(keys[i], "value " + std::to_string(v)); break;
-            }
-        }
-        state.ResumeTiming();
-        if (!prefs.flush()) {
-            state.SkipWithError("flush failed");
-            break;
-        }
+    state.ResumeTiming();
+    if (!prefs.flush()) {
+      state.SkipWithError("flush failed");
+      break;
     }
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(keys.size()));
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(keys.size()));
 }
 BENCHMARK(BM_PrefsFlush1000)->Unit(benchmark::kMillisecond);
 
 // One frame of a game that writes 1000 int keys every frame (memory and dirty set only).
 void BM_PrefsSetInMemory(benchmark::State& state) {
-    engine::Prefs prefs;
-    const auto keys = makeKeys(1000, "Counter_");
-    int frame = 0;
-    for (auto _ : state) {
-        ++frame;
-        for (std::size_t i = 0; i < keys.size(); ++i) prefs.setInt(keys[i], frame + static_cast<int>(i));
-        benchmark::DoNotOptimize(prefs.values().size());
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(keys.size()));
+  engine::Prefs prefs;
+  const auto keys = makeKeys(1000, "Counter_");
+  int frame = 0;
+  for (auto _ : state) {
+    ++frame;
+    for (std::size_t i = 0; i < keys.size(); ++i) prefs.setInt(keys[i], frame + static_cast<int>(i));
+    benchmark::DoNotOptimize(prefs.values().size());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(keys.size()));
 }
 BENCHMARK(BM_PrefsSetInMemory)->Unit(benchmark::kMicrosecond);
 

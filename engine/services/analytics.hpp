@@ -22,20 +22,20 @@ enum class ProgressionStatus { Start, Complete, Fail };
 std::string_view toString(ProgressionStatus status);
 
 class AnalyticsSdk {
-public:
-    virtual ~AnalyticsSdk();
-    virtual void initialize() = 0;
-    virtual void startSession() = 0;
-    virtual void endSession() = 0;
-    virtual void progressionEvent(ProgressionStatus status, std::string_view s1) = 0;
-    virtual void progressionEvent(ProgressionStatus status, std::string_view s1, std::string_view s2) = 0;
+ public:
+  virtual ~AnalyticsSdk();
+  virtual void initialize() = 0;
+  virtual void startSession() = 0;
+  virtual void endSession() = 0;
+  virtual void progressionEvent(ProgressionStatus status, std::string_view s1) = 0;
+  virtual void progressionEvent(ProgressionStatus status, std::string_view s1, std::string_view s2) = 0;
 };
 
 struct AnalyticsEvent {
-    std::string time;   // ISO-8601 UTC with milliseconds
-    std::string event;  // "initialize", "session_start", "session_end" or "progression"
-    std::optional<ProgressionStatus> status;  // progression events only
-    std::vector<std::string> strings;         // progression events: [s1] or [s1, s2]
+  std::string time;                         // ISO-8601 UTC with milliseconds
+  std::string event;                        // "initialize", "session_start", "session_end" or "progression"
+  std::optional<ProgressionStatus> status;  // progression events only
+  std::vector<std::string> strings;         // progression events: [s1] or [s1, s2]
 };
 
 // Each call appends {"time", "event", "status", "strings"} as one line to `file`. The caller only
@@ -43,49 +43,48 @@ struct AnalyticsEvent {
 // and never reach the caller; the in-memory copy of the events is kept regardless.
 // `log` and `clock` must outlive the object.
 class JsonLinesAnalytics final : public AnalyticsSdk {
-public:
-    JsonLinesAnalytics(std::filesystem::path file, Log& log, const Clock& clock);
-    ~JsonLinesAnalytics() override;  // writes everything queued, then stops the writer
-    JsonLinesAnalytics(const JsonLinesAnalytics&) = delete;
-    JsonLinesAnalytics& operator=(const JsonLinesAnalytics&) = delete;
+ public:
+  JsonLinesAnalytics(std::filesystem::path file, Log& log, const Clock& clock);
+  ~JsonLinesAnalytics() override;  // writes everything queued, then stops the writer
+  JsonLinesAnalytics(const JsonLinesAnalytics&) = delete;
+  JsonLinesAnalytics& operator=(const JsonLinesAnalytics&) = delete;
 
-    void initialize() override;
-    void startSession() override;
-    void endSession() override;
-    void progressionEvent(ProgressionStatus status, std::string_view s1) override;
-    void progressionEvent(ProgressionStatus status, std::string_view s1, std::string_view s2) override;
+  void initialize() override;
+  void startSession() override;
+  void endSession() override;
+  void progressionEvent(ProgressionStatus status, std::string_view s1) override;
+  void progressionEvent(ProgressionStatus status, std::string_view s1, std::string_view s2) override;
 
-    // Blocks until every event queued before the call has been written (or its write has failed).
-    void flush();
+  // Blocks until every event queued before the call has been written (or its write has failed).
+  void flush();
 
-    // Every event so far, in the order of the file.
-    std::vector<AnalyticsEvent> events() const;
-    // Number of progression events whose first string equals `name` exactly.
-    std::size_t count(std::string_view name) const;
-    const std::filesystem::path& file() const { return file_; }
+  // Every event so far, in the order of the file.
+  std::vector<AnalyticsEvent> events() const;
+  // Number of progression events whose first string equals `name` exactly.
+  std::size_t count(std::string_view name) const;
+  const std::filesystem::path& file() const { return file_; }
 
-private:
-    void record(std::string_view event, std::optional<ProgressionStatus> status,
-                std::vector<std::string> strings);
-    void writerLoop();
-    bool writeBatch(const std::string& batch);
-    void reportWriteError(const std::string& message);
+ private:
+  void record(std::string_view event, std::optional<ProgressionStatus> status, std::vector<std::string> strings);
+  void writerLoop();
+  bool writeBatch(const std::string& batch);
+  void reportWriteError(const std::string& message);
 
-    std::filesystem::path file_;
-    Log& log_;
-    const Clock& clock_;
+  std::filesystem::path file_;
+  Log& log_;
+  const Clock& clock_;
 
-    mutable std::mutex mutex_;
-    std::condition_variable wake_;     // writer: lines queued or stop requested
-    std::condition_variable written_;  // flush(): writer finished a batch
-    std::vector<AnalyticsEvent> events_;
-    std::string queue_;                // JSON lines not yet handed to the writer
-    std::uint64_t queuedCount_ = 0;    // events queued since construction
-    std::uint64_t doneCount_ = 0;      // events the writer finished with
-    bool stop_ = false;
-    bool errorReported_ = false;
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;     // writer: lines queued or stop requested
+  std::condition_variable written_;  // flush(): writer finished a batch
+  std::vector<AnalyticsEvent> events_;
+  std::string queue_;              // JSON lines not yet handed to the writer
+  std::uint64_t queuedCount_ = 0;  // events queued since construction
+  std::uint64_t doneCount_ = 0;    // events the writer finished with
+  bool stop_ = false;
+  bool errorReported_ = false;
 
-    std::thread writer_;  // last member: starts after everything above is initialised
+  std::thread writer_;  // last member: starts after everything above is initialised
 };
 
 }  // namespace engine

@@ -12,17 +12,17 @@ namespace {
 // Splits `tp` into calendar fields (UTC) and the milliseconds within the second. Returns false when
 // the instant cannot be represented as a calendar date.
 bool utcFields(std::chrono::system_clock::time_point tp, std::tm& out, int& millis) {
-    using namespace std::chrono;
-    const std::int64_t ms = floor<milliseconds>(tp.time_since_epoch()).count();
-    std::int64_t secs = ms / 1000;
-    std::int64_t rest = ms % 1000;
-    if (rest < 0) {
-        rest += 1000;
-        secs -= 1;
-    }
-    millis = static_cast<int>(rest);
-    const std::time_t t = static_cast<std::time_t>(secs);
-    return gmtime_r(&t, &out) != nullptr;
+  using namespace std::chrono;
+  const std::int64_t ms = floor<milliseconds>(tp.time_since_epoch()).count();
+  std::int64_t secs = ms / 1000;
+  std::int64_t rest = ms % 1000;
+  if (rest < 0) {
+    rest += 1000;
+    secs -= 1;
+  }
+  millis = static_cast<int>(rest);
+  const std::time_t t = static_cast<std::time_t>(secs);
+  return gmtime_r(&t, &out) != nullptr;
 }
 
 using Duration = std::chrono::system_clock::duration;
@@ -31,97 +31,94 @@ using Duration = std::chrono::system_clock::duration;
 constexpr std::chrono::seconds kMaxShift =
     std::chrono::duration_cast<std::chrono::seconds>(Duration::max()) - std::chrono::seconds(1);
 
-std::chrono::seconds clampShift(std::chrono::seconds s) {
-    return std::clamp(s, -kMaxShift, kMaxShift);
-}
+std::chrono::seconds clampShift(std::chrono::seconds s) { return std::clamp(s, -kMaxShift, kMaxShift); }
 
 // tp + by, saturating at the ends of the representable range instead of overflowing.
-std::chrono::system_clock::time_point shifted(std::chrono::system_clock::time_point tp,
-                                              std::chrono::seconds by) {
-    using TP = std::chrono::system_clock::time_point;
-    const Duration d = clampShift(by);
-    const Duration since = tp.time_since_epoch();
-    if (d > Duration::zero() && since > Duration::max() - d) return TP::max();
-    if (d < Duration::zero() && since < Duration::min() - d) return TP::min();
-    return tp + d;
+std::chrono::system_clock::time_point shifted(std::chrono::system_clock::time_point tp, std::chrono::seconds by) {
+  using TP = std::chrono::system_clock::time_point;
+  const Duration d = clampShift(by);
+  const Duration since = tp.time_since_epoch();
+  if (d > Duration::zero() && since > Duration::max() - d) return TP::max();
+  if (d < Duration::zero() && since < Duration::min() - d) return TP::min();
+  return tp + d;
 }
 
 }  // namespace
 
 std::string isoUtc(std::chrono::system_clock::time_point tp) {
-    std::tm tm{};
-    int millis = 0;
-    if (!utcFields(tp, tm, millis)) return "0000-00-00T00:00:00.000Z";
-    return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}Z", tm.tm_year + 1900, tm.tm_mon + 1,
-                       tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, millis);
+  std::tm tm{};
+  int millis = 0;
+  if (!utcFields(tp, tm, millis)) return "0000-00-00T00:00:00.000Z";
+  return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}Z", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                     tm.tm_hour, tm.tm_min, tm.tm_sec, millis);
 }
 
 std::string compactUtc(std::chrono::system_clock::time_point tp) {
-    std::tm tm{};
-    int millis = 0;
-    if (!utcFields(tp, tm, millis)) return "00000000-000000";
-    return fmt::format("{:04}{:02}{:02}-{:02}{:02}{:02}", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-                       tm.tm_hour, tm.tm_min, tm.tm_sec);
+  std::tm tm{};
+  int millis = 0;
+  if (!utcFields(tp, tm, millis)) return "00000000-000000";
+  return fmt::format("{:04}{:02}{:02}-{:02}{:02}{:02}", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
+                     tm.tm_min, tm.tm_sec);
 }
 
 Clock::time_point Clock::now() const {
-    std::lock_guard lock(mutex_);
-    if (fixed_) return *fixed_;
-    return shifted(std::chrono::system_clock::now(), offset_);
+  std::lock_guard lock(mutex_);
+  if (fixed_) return *fixed_;
+  return shifted(std::chrono::system_clock::now(), offset_);
 }
 
 void Clock::advance(std::chrono::seconds by) {
-    std::lock_guard lock(mutex_);
-    if (fixed_)
-        *fixed_ = shifted(*fixed_, by);
-    else
-        offset_ = clampShift(offset_ + clampShift(by));
+  std::lock_guard lock(mutex_);
+  if (fixed_)
+    *fixed_ = shifted(*fixed_, by);
+  else
+    offset_ = clampShift(offset_ + clampShift(by));
 }
 
 void Clock::setFixed(time_point tp) {
-    std::lock_guard lock(mutex_);
-    fixed_ = tp;
+  std::lock_guard lock(mutex_);
+  fixed_ = tp;
 }
 
 void Clock::clearFixed() {
-    std::lock_guard lock(mutex_);
-    fixed_.reset();
+  std::lock_guard lock(mutex_);
+  fixed_.reset();
 }
 
 bool Clock::isFixed() const {
-    std::lock_guard lock(mutex_);
-    return fixed_.has_value();
+  std::lock_guard lock(mutex_);
+  return fixed_.has_value();
 }
 
 std::chrono::seconds Clock::offset() const {
-    std::lock_guard lock(mutex_);
-    return offset_;
+  std::lock_guard lock(mutex_);
+  return offset_;
 }
 
 int Clock::utcOffsetSeconds(time_point tp) const {
-    {
-        std::lock_guard lock(mutex_);
-        if (fixedUtcOffset_) return *fixedUtcOffset_;
-    }
-    const std::time_t t = std::chrono::system_clock::to_time_t(tp);
-    // localtime_r need not look at TZ again; tzset() picks up a changed zone and is cheap otherwise.
-    tzset();
-    std::tm local{};
-    if (localtime_r(&t, &local) == nullptr) return 0;
-    // timegm reads the local calendar fields as if they were UTC; the difference is the zone offset.
-    const std::time_t asUtc = timegm(&local);
-    if (asUtc == static_cast<std::time_t>(-1)) return 0;
-    return static_cast<int>(asUtc - t);
+  {
+    std::lock_guard lock(mutex_);
+    if (fixedUtcOffset_) return *fixedUtcOffset_;
+  }
+  const std::time_t t = std::chrono::system_clock::to_time_t(tp);
+  // localtime_r need not look at TZ again; tzset() picks up a changed zone and is cheap otherwise.
+  tzset();
+  std::tm local{};
+  if (localtime_r(&t, &local) == nullptr) return 0;
+  // timegm reads the local calendar fields as if they were UTC; the difference is the zone offset.
+  const std::time_t asUtc = timegm(&local);
+  if (asUtc == static_cast<std::time_t>(-1)) return 0;
+  return static_cast<int>(asUtc - t);
 }
 
 void Clock::setFixedUtcOffset(int seconds) {
-    std::lock_guard lock(mutex_);
-    fixedUtcOffset_ = seconds;
+  std::lock_guard lock(mutex_);
+  fixedUtcOffset_ = seconds;
 }
 
 void Clock::clearFixedUtcOffset() {
-    std::lock_guard lock(mutex_);
-    fixedUtcOffset_.reset();
+  std::lock_guard lock(mutex_);
+  fixedUtcOffset_.reset();
 }
 
 }  // namespace engine

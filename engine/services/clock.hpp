@@ -14,31 +14,31 @@ std::string isoUtc(std::chrono::system_clock::time_point tp);
 std::string compactUtc(std::chrono::system_clock::time_point tp);
 
 class Clock {
-public:
-    using time_point = std::chrono::system_clock::time_point;
+ public:
+  using time_point = std::chrono::system_clock::time_point;
 
-    // The fixed instant if one is set, else the real time plus the accumulated offset.
-    time_point now() const;
-    // Moves the clock: the fixed instant if one is set, else the offset to real time.
-    void advance(std::chrono::seconds by);
-    // Stops the clock at `tp`; advance() then moves that instant.
-    void setFixed(time_point tp);
-    // Back to real time plus the offset (the offset accumulated by earlier advances is kept).
-    void clearFixed();
-    bool isFixed() const;
-    std::chrono::seconds offset() const;
+  // The fixed instant if one is set, else the real time plus the accumulated offset.
+  time_point now() const;
+  // Moves the clock: the fixed instant if one is set, else the offset to real time.
+  void advance(std::chrono::seconds by);
+  // Stops the clock at `tp`; advance() then moves that instant.
+  void setFixed(time_point tp);
+  // Back to real time plus the offset (the offset accumulated by earlier advances is kept).
+  void clearFixed();
+  bool isFixed() const;
+  std::chrono::seconds offset() const;
 
-    // Seconds east of UTC of local time at `tp` (for example 3600 for UTC+1), from the system time
-    // zone unless a fixed offset was set for tests.
-    int utcOffsetSeconds(time_point tp) const;
-    void setFixedUtcOffset(int seconds);
-    void clearFixedUtcOffset();
+  // Seconds east of UTC of local time at `tp` (for example 3600 for UTC+1), from the system time
+  // zone unless a fixed offset was set for tests.
+  int utcOffsetSeconds(time_point tp) const;
+  void setFixedUtcOffset(int seconds);
+  void clearFixedUtcOffset();
 
-private:
-    mutable std::mutex mutex_;
-    std::chrono::seconds offset_{0};
-    std::optional<time_point> fixed_;
-    std::optional<int> fixedUtcOffset_;
+ private:
+  mutable std::mutex mutex_;
+  std::chrono::seconds offset_{0};
+  std::optional<time_point> fixed_;
+  std::optional<int> fixedUtcOffset_;
 };
 
 }  // namespace engine

@@ -21,54 +21,54 @@ enum class LogLevel { Debug, Info, Warning, Error };
 std::string_view toString(LogLevel level);
 
 struct LogLine {
-    LogLevel level = LogLevel::Info;
-    std::string text;
+  LogLevel level = LogLevel::Info;
+  std::string text;
 };
 
 class Log {
-public:
-    static constexpr std::size_t kDefaultCapacity = 100000;
+ public:
+  static constexpr std::size_t kDefaultCapacity = 100000;
 
-    // Keeps the newest `capacity` lines in memory (at least one).
-    explicit Log(std::size_t capacity = kDefaultCapacity);
-    ~Log();
-    Log(const Log&) = delete;
-    Log& operator=(const Log&) = delete;
+  // Keeps the newest `capacity` lines in memory (at least one).
+  explicit Log(std::size_t capacity = kDefaultCapacity);
+  ~Log();
+  Log(const Log&) = delete;
+  Log& operator=(const Log&) = delete;
 
-    void write(LogLevel level, std::string_view text);
-    void debug(std::string_view text) { write(LogLevel::Debug, text); }
-    void info(std::string_view text) { write(LogLevel::Info, text); }
-    void warning(std::string_view text) { write(LogLevel::Warning, text); }
-    void error(std::string_view text) { write(LogLevel::Error, text); }
+  void write(LogLevel level, std::string_view text);
+  void debug(std::string_view text) { write(LogLevel::Debug, text); }
+  void info(std::string_view text) { write(LogLevel::Info, text); }
+  void warning(std::string_view text) { write(LogLevel::Warning, text); }
+  void error(std::string_view text) { write(LogLevel::Error, text); }
 
-    // Copy of the lines kept in memory, oldest first.
-    std::vector<LogLine> lines() const;
-    // Number of kept lines whose text equals `exactText`.
-    std::size_t count(std::string_view exactText) const;
-    // Number of kept lines of the given level.
-    std::size_t count(LogLevel level) const;
-    // Lines pushed out of memory by the bound since construction or the last clear().
-    std::size_t dropped() const;
-    std::size_t capacity() const { return capacity_; }
-    // Forgets the in-memory lines; the file, if any, is untouched.
-    void clear();
+  // Copy of the lines kept in memory, oldest first.
+  std::vector<LogLine> lines() const;
+  // Number of kept lines whose text equals `exactText`.
+  std::size_t count(std::string_view exactText) const;
+  // Number of kept lines of the given level.
+  std::size_t count(LogLevel level) const;
+  // Lines pushed out of memory by the bound since construction or the last clear().
+  std::size_t dropped() const;
+  std::size_t capacity() const { return capacity_; }
+  // Forgets the in-memory lines; the file, if any, is untouched.
+  void clear();
 
-    // Appends every following line to `file` as "<ISO-8601 UTC time> <LEVEL> text". Line breaks inside a
-    // text are written as spaces so that one call is one line of the file. Replaces a file opened
-    // before. Returns false (and logs an error line in memory) when the file cannot be opened.
-    bool openFile(const std::filesystem::path& file);
-    // Flushes and closes the file; later lines stay in memory only.
-    void closeFile();
+  // Appends every following line to `file` as "<ISO-8601 UTC time> <LEVEL> text". Line breaks inside a
+  // text are written as spaces so that one call is one line of the file. Replaces a file opened
+  // before. Returns false (and logs an error line in memory) when the file cannot be opened.
+  bool openFile(const std::filesystem::path& file);
+  // Flushes and closes the file; later lines stay in memory only.
+  void closeFile();
 
-private:
-    void pushLocked(LogLevel level, std::string_view text);
-    void writeFileLocked(LogLevel level, std::string_view text);
+ private:
+  void pushLocked(LogLevel level, std::string_view text);
+  void writeFileLocked(LogLevel level, std::string_view text);
 
-    mutable std::mutex mutex_;
-    std::size_t capacity_;
-    std::deque<LogLine> lines_;
-    std::size_t dropped_ = 0;
-    std::FILE* file_ = nullptr;
+  mutable std::mutex mutex_;
+  std::size_t capacity_;
+  std::deque<LogLine> lines_;
+  std::size_t dropped_ = 0;
+  std::FILE* file_ = nullptr;
 };
 
 }  // namespace engine

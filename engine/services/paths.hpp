@@ -30,7 +30,6 @@ std::filesystem::path findAssetsDir();
 // time `when`; when that name is taken, "-2", "-3", ... is appended. Returns the new path, or
 // nullopt with the reason in `*error` (when not null) if the rename failed.
 std::optional<std::filesystem::path> moveAside(const std::filesystem::path& file,
-                                               std::chrono::system_clock::time_point when,
-                                               std::string* error);
+                                               std::chrono::system_clock::time_point when, std::string* error);
 
 }  // namespace engine

@@ -41,104 +41,103 @@ constexpr const char* kEraseAll = "DELETE FROM kv";
 
 // Result codes that mean the file's content is unusable, as opposed to a busy or unwritable file.
 bool isDamageCode(int rc) {
-    const int primary = rc & 0xff;
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT;
+  const int primary = rc & 0xff;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT;
 }
 
 // Floats compare by bit pattern so that -0.0f replaces 0.0f and a NaN does not look changed.
 bool sameValue(const Prefs::Value& a, const Prefs::Value& b) {
-    if (a.index() != b.index()) return false;
-    if (const float* fa = std::get_if<float>(&a))
-        return std::bit_cast<std::uint32_t>(*fa) == std::bit_cast<std::uint32_t>(std::get<float>(b));
-    return a == b;
+  if (a.index() != b.index()) return false;
+  if (const float* fa = std::get_if<float>(&a))
+    return std::bit_cast<std::uint32_t>(*fa) == std::bit_cast<std::uint32_t>(std::get<float>(b));
+  return a == b;
 }
 
 // A one-off statement, finalized on scope exit.
 class Statement {
-public:
-    Statement(sqlite3* db, const char* sql) { rc_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
-    ~Statement() { sqlite3_finalize(stmt_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-    bool ok() const { return rc_ == SQLITE_OK && stmt_ != nullptr; }
-    int rc() const { return rc_; }
-    sqlite3_stmt* get() const { return stmt_; }
+ public:
+  Statement(sqlite3* db, const char* sql) { rc_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  bool ok() const { return rc_ == SQLITE_OK && stmt_ != nullptr; }
+  int rc() const { return rc_; }
+  sqlite3_stmt* get() const { return stmt_; }
 
-private:
-    sqlite3_stmt* stmt_ = nullptr;
-    int rc_ = SQLITE_OK;
+ private:
+  sqlite3_stmt* stmt_ = nullptr;
+  int rc_ = SQLITE_OK;
 };
 
 std::string columnText(sqlite3_stmt* stmt, int col) {
-    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, col));
-    const int n = sqlite3_column_bytes(stmt, col);
-    if (bytes == nullptr || n <= 0) return {};
-    return std::string(bytes, static_cast<std::size_t>(n));
+  const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, col));
+  const int n = sqlite3_column_bytes(stmt, col);
+  if (bytes == nullptr || n <= 0) return {};
+  return std::string(bytes, static_cast<std::size_t>(n));
 }
 
 // Reads one kv row into a value; nullopt when the row does not hold a valid value of its type.
 std::optional<Prefs::Value> rowValue(sqlite3_stmt* stmt) {
-    if (sqlite3_column_type(stmt, 1) != SQLITE_INTEGER) return std::nullopt;
-    switch (sqlite3_column_int64(stmt, 1)) {
-        case kTypeInt: {
-            if (sqlite3_column_type(stmt, 2) != SQLITE_INTEGER) return std::nullopt;
-            const sqlite3_int64 v = sqlite3_column_int64(stmt, 2);
-            if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-                return std::nullopt;
-            return Prefs::Value{static_cast<int>(v)};
-        }
-        case kTypeFloat: {
-            // fvalue holds the float widened to double; SQLite keeps neither the sign of a zero nor
-            // NaN (stored as NULL). ivalue holds the float's bit pattern, which is used when it agrees
-            // with fvalue, so every float comes back exactly; an fvalue edited by hand wins.
-            std::optional<float> fromBits;
-            if (sqlite3_column_type(stmt, 2) == SQLITE_INTEGER) {
-                const sqlite3_int64 bits = sqlite3_column_int64(stmt, 2);
-                if (bits >= 0 && bits <= 0xffffffffLL)
-                    fromBits = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
-            }
-            const int t = sqlite3_column_type(stmt, 3);
-            if (t == SQLITE_NULL) {
-                if (fromBits && std::isnan(*fromBits)) return Prefs::Value{*fromBits};
-                return Prefs::Value{std::numeric_limits<float>::quiet_NaN()};
-            }
-            if (t != SQLITE_FLOAT && t != SQLITE_INTEGER) return std::nullopt;
-            const double d = sqlite3_column_double(stmt, 3);
-            if (fromBits && static_cast<double>(*fromBits) == d) return Prefs::Value{*fromBits};
-            if (std::isfinite(d) && std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max()))
-                return std::nullopt;
-            return Prefs::Value{static_cast<float>(d)};
-        }
-        case kTypeString: {
-            const int t = sqlite3_column_type(stmt, 4);
-            if (t != SQLITE_TEXT && t != SQLITE_BLOB) return std::nullopt;
-            return Prefs::Value{columnText(stmt, 4)};
-        }
-        default: return std::nullopt;
+  if (sqlite3_column_type(stmt, 1) != SQLITE_INTEGER) return std::nullopt;
+  switch (sqlite3_column_int64(stmt, 1)) {
+    case kTypeInt: {
+      if (sqlite3_column_type(stmt, 2) != SQLITE_INTEGER) return std::nullopt;
+      const sqlite3_int64 v = sqlite3_column_int64(stmt, 2);
+      if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return std::nullopt;
+      return Prefs::Value{static_cast<int>(v)};
     }
+    case kTypeFloat: {
+      // fvalue holds the float widened to double; SQLite keeps neither the sign of a zero nor
+      // NaN (stored as NULL). ivalue holds the float's bit pattern, which is used when it agrees
+      // with fvalue, so every float comes back exactly; an fvalue edited by hand wins.
+      std::optional<float> fromBits;
+      if (sqlite3_column_type(stmt, 2) == SQLITE_INTEGER) {
+        const sqlite3_int64 bits = sqlite3_column_int64(stmt, 2);
+        if (bits >= 0 && bits <= 0xffffffffLL) fromBits = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
+      }
+      const int t = sqlite3_column_type(stmt, 3);
+      if (t == SQLITE_NULL) {
+        if (fromBits && std::isnan(*fromBits)) return Prefs::Value{*fromBits};
+        return Prefs::Value{std::numeric_limits<float>::quiet_NaN()};
+      }
+      if (t != SQLITE_FLOAT && t != SQLITE_INTEGER) return std::nullopt;
+      const double d = sqlite3_column_double(stmt, 3);
+      if (fromBits && static_cast<double>(*fromBits) == d) return Prefs::Value{*fromBits};
+      if (std::isfinite(d) && std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+        return std::nullopt;
+      return Prefs::Value{static_cast<float>(d)};
+    }
+    case kTypeString: {
+      const int t = sqlite3_column_type(stmt, 4);
+      if (t != SQLITE_TEXT && t != SQLITE_BLOB) return std::nullopt;
+      return Prefs::Value{columnText(stmt, 4)};
+    }
+    default:
+      return std::nullopt;
+  }
 }
 
 std::string describe(sqlite3* db, int rc) {
-    std::string text = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    return text + " (code " + std::to_string(rc) + ")";
+  std::string text = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  return text + " (code " + std::to_string(rc) + ")";
 }
 
 // Moves the journal files that belong to a database moved aside, so that a fresh database at the
 // old name does not pick them up.
 void moveJournals(const fs::path& from, const fs::path& to) {
-    std::error_code ec;
-    for (const char* suffix : {"-wal", "-journal"}) {
-        fs::path journal = from;
-        journal += suffix;
-        if (fs::exists(journal, ec)) {
-            fs::path target = to;
-            target += suffix;
-            fs::rename(journal, target, ec);
-        }
+  std::error_code ec;
+  for (const char* suffix : {"-wal", "-journal"}) {
+    fs::path journal = from;
+    journal += suffix;
+    if (fs::exists(journal, ec)) {
+      fs::path target = to;
+      target += suffix;
+      fs::rename(journal, target, ec);
     }
-    fs::path shm = from;
-    shm += "-shm";
-    fs::remove(shm, ec);
+  }
+  fs::path shm = from;
+  shm += "-shm";
+  fs::remove(shm, ec);
 }
 
 }  // namespace
@@ -150,24 +149,24 @@ Prefs::~Prefs() { closeDatabase(); }
 // ---- values -------------------------------------------------------------------------------------
 
 int Prefs::getInt(std::string_view key, int defaultValue) const {
-    auto it = values_.find(std::string(key));
-    if (it == values_.end()) return defaultValue;
-    const int* v = std::get_if<int>(&it->second);
-    return v != nullptr ? *v : defaultValue;
+  auto it = values_.find(std::string(key));
+  if (it == values_.end()) return defaultValue;
+  const int* v = std::get_if<int>(&it->second);
+  return v != nullptr ? *v : defaultValue;
 }
 
 float Prefs::getFloat(std::string_view key, float defaultValue) const {
-    auto it = values_.find(std::string(key));
-    if (it == values_.end()) return defaultValue;
-    const float* v = std::get_if<float>(&it->second);
-    return v != nullptr ? *v : defaultValue;
+  auto it = values_.find(std::string(key));
+  if (it == values_.end()) return defaultValue;
+  const float* v = std::get_if<float>(&it->second);
+  return v != nullptr ? *v : defaultValue;
 }
 
 std::string Prefs::getString(std::string_view key, std::string_view defaultValue) const {
-    auto it = values_.find(std::string(key));
-    if (it != values_.end())
-        if (const std::string* v = std::get_if<std::string>(&it->second)) return *v;
-    return std::string(defaultValue);
+  auto it = values_.find(std::string(key));
+  if (it != values_.end())
+    if (const std::string* v = std::get_if<std::string>(&it->second)) return *v;
+  return std::string(defaultValue);
 }
 
 void Prefs::setInt(std::string_view key, int value) { set(key, Value{value}); }
@@ -175,15 +174,15 @@ void Prefs::setFloat(std::string_view key, float value) { set(key, Value{value})
 void Prefs::setString(std::string_view key, std::string_view value) { set(key, Value{std::string(value)}); }
 
 void Prefs::set(std::string_view key, Value value) {
-    std::string k(key);
-    auto it = values_.find(k);
-    if (it != values_.end()) {
-        if (sameValue(it->second, value)) return;
-        it->second = std::move(value);
-    } else {
-        it = values_.emplace(k, std::move(value)).first;
-    }
-    markDirty(it->first);
+  std::string k(key);
+  auto it = values_.find(k);
+  if (it != values_.end()) {
+    if (sameValue(it->second, value)) return;
+    it->second = std::move(value);
+  } else {
+    it = values_.emplace(k, std::move(value)).first;
+  }
+  markDirty(it->first);
 }
 
 void Prefs::markDirty(const std::string& key) { dirty_.insert(key); }
@@ -191,186 +190,185 @@ void Prefs::markDirty(const std::string& key) { dirty_.insert(key); }
 bool Prefs::hasKey(std::string_view key) const { return values_.find(std::string(key)) != values_.end(); }
 
 void Prefs::deleteKey(std::string_view key) {
-    auto it = values_.find(std::string(key));
-    if (it == values_.end()) return;
-    markDirty(it->first);
-    values_.erase(it);
+  auto it = values_.find(std::string(key));
+  if (it == values_.end()) return;
+  markDirty(it->first);
+  values_.erase(it);
 }
 
 void Prefs::deleteAll() {
-    values_.clear();
-    dirty_.clear();
-    clearAll_ = true;
+  values_.clear();
+  dirty_.clear();
+  clearAll_ = true;
 }
 
 // ---- database -----------------------------------------------------------------------------------
 
 bool Prefs::open(const fs::path& dbFile, Log& log) {
-    if (db_ != nullptr) {
-        flush();
-        closeDatabase();
-    }
-    values_.clear();
-    dirty_.clear();
-    clearAll_ = false;
-    needBaseline_ = true;
-    failedFlushes_ = 0;
-    lastFlushError_.clear();
-    log_ = &log;
-    dbFile_ = dbFile;
+  if (db_ != nullptr) {
+    flush();
+    closeDatabase();
+  }
+  values_.clear();
+  dirty_.clear();
+  clearAll_ = false;
+  needBaseline_ = true;
+  failedFlushes_ = 0;
+  lastFlushError_.clear();
+  log_ = &log;
+  dbFile_ = dbFile;
 
-    if (std::string dirError; dbFile.has_parent_path() && !ensureDir(dbFile.parent_path(), &dirError)) {
-        log.error("preferences database " + dbFile.string() + " cannot be used: " + dirError +
-                  "; preferences are kept in memory only");
-        return false;
-    }
-
-    std::string error;
-    bool damaged = false;
-    if (openDatabase(dbFile, error, damaged)) return true;
-    values_.clear();
-    if (!damaged) {
-        log.error("preferences database " + dbFile.string() + " cannot be opened: " + error +
-                  "; preferences are kept in memory only");
-        return false;
-    }
-
-    std::string moveError;
-    auto aside = moveAside(dbFile, std::chrono::system_clock::now(), &moveError);
-    if (!aside) {
-        log.error("preferences database " + dbFile.string() + " cannot be read (" + error +
-                  ") and cannot be moved aside: " + moveError + "; preferences are kept in memory only");
-        return false;
-    }
-    moveJournals(dbFile, *aside);
-    log.warning("preferences database " + dbFile.string() + " cannot be read (" + error +
-                "); moved aside to " + aside->string() + "; starting with empty preferences");
-
-    if (openDatabase(dbFile, error, damaged)) return true;
-    values_.clear();
-    log.error("fresh preferences database " + dbFile.string() + " cannot be created: " + error +
+  if (std::string dirError; dbFile.has_parent_path() && !ensureDir(dbFile.parent_path(), &dirError)) {
+    log.error("preferences database " + dbFile.string() + " cannot be used: " + dirError +
               "; preferences are kept in memory only");
     return false;
+  }
+
+  std::string error;
+  bool damaged = false;
+  if (openDatabase(dbFile, error, damaged)) return true;
+  values_.clear();
+  if (!damaged) {
+    log.error("preferences database " + dbFile.string() + " cannot be opened: " + error +
+              "; preferences are kept in memory only");
+    return false;
+  }
+
+  std::string moveError;
+  auto aside = moveAside(dbFile, std::chrono::system_clock::now(), &moveError);
+  if (!aside) {
+    log.error("preferences database " + dbFile.string() + " cannot be read (" + error +
+              ") and cannot be moved aside: " + moveError + "; preferences are kept in memory only");
+    return false;
+  }
+  moveJournals(dbFile, *aside);
+  log.warning("preferences database " + dbFile.string() + " cannot be read (" + error + "); moved aside to " +
+              aside->string() + "; starting with empty preferences");
+
+  if (openDatabase(dbFile, error, damaged)) return true;
+  values_.clear();
+  log.error("fresh preferences database " + dbFile.string() + " cannot be created: " + error +
+            "; preferences are kept in memory only");
+  return false;
 }
 
 bool Prefs::openDatabase(const fs::path& dbFile, std::string& error, bool& damaged) {
-    damaged = false;
-    std::error_code ec;
-    const fs::file_status st = fs::status(dbFile, ec);
-    const bool existed = fs::exists(st);
-    if (existed && !fs::is_regular_file(st)) {
-        error = "not a regular file";
-        damaged = true;
-        return false;
-    }
+  damaged = false;
+  std::error_code ec;
+  const fs::file_status st = fs::status(dbFile, ec);
+  const bool existed = fs::exists(st);
+  if (existed && !fs::is_regular_file(st)) {
+    error = "not a regular file";
+    damaged = true;
+    return false;
+  }
 
-    sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(dbFile.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    auto fail = [&](int code, std::string message, bool contentDamaged) {
-        error = std::move(message);
-        damaged = existed && (contentDamaged || isDamageCode(code));
-        sqlite3_close_v2(db);  // closes once the statements still in scope are finalized
-        db = nullptr;
-        return false;
-    };
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(dbFile.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  auto fail = [&](int code, std::string message, bool contentDamaged) {
+    error = std::move(message);
+    damaged = existed && (contentDamaged || isDamageCode(code));
+    sqlite3_close_v2(db);  // closes once the statements still in scope are finalized
+    db = nullptr;
+    return false;
+  };
+  if (rc != SQLITE_OK) return fail(rc, describe(db, rc), false);
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+
+  {
+    Statement check(db, "PRAGMA quick_check");
+    if (!check.ok()) return fail(check.rc(), describe(db, check.rc()), false);
+    rc = sqlite3_step(check.get());
+    if (rc != SQLITE_ROW) return fail(rc, describe(db, rc), false);
+    std::string verdict = columnText(check.get(), 0);
+    if (verdict != "ok") return fail(rc, "integrity check failed: " + verdict, true);
+  }
+
+  bool hasTable = false;
+  {
+    Statement columns(db, "PRAGMA table_info(kv)");
+    if (!columns.ok()) return fail(columns.rc(), describe(db, columns.rc()), false);
+    std::set<std::string> names;
+    while ((rc = sqlite3_step(columns.get())) == SQLITE_ROW) names.insert(columnText(columns.get(), 1));
+    if (rc != SQLITE_DONE) return fail(rc, describe(db, rc), false);
+    hasTable = !names.empty();
+    if (hasTable) {
+      for (const char* required : {"key", "type", "ivalue", "fvalue", "svalue"})
+        if (names.count(required) == 0) return fail(SQLITE_OK, std::string("table kv has no column ") + required, true);
+    }
+  }
+
+  // Only now, with the file known to be readable and ours, switch it to WAL, so a foreign file is
+  // moved aside unchanged. WAL turns a flush into appends to one file; NORMAL sync skips the fsync
+  // on each commit (a power cut may lose the last flushes, never the database).
+  rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) return fail(rc, describe(db, rc), false);
+  rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) return fail(rc, describe(db, rc), false);
+
+  if (!hasTable) {
+    rc = sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(rc, describe(db, rc), false);
-    sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  }
 
-    {
-        Statement check(db, "PRAGMA quick_check");
-        if (!check.ok()) return fail(check.rc(), describe(db, check.rc()), false);
-        rc = sqlite3_step(check.get());
-        if (rc != SQLITE_ROW) return fail(rc, describe(db, rc), false);
-        std::string verdict = columnText(check.get(), 0);
-        if (verdict != "ok") return fail(rc, "integrity check failed: " + verdict, true);
+  std::map<std::string, Value> loaded;
+  std::size_t skipped = 0;
+  {
+    Statement select(db, "SELECT key, type, ivalue, fvalue, svalue FROM kv");
+    if (!select.ok()) return fail(select.rc(), describe(db, select.rc()), false);
+    while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
+      const int keyType = sqlite3_column_type(select.get(), 0);
+      std::optional<Value> v = rowValue(select.get());
+      if ((keyType != SQLITE_TEXT && keyType != SQLITE_BLOB) || !v) {
+        ++skipped;
+        continue;
+      }
+      loaded.insert_or_assign(columnText(select.get(), 0), std::move(*v));
     }
+    if (rc != SQLITE_DONE) return fail(rc, describe(db, rc), false);
+  }
 
-    bool hasTable = false;
-    {
-        Statement columns(db, "PRAGMA table_info(kv)");
-        if (!columns.ok()) return fail(columns.rc(), describe(db, columns.rc()), false);
-        std::set<std::string> names;
-        while ((rc = sqlite3_step(columns.get())) == SQLITE_ROW) names.insert(columnText(columns.get(), 1));
-        if (rc != SQLITE_DONE) return fail(rc, describe(db, rc), false);
-        hasTable = !names.empty();
-        if (hasTable) {
-            for (const char* required : {"key", "type", "ivalue", "fvalue", "svalue"})
-                if (names.count(required) == 0)
-                    return fail(SQLITE_OK, std::string("table kv has no column ") + required, true);
-        }
+  sqlite3_stmt* upsert = nullptr;
+  sqlite3_stmt* erase = nullptr;
+  sqlite3_stmt* eraseAll = nullptr;
+  for (auto [sql, out] : {std::pair{kUpsert, &upsert}, std::pair{kErase, &erase}, std::pair{kEraseAll, &eraseAll}}) {
+    rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, out, nullptr);
+    if (rc != SQLITE_OK) {
+      sqlite3_finalize(upsert);
+      sqlite3_finalize(erase);
+      sqlite3_finalize(eraseAll);
+      // The file is a readable database, so statements that do not compile mean a kv that is
+      // not our table (a view, say).
+      return fail(rc, describe(db, rc), rc == SQLITE_ERROR);
     }
+  }
 
-    // Only now, with the file known to be readable and ours, switch it to WAL, so a foreign file is
-    // moved aside unchanged. WAL turns a flush into appends to one file; NORMAL sync skips the fsync
-    // on each commit (a power cut may lose the last flushes, never the database).
-    rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return fail(rc, describe(db, rc), false);
-    rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return fail(rc, describe(db, rc), false);
+  if (skipped > 0 && log_ != nullptr)
+    log_->warning("preferences database " + dbFile.string() + ": skipped " + std::to_string(skipped) +
+                  " unreadable entries");
+  if (sqlite3_db_readonly(db, "main") == 1 && log_ != nullptr)
+    log_->warning("preferences database " + dbFile.string() + " is read-only; changes will not be saved");
 
-    if (!hasTable) {
-        rc = sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK) return fail(rc, describe(db, rc), false);
-    }
-
-    std::map<std::string, Value> loaded;
-    std::size_t skipped = 0;
-    {
-        Statement select(db, "SELECT key, type, ivalue, fvalue, svalue FROM kv");
-        if (!select.ok()) return fail(select.rc(), describe(db, select.rc()), false);
-        while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
-            const int keyType = sqlite3_column_type(select.get(), 0);
-            std::optional<Value> v = rowValue(select.get());
-            if ((keyType != SQLITE_TEXT && keyType != SQLITE_BLOB) || !v) {
-                ++skipped;
-                continue;
-            }
-            loaded.insert_or_assign(columnText(select.get(), 0), std::move(*v));
-        }
-        if (rc != SQLITE_DONE) return fail(rc, describe(db, rc), false);
-    }
-
-    sqlite3_stmt* upsert = nullptr;
-    sqlite3_stmt* erase = nullptr;
-    sqlite3_stmt* eraseAll = nullptr;
-    for (auto [sql, out] : {std::pair{kUpsert, &upsert}, std::pair{kErase, &erase}, std::pair{kEraseAll, &eraseAll}}) {
-        rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, out, nullptr);
-        if (rc != SQLITE_OK) {
-            sqlite3_finalize(upsert);
-            sqlite3_finalize(erase);
-            sqlite3_finalize(eraseAll);
-            // The file is a readable database, so statements that do not compile mean a kv that is
-            // not our table (a view, say).
-            return fail(rc, describe(db, rc), rc == SQLITE_ERROR);
-        }
-    }
-
-    if (skipped > 0 && log_ != nullptr)
-        log_->warning("preferences database " + dbFile.string() + ": skipped " + std::to_string(skipped) +
-                      " unreadable entries");
-    if (sqlite3_db_readonly(db, "main") == 1 && log_ != nullptr)
-        log_->warning("preferences database " + dbFile.string() + " is read-only; changes will not be saved");
-
-    db_ = db;
-    upsert_ = upsert;
-    erase_ = erase;
-    eraseAll_ = eraseAll;
-    values_ = std::move(loaded);
-    return true;
+  db_ = db;
+  upsert_ = upsert;
+  erase_ = erase;
+  eraseAll_ = eraseAll;
+  values_ = std::move(loaded);
+  return true;
 }
 
 void Prefs::finalizeStatements() {
-    sqlite3_finalize(upsert_);
-    sqlite3_finalize(erase_);
-    sqlite3_finalize(eraseAll_);
-    upsert_ = erase_ = eraseAll_ = nullptr;
+  sqlite3_finalize(upsert_);
+  sqlite3_finalize(erase_);
+  sqlite3_finalize(eraseAll_);
+  upsert_ = erase_ = eraseAll_ = nullptr;
 }
 
 void Prefs::closeDatabase() {
-    finalizeStatements();
-    if (db_ != nullptr) sqlite3_close(db_);
-    db_ = nullptr;
+  finalizeStatements();
+  if (db_ != nullptr) sqlite3_close(db_);
+  db_ = nullptr;
 }
 
 void Prefs::close() { closeDatabase(); }
@@ -378,118 +376,118 @@ void Prefs::close() { closeDatabase(); }
 // ---- flush --------------------------------------------------------------------------------------
 
 bool Prefs::writeDirty(std::string& error) {
-    // Binds report failures (a text over SQLite's length limit, say) instead of storing NULL.
-    int bindRc = SQLITE_OK;
-    auto bindText = [&](sqlite3_stmt* stmt, int col, const std::string& text) {
-        const int rc = sqlite3_bind_text64(stmt, col, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
-        if (bindRc == SQLITE_OK) bindRc = rc;
-    };
-    auto bindInt = [&](sqlite3_stmt* stmt, int col, sqlite3_int64 v) {
-        const int rc = sqlite3_bind_int64(stmt, col, v);
-        if (bindRc == SQLITE_OK) bindRc = rc;
-    };
-    auto bindReal = [&](sqlite3_stmt* stmt, int col, double v) {
-        const int rc = sqlite3_bind_double(stmt, col, v);
-        if (bindRc == SQLITE_OK) bindRc = rc;
-    };
-    auto stepOnce = [&](sqlite3_stmt* stmt) {
-        const int rc = bindRc == SQLITE_OK ? sqlite3_step(stmt) : bindRc;
-        sqlite3_reset(stmt);
-        sqlite3_clear_bindings(stmt);
-        bindRc = SQLITE_OK;
-        if (rc != SQLITE_DONE) {
-            error = describe(db_, rc);
-            return false;
-        }
-        return true;
-    };
+  // Binds report failures (a text over SQLite's length limit, say) instead of storing NULL.
+  int bindRc = SQLITE_OK;
+  auto bindText = [&](sqlite3_stmt* stmt, int col, const std::string& text) {
+    const int rc = sqlite3_bind_text64(stmt, col, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+    if (bindRc == SQLITE_OK) bindRc = rc;
+  };
+  auto bindInt = [&](sqlite3_stmt* stmt, int col, sqlite3_int64 v) {
+    const int rc = sqlite3_bind_int64(stmt, col, v);
+    if (bindRc == SQLITE_OK) bindRc = rc;
+  };
+  auto bindReal = [&](sqlite3_stmt* stmt, int col, double v) {
+    const int rc = sqlite3_bind_double(stmt, col, v);
+    if (bindRc == SQLITE_OK) bindRc = rc;
+  };
+  auto stepOnce = [&](sqlite3_stmt* stmt) {
+    const int rc = bindRc == SQLITE_OK ? sqlite3_step(stmt) : bindRc;
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    bindRc = SQLITE_OK;
+    if (rc != SQLITE_DONE) {
+      error = describe(db_, rc);
+      return false;
+    }
+    return true;
+  };
 
-    int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    error = describe(db_, rc);
+    return false;
+  }
+  // Sorted, so that the rows go into the key index in order.
+  std::vector<const std::string*> keys;
+  keys.reserve(dirty_.size());
+  for (const std::string& k : dirty_) keys.push_back(&k);
+  std::sort(keys.begin(), keys.end(), [](const std::string* a, const std::string* b) { return *a < *b; });
+  bool ok = !clearAll_ || stepOnce(eraseAll_);
+  for (auto k = keys.begin(); ok && k != keys.end(); ++k) {
+    const std::string& key = **k;
+    auto it = values_.find(key);
+    if (it == values_.end()) {
+      bindText(erase_, 1, key);
+      ok = stepOnce(erase_);
+      continue;
+    }
+    bindText(upsert_, 1, key);
+    const Value& v = it->second;
+    if (const int* i = std::get_if<int>(&v)) {
+      bindInt(upsert_, 2, kTypeInt);
+      bindInt(upsert_, 3, *i);
+    } else if (const float* f = std::get_if<float>(&v)) {
+      bindInt(upsert_, 2, kTypeFloat);
+      bindInt(upsert_, 3, std::bit_cast<std::uint32_t>(*f));
+      bindReal(upsert_, 4, static_cast<double>(*f));
+    } else {
+      bindInt(upsert_, 2, kTypeString);
+      bindText(upsert_, 5, std::get<std::string>(v));
+    }
+    ok = stepOnce(upsert_);
+  }
+  if (ok) {
+    rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
-        error = describe(db_, rc);
-        return false;
+      error = describe(db_, rc);
+      ok = false;
     }
-    // Sorted, so that the rows go into the key index in order.
-    std::vector<const std::string*> keys;
-    keys.reserve(dirty_.size());
-    for (const std::string& k : dirty_) keys.push_back(&k);
-    std::sort(keys.begin(), keys.end(), [](const std::string* a, const std::string* b) { return *a < *b; });
-    bool ok = !clearAll_ || stepOnce(eraseAll_);
-    for (auto k = keys.begin(); ok && k != keys.end(); ++k) {
-        const std::string& key = **k;
-        auto it = values_.find(key);
-        if (it == values_.end()) {
-            bindText(erase_, 1, key);
-            ok = stepOnce(erase_);
-            continue;
-        }
-        bindText(upsert_, 1, key);
-        const Value& v = it->second;
-        if (const int* i = std::get_if<int>(&v)) {
-            bindInt(upsert_, 2, kTypeInt);
-            bindInt(upsert_, 3, *i);
-        } else if (const float* f = std::get_if<float>(&v)) {
-            bindInt(upsert_, 2, kTypeFloat);
-            bindInt(upsert_, 3, std::bit_cast<std::uint32_t>(*f));
-            bindReal(upsert_, 4, static_cast<double>(*f));
-        } else {
-            bindInt(upsert_, 2, kTypeString);
-            bindText(upsert_, 5, std::get<std::string>(v));
-        }
-        ok = stepOnce(upsert_);
-    }
-    if (ok) {
-        rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK) {
-            error = describe(db_, rc);
-            ok = false;
-        }
-    }
-    if (!ok && sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    return ok;
+  }
+  if (!ok && sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  return ok;
 }
 
 bool Prefs::flush() {
-    if (db_ == nullptr) return true;
-    if (!dirty()) {
-        needBaseline_ = true;
-        return true;
-    }
-    std::string error;
-    if (!writeDirty(error)) {
-        logFlushFailure(error);
-        return false;
-    }
-    if (failedFlushes_ > 0 && log_ != nullptr)
-        log_->info("preferences flush to " + dbFile_.string() + " succeeded after " +
-                   std::to_string(failedFlushes_) + " failed attempts");
-    failedFlushes_ = 0;
-    lastFlushError_.clear();
-    dirty_.clear();
-    clearAll_ = false;
+  if (db_ == nullptr) return true;
+  if (!dirty()) {
     needBaseline_ = true;
     return true;
+  }
+  std::string error;
+  if (!writeDirty(error)) {
+    logFlushFailure(error);
+    return false;
+  }
+  if (failedFlushes_ > 0 && log_ != nullptr)
+    log_->info("preferences flush to " + dbFile_.string() + " succeeded after " + std::to_string(failedFlushes_) +
+               " failed attempts");
+  failedFlushes_ = 0;
+  lastFlushError_.clear();
+  dirty_.clear();
+  clearAll_ = false;
+  needBaseline_ = true;
+  return true;
 }
 
 void Prefs::logFlushFailure(const std::string& error) {
-    ++failedFlushes_;
-    // A disk that stays full fails every autosave; report the first failure and each new reason only.
-    if (log_ != nullptr && error != lastFlushError_)
-        log_->error("preferences flush to " + dbFile_.string() + " failed: " + error + "; " +
-                    std::to_string(dirty_.size()) + " changed keys are kept for the next flush");
-    lastFlushError_ = error;
+  ++failedFlushes_;
+  // A disk that stays full fails every autosave; report the first failure and each new reason only.
+  if (log_ != nullptr && error != lastFlushError_)
+    log_->error("preferences flush to " + dbFile_.string() + " failed: " + error + "; " +
+                std::to_string(dirty_.size()) + " changed keys are kept for the next flush");
+  lastFlushError_ = error;
 }
 
 void Prefs::autosave(double nowSeconds) {
-    if (needBaseline_ || nowSeconds < lastFlushAt_) {
-        lastFlushAt_ = nowSeconds;
-        needBaseline_ = false;
-        return;
-    }
-    if (!dirty() || nowSeconds - lastFlushAt_ < autosaveInterval_) return;
-    flush();
+  if (needBaseline_ || nowSeconds < lastFlushAt_) {
     lastFlushAt_ = nowSeconds;
     needBaseline_ = false;
+    return;
+  }
+  if (!dirty() || nowSeconds - lastFlushAt_ < autosaveInterval_) return;
+  flush();
+  lastFlushAt_ = nowSeconds;
+  needBaseline_ = false;
 }
 
 void Prefs::setAutosaveInterval(double seconds) { autosaveInterval_ = seconds >= 0.0 ? seconds : 0.0; }

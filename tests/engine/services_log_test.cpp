@@ -19,138 +19,140 @@ using engine::LogLevel;
 
 // A fresh directory under the system temp folder, removed with everything in it at scope exit.
 struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "zoo-log-test-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
+  fs::path path;
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "zoo-log-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path = pattern;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
 };
 
 std::vector<std::string> readLines(const fs::path& file) {
-    std::ifstream in(file);
-    std::vector<std::string> out;
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
+  std::ifstream in(file);
+  std::vector<std::string> out;
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
 }
 
 TEST(ServiceLog, KeepsLinesInOrderWithTheirLevels) {
-    Log log;
-    log.debug("d");
-    log.info("i");
-    log.warning("w");
-    log.error("e");
-    log.write(LogLevel::Info, "written");
+  Log log;
+  log.debug("d");
+  log.info("i");
+  log.warning("w");
+  log.error("e");
+  log.write(LogLevel::Info, "written");
 
-    const auto lines = log.lines();
-    ASSERT_EQ(lines.size(), 5u);
-    const std::vector<std::pair<LogLevel, std::string>> expected{
-        {LogLevel::Debug, "d"}, {LogLevel::Info, "i"}, {LogLevel::Warning, "w"},
-        {LogLevel::Error, "e"}, {LogLevel::Info, "written"}};
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(lines[i].level, expected[i].first) << i;
-        EXPECT_EQ(lines[i].text, expected[i].second) << i;
-    }
-    EXPECT_EQ(log.count(LogLevel::Info), 2u);
-    EXPECT_EQ(log.count(LogLevel::Warning), 1u);
+  const auto lines = log.lines();
+  ASSERT_EQ(lines.size(), 5u);
+  const std::vector<std::pair<LogLevel, std::string>> expected{{LogLevel::Debug, "d"},
+                                                               {LogLevel::Info, "i"},
+                                                               {LogLevel::Warning, "w"},
+                                                               {LogLevel::Error, "e"},
+                                                               {LogLevel::Info, "written"}};
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(lines[i].level, expected[i].first) << i;
+    EXPECT_EQ(lines[i].text, expected[i].second) << i;
+  }
+  EXPECT_EQ(log.count(LogLevel::Info), 2u);
+  EXPECT_EQ(log.count(LogLevel::Warning), 1u);
 }
 
 TEST(ServiceLog, CountMatchesWholeTextOnly) {
-    Log log;
-    log.info("Animal_ 3");
-    log.warning("Animal_ 3");
-    log.info("Animal_ 31");
-    log.info("Animal_");
-    log.info("animal_ 3");
-    EXPECT_EQ(log.count("Animal_ 3"), 2u);  // any level, exact text, case-sensitive
-    EXPECT_EQ(log.count("Animal_"), 1u);
-    EXPECT_EQ(log.count(""), 0u);
+  Log log;
+  log.info("Animal_ 3");
+  log.warning("Animal_ 3");
+  log.info("Animal_ 31");
+  log.info("Animal_");
+  log.info("animal_ 3");
+  EXPECT_EQ(log.count("Animal_ 3"), 2u);  // any level, exact text, case-sensitive
+  EXPECT_EQ(log.count("Animal_"), 1u);
+  EXPECT_EQ(log.count(""), 0u);
 }
 
 TEST(ServiceLog, KeepsOnlyTheNewestLinesAndCanBeCleared) {
-    Log log(3);
-    for (int i = 0; i < 5; ++i) log.info("line " + std::to_string(i));
-    const auto lines = log.lines();
-    ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines.front().text, "line 2");
-    EXPECT_EQ(lines.back().text, "line 4");
-    EXPECT_EQ(log.dropped(), 2u);
-    EXPECT_EQ(log.count("line 0"), 0u);
+  Log log(3);
+  for (int i = 0; i < 5; ++i) log.info("line " + std::to_string(i));
+  const auto lines = log.lines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines.front().text, "line 2");
+  EXPECT_EQ(lines.back().text, "line 4");
+  EXPECT_EQ(log.dropped(), 2u);
+  EXPECT_EQ(log.count("line 0"), 0u);
 
-    log.clear();
-    EXPECT_TRUE(log.lines().empty());
-    EXPECT_EQ(log.dropped(), 0u);
-    log.info("after");
-    EXPECT_EQ(log.count("after"), 1u);
+  log.clear();
+  EXPECT_TRUE(log.lines().empty());
+  EXPECT_EQ(log.dropped(), 0u);
+  log.info("after");
+  EXPECT_EQ(log.count("after"), 1u);
 
-    Log tiny(0);  // a zero bound still keeps the newest line
-    tiny.info("a");
-    tiny.info("b");
-    ASSERT_EQ(tiny.lines().size(), 1u);
-    EXPECT_EQ(tiny.lines()[0].text, "b");
+  Log tiny(0);  // a zero bound still keeps the newest line
+  tiny.info("a");
+  tiny.info("b");
+  ASSERT_EQ(tiny.lines().size(), 1u);
+  EXPECT_EQ(tiny.lines()[0].text, "b");
 }
 
 TEST(ServiceLog, ConcurrentWritersLoseNoLine) {
-    Log log;
-    constexpr int kThreads = 8;
-    constexpr int kPerThread = 500;
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back([&log, t] {
-            for (int i = 0; i < kPerThread; ++i) log.info("t" + std::to_string(t));
-        });
-    for (auto& th : threads) th.join();
-    EXPECT_EQ(log.lines().size(), static_cast<std::size_t>(kThreads * kPerThread));
-    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(log.count("t" + std::to_string(t)), std::size_t{kPerThread});
+  Log log;
+  constexpr int kThreads = 8;
+  constexpr int kPerThread = 500;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&log, t] {
+      for (int i = 0; i < kPerThread; ++i) log.info("t" + std::to_string(t));
+    });
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(log.lines().size(), static_cast<std::size_t>(kThreads * kPerThread));
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(log.count("t" + std::to_string(t)), std::size_t{kPerThread});
 }
 
 TEST(ServiceLog, FileGetsOnePlainLinePerWrite) {
-    TempDir dir;
-    const fs::path file = dir.path / "zoo.log";
-    {
-        Log log;
-        log.info("before the file");
-        ASSERT_TRUE(log.openFile(file));
-        log.info("hello world");
-        log.error("two\nlines\r\nhere");
-        // An error flushes the file at once, so it is readable while the log is still open.
-        const auto early = readLines(file);
-        ASSERT_EQ(early.size(), 2u);
+  TempDir dir;
+  const fs::path file = dir.path / "zoo.log";
+  {
+    Log log;
+    log.info("before the file");
+    ASSERT_TRUE(log.openFile(file));
+    log.info("hello world");
+    log.error("two\nlines\r\nhere");
+    // An error flushes the file at once, so it is readable while the log is still open.
+    const auto early = readLines(file);
+    ASSERT_EQ(early.size(), 2u);
 
-        log.closeFile();
-        log.warning("after close");
-        EXPECT_EQ(log.count("after close"), 1u);
-    }
-    {
-        Log log;  // a second log appends to the existing file
-        ASSERT_TRUE(log.openFile(file));
-        log.debug("second run");
-    }
+    log.closeFile();
+    log.warning("after close");
+    EXPECT_EQ(log.count("after close"), 1u);
+  }
+  {
+    Log log;  // a second log appends to the existing file
+    ASSERT_TRUE(log.openFile(file));
+    log.debug("second run");
+  }
 
-    const auto lines = readLines(file);
-    ASSERT_EQ(lines.size(), 3u);
-    const std::regex shape(R"(^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z (DEBUG|INFO|WARNING|ERROR) (.*)$)");
-    const std::vector<std::pair<std::string, std::string>> expected{
-        {"INFO", "hello world"}, {"ERROR", "two lines  here"}, {"DEBUG", "second run"}};
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        std::smatch m;
-        ASSERT_TRUE(std::regex_match(lines[i], m, shape)) << lines[i];
-        EXPECT_EQ(m[1].str(), expected[i].first);
-        EXPECT_EQ(m[2].str(), expected[i].second);
-    }
+  const auto lines = readLines(file);
+  ASSERT_EQ(lines.size(), 3u);
+  const std::regex shape(R"(^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z (DEBUG|INFO|WARNING|ERROR) (.*)$)");
+  const std::vector<std::pair<std::string, std::string>> expected{
+      {"INFO", "hello world"}, {"ERROR", "two lines  here"}, {"DEBUG", "second run"}};
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(lines[i], m, shape)) << lines[i];
+    EXPECT_EQ(m[1].str(), expected[i].first);
+    EXPECT_EQ(m[2].str(), expected[i].second);
+  }
 }
 
 TEST(ServiceLog, FileThatCannotBeOpenedIsReportedInMemory) {
-    TempDir dir;
-    Log log;
-    EXPECT_FALSE(log.openFile(dir.path / "missing-folder" / "zoo.log"));
-    ASSERT_EQ(log.count(LogLevel::Error), 1u);
-    log.info("still works");
-    EXPECT_EQ(log.count("still works"), 1u);
+  TempDir dir;
+  Log log;
+  EXPECT_FALSE(log.openFile(dir.path / "missing-folder" / "zoo.log"));
+  ASSERT_EQ(log.count(LogLevel::Error), 1u);
+  log.info("still works");
+  EXPECT_EQ(log.count("still works"), 1u);
 }
 
 }  // namespace

@@ -28,72 +28,72 @@ using engine::LogLevel;
 using engine::Prefs;
 
 struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "zoo-prefs-test-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
+  fs::path path;
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "zoo-prefs-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path = pattern;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
 };
 
 // A second connection to the store's database, to see what is really on disk.
 class RawDb {
-public:
-    explicit RawDb(const fs::path& file) {
-        if (sqlite3_open(file.c_str(), &db_) != SQLITE_OK) ADD_FAILURE() << sqlite3_errmsg(db_);
-        sqlite3_busy_timeout(db_, 2000);
-    }
-    ~RawDb() { sqlite3_close(db_); }
-    RawDb(const RawDb&) = delete;
-    RawDb& operator=(const RawDb&) = delete;
+ public:
+  explicit RawDb(const fs::path& file) {
+    if (sqlite3_open(file.c_str(), &db_) != SQLITE_OK) ADD_FAILURE() << sqlite3_errmsg(db_);
+    sqlite3_busy_timeout(db_, 2000);
+  }
+  ~RawDb() { sqlite3_close(db_); }
+  RawDb(const RawDb&) = delete;
+  RawDb& operator=(const RawDb&) = delete;
 
-    void exec(const std::string& sql) {
-        char* err = nullptr;
-        if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) ADD_FAILURE() << sql << ": " << err;
-        sqlite3_free(err);
-    }
-    // The first column of the first row, as text; nullopt when there is no row or it is NULL.
-    std::optional<std::string> text(const std::string& sql) {
-        sqlite3_stmt* s = nullptr;
-        std::optional<std::string> out;
-        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW &&
-            sqlite3_column_type(s, 0) != SQLITE_NULL)
-            out = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-        sqlite3_finalize(s);
-        return out;
-    }
-    std::optional<double> real(const std::string& sql) {
-        sqlite3_stmt* s = nullptr;
-        std::optional<double> out;
-        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW &&
-            sqlite3_column_type(s, 0) == SQLITE_FLOAT)
-            out = sqlite3_column_double(s, 0);
-        sqlite3_finalize(s);
-        return out;
-    }
-    int rows() { return std::stoi(text("SELECT COUNT(*) FROM kv").value_or("-1")); }
+  void exec(const std::string& sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) ADD_FAILURE() << sql << ": " << err;
+    sqlite3_free(err);
+  }
+  // The first column of the first row, as text; nullopt when there is no row or it is NULL.
+  std::optional<std::string> text(const std::string& sql) {
+    sqlite3_stmt* s = nullptr;
+    std::optional<std::string> out;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW &&
+        sqlite3_column_type(s, 0) != SQLITE_NULL)
+      out = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    sqlite3_finalize(s);
+    return out;
+  }
+  std::optional<double> real(const std::string& sql) {
+    sqlite3_stmt* s = nullptr;
+    std::optional<double> out;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW &&
+        sqlite3_column_type(s, 0) == SQLITE_FLOAT)
+      out = sqlite3_column_double(s, 0);
+    sqlite3_finalize(s);
+    return out;
+  }
+  int rows() { return std::stoi(text("SELECT COUNT(*) FROM kv").value_or("-1")); }
 
-private:
-    sqlite3* db_ = nullptr;
+ private:
+  sqlite3* db_ = nullptr;
 };
 
 class ServicePrefsFile : public ::testing::Test {
-protected:
-    TempDir dir;
-    fs::path db = dir.path / "prefs.db";
-    Log log;
+ protected:
+  TempDir dir;
+  fs::path db = dir.path / "prefs.db";
+  Log log;
 
-    // The entries of the data folder whose name starts with `prefix`.
-    std::vector<fs::path> entriesStartingWith(const std::string& prefix) const {
-        std::vector<fs::path> out;
-        for (const auto& e : fs::directory_iterator(dir.path))
-            if (e.path().filename().string().rfind(prefix, 0) == 0) out.push_back(e.path());
-        return out;
-    }
+  // The entries of the data folder whose name starts with `prefix`.
+  std::vector<fs::path> entriesStartingWith(const std::string& prefix) const {
+    std::vector<fs::path> out;
+    for (const auto& e : fs::directory_iterator(dir.path))
+      if (e.path().filename().string().rfind(prefix, 0) == 0) out.push_back(e.path());
+    return out;
+  }
 };
 
 bool sameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
@@ -101,458 +101,484 @@ bool sameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std:
 // ---- semantics ------------------------------------------------------------------------------------
 
 struct SemanticsCase {
-    const char* name;
-    std::function<void(Prefs&)> setup;
-    int intNoDefault, intWithDefault;
-    float floatNoDefault, floatWithDefault;
-    std::string stringNoDefault, stringWithDefault;
-    bool has;
+  const char* name;
+  std::function<void(Prefs&)> setup;
+  int intNoDefault, intWithDefault;
+  float floatNoDefault, floatWithDefault;
+  std::string stringNoDefault, stringWithDefault;
+  bool has;
 };
 
 TEST(ServicePrefs, GettersDefaultsTypesAndDeletion) {
-    // Every case reads key "k" with int default 7, float default 2.5 and string default "dflt".
-    const std::vector<SemanticsCase> cases{
-        {"absent", [](Prefs&) {}, 0, 7, 0.0f, 2.5f, "", "dflt", false},
-        {"int", [](Prefs& p) { p.setInt("k", 5); }, 5, 5, 0.0f, 2.5f, "", "dflt", true},
-        {"int zero is a value", [](Prefs& p) { p.setInt("k", 0); }, 0, 0, 0.0f, 2.5f, "", "dflt", true},
-        {"float", [](Prefs& p) { p.setFloat("k", 1.5f); }, 0, 7, 1.5f, 1.5f, "", "dflt", true},
-        {"string", [](Prefs& p) { p.setString("k", "x"); }, 0, 7, 0.0f, 2.5f, "x", "x", true},
-        {"empty string is a value", [](Prefs& p) { p.setString("k", ""); }, 0, 7, 0.0f, 2.5f, "", "", true},
-        {"numeric string is not converted", [](Prefs& p) { p.setString("k", "12"); }, 0, 7, 0.0f, 2.5f, "12", "12",
-         true},
-        {"int then float", [](Prefs& p) { p.setInt("k", 3); p.setFloat("k", 1.5f); }, 0, 7, 1.5f, 1.5f, "", "dflt",
-         true},
-        {"float then string", [](Prefs& p) { p.setFloat("k", 1.5f); p.setString("k", "s"); }, 0, 7, 0.0f, 2.5f, "s",
-         "s", true},
-        {"string then int", [](Prefs& p) { p.setString("k", "s"); p.setInt("k", -4); }, -4, -4, 0.0f, 2.5f, "",
-         "dflt", true},
-        {"int overwritten by int", [](Prefs& p) { p.setInt("k", 1); p.setInt("k", 2); }, 2, 2, 0.0f, 2.5f, "",
-         "dflt", true},
-        {"keys are case-sensitive", [](Prefs& p) { p.setInt("K", 5); }, 0, 7, 0.0f, 2.5f, "", "dflt", false},
-        {"other key only", [](Prefs& p) { p.setInt("k2", 5); }, 0, 7, 0.0f, 2.5f, "", "dflt", false},
-        {"deleteKey", [](Prefs& p) { p.setInt("k", 5); p.deleteKey("k"); }, 0, 7, 0.0f, 2.5f, "", "dflt", false},
-        {"deleteAll", [](Prefs& p) { p.setFloat("k", 5.0f); p.deleteAll(); }, 0, 7, 0.0f, 2.5f, "", "dflt", false},
-        {"set after deleteAll", [](Prefs& p) { p.deleteAll(); p.setInt("k", 9); }, 9, 9, 0.0f, 2.5f, "", "dflt",
-         true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        Prefs p;
-        c.setup(p);
-        EXPECT_EQ(p.getInt("k"), c.intNoDefault);
-        EXPECT_EQ(p.getInt("k", 7), c.intWithDefault);
-        EXPECT_EQ(p.getFloat("k"), c.floatNoDefault);
-        EXPECT_EQ(p.getFloat("k", 2.5f), c.floatWithDefault);
-        EXPECT_EQ(p.getString("k"), c.stringNoDefault);
-        EXPECT_EQ(p.getString("k", "dflt"), c.stringWithDefault);
-        EXPECT_EQ(p.hasKey("k"), c.has);
-        EXPECT_EQ(p.values().count("k"), c.has ? 1u : 0u);
-    }
+  // Every case reads key "k" with int default 7, float default 2.5 and string default "dflt".
+  const std::vector<SemanticsCase> cases{
+      {"absent", [](Prefs&) {}, 0, 7, 0.0f, 2.5f, "", "dflt", false},
+      {"int", [](Prefs& p) { p.setInt("k", 5); }, 5, 5, 0.0f, 2.5f, "", "dflt", true},
+      {"int zero is a value", [](Prefs& p) { p.setInt("k", 0); }, 0, 0, 0.0f, 2.5f, "", "dflt", true},
+      {"float", [](Prefs& p) { p.setFloat("k", 1.5f); }, 0, 7, 1.5f, 1.5f, "", "dflt", true},
+      {"string", [](Prefs& p) { p.setString("k", "x"); }, 0, 7, 0.0f, 2.5f, "x", "x", true},
+      {"empty string is a value", [](Prefs& p) { p.setString("k", ""); }, 0, 7, 0.0f, 2.5f, "", "", true},
+      {"numeric string is not converted", [](Prefs& p) { p.setString("k", "12"); }, 0, 7, 0.0f, 2.5f, "12", "12", true},
+      {"int then float",
+       [](Prefs& p) {
+         p.setInt("k", 3);
+         p.setFloat("k", 1.5f);
+       },
+       0, 7, 1.5f, 1.5f, "", "dflt", true},
+      {"float then string",
+       [](Prefs& p) {
+         p.setFloat("k", 1.5f);
+         p.setString("k", "s");
+       },
+       0, 7, 0.0f, 2.5f, "s", "s", true},
+      {"string then int",
+       [](Prefs& p) {
+         p.setString("k", "s");
+         p.setInt("k", -4);
+       },
+       -4, -4, 0.0f, 2.5f, "", "dflt", true},
+      {"int overwritten by int",
+       [](Prefs& p) {
+         p.setInt("k", 1);
+         p.setInt("k", 2);
+       },
+       2, 2, 0.0f, 2.5f, "", "dflt", true},
+      {"keys are case-sensitive", [](Prefs& p) { p.setInt("K", 5); }, 0, 7, 0.0f, 2.5f, "", "dflt", false},
+      {"other key only", [](Prefs& p) { p.setInt("k2", 5); }, 0, 7, 0.0f, 2.5f, "", "dflt", false},
+      {"deleteKey",
+       [](Prefs& p) {
+         p.setInt("k", 5);
+         p.deleteKey("k");
+       },
+       0, 7, 0.0f, 2.5f, "", "dflt", false},
+      {"deleteAll",
+       [](Prefs& p) {
+         p.setFloat("k", 5.0f);
+         p.deleteAll();
+       },
+       0, 7, 0.0f, 2.5f, "", "dflt", false},
+      {"set after deleteAll",
+       [](Prefs& p) {
+         p.deleteAll();
+         p.setInt("k", 9);
+       },
+       9, 9, 0.0f, 2.5f, "", "dflt", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Prefs p;
+    c.setup(p);
+    EXPECT_EQ(p.getInt("k"), c.intNoDefault);
+    EXPECT_EQ(p.getInt("k", 7), c.intWithDefault);
+    EXPECT_EQ(p.getFloat("k"), c.floatNoDefault);
+    EXPECT_EQ(p.getFloat("k", 2.5f), c.floatWithDefault);
+    EXPECT_EQ(p.getString("k"), c.stringNoDefault);
+    EXPECT_EQ(p.getString("k", "dflt"), c.stringWithDefault);
+    EXPECT_EQ(p.hasKey("k"), c.has);
+    EXPECT_EQ(p.values().count("k"), c.has ? 1u : 0u);
+  }
 }
 
 TEST(ServicePrefs, MemoryOnlyStoreKeepsValuesAndFlushDoesNothing) {
-    Prefs p;
-    p.setInt("a", 1);
-    EXPECT_FALSE(p.isOpen());
-    EXPECT_TRUE(p.flush());
-    p.autosave(0.0);
-    p.autosave(10.0);
-    EXPECT_EQ(p.getInt("a"), 1);
+  Prefs p;
+  p.setInt("a", 1);
+  EXPECT_FALSE(p.isOpen());
+  EXPECT_TRUE(p.flush());
+  p.autosave(0.0);
+  p.autosave(10.0);
+  EXPECT_EQ(p.getInt("a"), 1);
 }
 
 // ---- persistence ----------------------------------------------------------------------------------
 
 TEST_F(ServicePrefsFile, ValuesRoundTripExactly) {
-    const std::vector<std::pair<std::string, int>> ints{
-        {"zero", 0}, {"minus", -1}, {"min", std::numeric_limits<int>::min()}, {"max", std::numeric_limits<int>::max()}};
-    const std::vector<std::pair<std::string, float>> floats{
-        {"tenth", 0.1f},
-        {"negative", -3.75f},
-        {"negzero", -0.0f},
-        {"third", 1.0f / 3.0f},
-        {"denormal", std::numeric_limits<float>::denorm_min()},
-        {"largest", std::numeric_limits<float>::max()},
-        {"lowest", std::numeric_limits<float>::lowest()},
-        {"inf", std::numeric_limits<float>::infinity()},
-        {"nan", std::numeric_limits<float>::quiet_NaN()}};
-    const std::vector<std::pair<std::string, std::string>> strings{
-        {"empty", ""},
-        {"quotes", "say \"hi\" and 'bye'; DROP TABLE kv; --"},
-        {"unicode", "Zoo \xC3\xA9l\xC3\xA9phant \xF0\x9F\xA6\x81 \xE5\x8A\xA8\xE7\x89\xA9"},
-        {"nul inside", std::string("a\0b", 3)},
-        {"long", std::string(100000, 'z')},
-        {"", "empty key"},
-        {"Key With Spaces", "v"}};
-    {
-        Prefs p;
-        ASSERT_TRUE(p.open(db, log));
-        for (const auto& [k, v] : ints) p.setInt(k, v);
-        for (const auto& [k, v] : floats) p.setFloat(k, v);
-        for (const auto& [k, v] : strings) p.setString(k, v);
-        EXPECT_TRUE(p.dirty());
-        ASSERT_TRUE(p.flush());
-        EXPECT_FALSE(p.dirty());
-    }
-    Prefs again;
-    ASSERT_TRUE(again.open(db, log));
-    EXPECT_EQ(again.values().size(), ints.size() + floats.size() + strings.size());
-    for (const auto& [k, v] : ints) EXPECT_EQ(again.getInt(k, 12345), v) << k;
-    for (const auto& [k, v] : floats) {
-        ASSERT_TRUE(again.hasKey(k));
-        const float got = again.getFloat(k, 12345.0f);
-        if (std::isnan(v))
-            EXPECT_TRUE(std::isnan(got)) << k;
-        else
-            EXPECT_TRUE(sameBits(got, v)) << k << ": " << got << " != " << v;
-    }
-    for (const auto& [k, v] : strings) EXPECT_EQ(again.getString(k, "default"), v) << k;
-    EXPECT_FALSE(again.dirty());
-    EXPECT_EQ(log.count(LogLevel::Warning) + log.count(LogLevel::Error), 0u);
+  const std::vector<std::pair<std::string, int>> ints{
+      {"zero", 0}, {"minus", -1}, {"min", std::numeric_limits<int>::min()}, {"max", std::numeric_limits<int>::max()}};
+  const std::vector<std::pair<std::string, float>> floats{{"tenth", 0.1f},
+                                                          {"negative", -3.75f},
+                                                          {"negzero", -0.0f},
+                                                          {"third", 1.0f / 3.0f},
+                                                          {"denormal", std::numeric_limits<float>::denorm_min()},
+                                                          {"largest", std::numeric_limits<float>::max()},
+                                                          {"lowest", std::numeric_limits<float>::lowest()},
+                                                          {"inf", std::numeric_limits<float>::infinity()},
+                                                          {"nan", std::numeric_limits<float>::quiet_NaN()}};
+  const std::vector<std::pair<std::string, std::string>> strings{
+      {"empty", ""},
+      {"quotes", "say \"hi\" and 'bye'; DROP TABLE kv; --"},
+      {"unicode", "Zoo \xC3\xA9l\xC3\xA9phant \xF0\x9F\xA6\x81 \xE5\x8A\xA8\xE7\x89\xA9"},
+      {"nul inside", std::string("a\0b", 3)},
+      {"long", std::string(100000, 'z')},
+      {"", "empty key"},
+      {"Key With Spaces", "v"}};
+  {
+    Prefs p;
+    ASSERT_TRUE(p.open(db, log));
+    for (const auto& [k, v] : ints) p.setInt(k, v);
+    for (const auto& [k, v] : floats) p.setFloat(k, v);
+    for (const auto& [k, v] : strings) p.setString(k, v);
+    EXPECT_TRUE(p.dirty());
+    ASSERT_TRUE(p.flush());
+    EXPECT_FALSE(p.dirty());
+  }
+  Prefs again;
+  ASSERT_TRUE(again.open(db, log));
+  EXPECT_EQ(again.values().size(), ints.size() + floats.size() + strings.size());
+  for (const auto& [k, v] : ints) EXPECT_EQ(again.getInt(k, 12345), v) << k;
+  for (const auto& [k, v] : floats) {
+    ASSERT_TRUE(again.hasKey(k));
+    const float got = again.getFloat(k, 12345.0f);
+    if (std::isnan(v))
+      EXPECT_TRUE(std::isnan(got)) << k;
+    else
+      EXPECT_TRUE(sameBits(got, v)) << k << ": " << got << " != " << v;
+  }
+  for (const auto& [k, v] : strings) EXPECT_EQ(again.getString(k, "default"), v) << k;
+  EXPECT_FALSE(again.dirty());
+  EXPECT_EQ(log.count(LogLevel::Warning) + log.count(LogLevel::Error), 0u);
 }
 
 TEST_F(ServicePrefsFile, DatabaseUsesWalAndStoresFloatsAsReal) {
-    {
-        Prefs p;
-        ASSERT_TRUE(p.open(db, log));
-        p.setFloat("f", 0.1f);
-        p.setInt("i", 42);
-        ASSERT_TRUE(p.flush());
-        RawDb raw(db);
-        EXPECT_EQ(raw.text("PRAGMA journal_mode"), "wal");
-        // The float's own value widened to double, not the decimal 0.1.
-        EXPECT_EQ(raw.real("SELECT fvalue FROM kv WHERE key = 'f'"), static_cast<double>(0.1f));
-        EXPECT_EQ(raw.text("SELECT ivalue FROM kv WHERE key = 'i'"), "42");
-    }
+  {
+    Prefs p;
+    ASSERT_TRUE(p.open(db, log));
+    p.setFloat("f", 0.1f);
+    p.setInt("i", 42);
+    ASSERT_TRUE(p.flush());
+    RawDb raw(db);
+    EXPECT_EQ(raw.text("PRAGMA journal_mode"), "wal");
+    // The float's own value widened to double, not the decimal 0.1.
+    EXPECT_EQ(raw.real("SELECT fvalue FROM kv WHERE key = 'f'"), static_cast<double>(0.1f));
+    EXPECT_EQ(raw.text("SELECT ivalue FROM kv WHERE key = 'i'"), "42");
+  }
 }
 
 TEST_F(ServicePrefsFile, WritesStayInMemoryUntilFlush) {
-    Prefs p;
-    ASSERT_TRUE(p.open(db, log));
-    RawDb raw(db);
-    for (int frame = 0; frame < 100; ++frame) p.setInt("score", frame);
-    EXPECT_EQ(p.getInt("score"), 99);
-    EXPECT_EQ(raw.rows(), 0);
-    ASSERT_TRUE(p.flush());
-    EXPECT_EQ(raw.text("SELECT ivalue FROM kv WHERE key = 'score'"), "99");
+  Prefs p;
+  ASSERT_TRUE(p.open(db, log));
+  RawDb raw(db);
+  for (int frame = 0; frame < 100; ++frame) p.setInt("score", frame);
+  EXPECT_EQ(p.getInt("score"), 99);
+  EXPECT_EQ(raw.rows(), 0);
+  ASSERT_TRUE(p.flush());
+  EXPECT_EQ(raw.text("SELECT ivalue FROM kv WHERE key = 'score'"), "99");
 }
 
 TEST_F(ServicePrefsFile, FlushWritesOnlyChangedKeys) {
-    Prefs p;
-    ASSERT_TRUE(p.open(db, log));
-    p.setInt("a", 1);
-    p.setInt("b", 2);
-    p.setString("c", "same");
-    ASSERT_TRUE(p.flush());
+  Prefs p;
+  ASSERT_TRUE(p.open(db, log));
+  p.setInt("a", 1);
+  p.setInt("b", 2);
+  p.setString("c", "same");
+  ASSERT_TRUE(p.flush());
 
-    // Someone else edits b and c on disk. The store only rewrites what changed since its last flush,
-    // so the edits of keys it did not touch (or set to the value it already had) survive.
-    RawDb raw(db);
-    raw.exec("UPDATE kv SET ivalue = 99 WHERE key = 'b'");
-    raw.exec("UPDATE kv SET svalue = 'edited' WHERE key = 'c'");
-    p.setInt("a", 10);
-    p.setString("c", "same");
-    EXPECT_EQ(p.dirtyCount(), 1u);
-    ASSERT_TRUE(p.flush());
+  // Someone else edits b and c on disk. The store only rewrites what changed since its last flush,
+  // so the edits of keys it did not touch (or set to the value it already had) survive.
+  RawDb raw(db);
+  raw.exec("UPDATE kv SET ivalue = 99 WHERE key = 'b'");
+  raw.exec("UPDATE kv SET svalue = 'edited' WHERE key = 'c'");
+  p.setInt("a", 10);
+  p.setString("c", "same");
+  EXPECT_EQ(p.dirtyCount(), 1u);
+  ASSERT_TRUE(p.flush());
 
-    EXPECT_EQ(raw.text("SELECT ivalue FROM kv WHERE key = 'a'"), "10");
-    EXPECT_EQ(raw.text("SELECT ivalue FROM kv WHERE key = 'b'"), "99");
-    EXPECT_EQ(raw.text("SELECT svalue FROM kv WHERE key = 'c'"), "edited");
+  EXPECT_EQ(raw.text("SELECT ivalue FROM kv WHERE key = 'a'"), "10");
+  EXPECT_EQ(raw.text("SELECT ivalue FROM kv WHERE key = 'b'"), "99");
+  EXPECT_EQ(raw.text("SELECT svalue FROM kv WHERE key = 'c'"), "edited");
 
-    // A flush with nothing dirty writes nothing either.
-    raw.exec("UPDATE kv SET ivalue = 77 WHERE key = 'a'");
-    ASSERT_TRUE(p.flush());
-    EXPECT_EQ(raw.text("SELECT ivalue FROM kv WHERE key = 'a'"), "77");
+  // A flush with nothing dirty writes nothing either.
+  raw.exec("UPDATE kv SET ivalue = 77 WHERE key = 'a'");
+  ASSERT_TRUE(p.flush());
+  EXPECT_EQ(raw.text("SELECT ivalue FROM kv WHERE key = 'a'"), "77");
 }
 
 TEST_F(ServicePrefsFile, ZeroAndNegativeZeroAreDifferentWrites) {
-    Prefs p;
-    ASSERT_TRUE(p.open(db, log));
-    p.setFloat("f", 0.0f);
-    ASSERT_TRUE(p.flush());
-    p.setFloat("f", -0.0f);
-    EXPECT_TRUE(p.dirty());
-    ASSERT_TRUE(p.flush());
-    Prefs again;
-    ASSERT_TRUE(again.open(db, log));
-    EXPECT_TRUE(std::signbit(again.getFloat("f", 1.0f)));
+  Prefs p;
+  ASSERT_TRUE(p.open(db, log));
+  p.setFloat("f", 0.0f);
+  ASSERT_TRUE(p.flush());
+  p.setFloat("f", -0.0f);
+  EXPECT_TRUE(p.dirty());
+  ASSERT_TRUE(p.flush());
+  Prefs again;
+  ASSERT_TRUE(again.open(db, log));
+  EXPECT_TRUE(std::signbit(again.getFloat("f", 1.0f)));
 }
 
 TEST_F(ServicePrefsFile, DeletionsPersist) {
-    {
-        Prefs p;
-        ASSERT_TRUE(p.open(db, log));
-        p.setInt("keep", 1);
-        p.setInt("drop", 2);
-        p.setString("later", "x");
-        ASSERT_TRUE(p.flush());
-        p.deleteKey("drop");
-        p.deleteKey("never-existed");
-        ASSERT_TRUE(p.flush());
-    }
-    {
-        Prefs p;
-        ASSERT_TRUE(p.open(db, log));
-        EXPECT_EQ(p.getInt("keep"), 1);
-        EXPECT_FALSE(p.hasKey("drop"));
-        EXPECT_TRUE(p.hasKey("later"));
-        p.deleteAll();
-        p.setFloat("fresh", 2.5f);
-        ASSERT_TRUE(p.flush());
-    }
+  {
     Prefs p;
     ASSERT_TRUE(p.open(db, log));
-    ASSERT_EQ(p.values().size(), 1u);
-    EXPECT_EQ(p.getFloat("fresh"), 2.5f);
+    p.setInt("keep", 1);
+    p.setInt("drop", 2);
+    p.setString("later", "x");
+    ASSERT_TRUE(p.flush());
+    p.deleteKey("drop");
+    p.deleteKey("never-existed");
+    ASSERT_TRUE(p.flush());
+  }
+  {
+    Prefs p;
+    ASSERT_TRUE(p.open(db, log));
+    EXPECT_EQ(p.getInt("keep"), 1);
+    EXPECT_FALSE(p.hasKey("drop"));
+    EXPECT_TRUE(p.hasKey("later"));
+    p.deleteAll();
+    p.setFloat("fresh", 2.5f);
+    ASSERT_TRUE(p.flush());
+  }
+  Prefs p;
+  ASSERT_TRUE(p.open(db, log));
+  ASSERT_EQ(p.values().size(), 1u);
+  EXPECT_EQ(p.getFloat("fresh"), 2.5f);
 }
 
 TEST_F(ServicePrefsFile, ChangesNotFlushedAreLostLikeAKilledApp) {
-    {
-        Prefs p;
-        ASSERT_TRUE(p.open(db, log));
-        p.setInt("saved", 1);
-        ASSERT_TRUE(p.flush());
-        p.setInt("unsaved", 2);
-    }  // destroyed without flush
+  {
     Prefs p;
     ASSERT_TRUE(p.open(db, log));
-    EXPECT_EQ(p.getInt("saved"), 1);
-    EXPECT_FALSE(p.hasKey("unsaved"));
+    p.setInt("saved", 1);
+    ASSERT_TRUE(p.flush());
+    p.setInt("unsaved", 2);
+  }  // destroyed without flush
+  Prefs p;
+  ASSERT_TRUE(p.open(db, log));
+  EXPECT_EQ(p.getInt("saved"), 1);
+  EXPECT_FALSE(p.hasKey("unsaved"));
 }
 
 TEST_F(ServicePrefsFile, OpeningAnotherDatabaseFlushesTheFirstAndReplacesTheValues) {
-    const fs::path other = dir.path / "other.db";
-    Prefs p;
-    ASSERT_TRUE(p.open(db, log));
-    p.setInt("first", 1);
-    ASSERT_TRUE(p.open(other, log));
-    EXPECT_FALSE(p.hasKey("first"));
-    p.close();
+  const fs::path other = dir.path / "other.db";
+  Prefs p;
+  ASSERT_TRUE(p.open(db, log));
+  p.setInt("first", 1);
+  ASSERT_TRUE(p.open(other, log));
+  EXPECT_FALSE(p.hasKey("first"));
+  p.close();
 
-    Prefs check;
-    ASSERT_TRUE(check.open(db, log));
-    EXPECT_EQ(check.getInt("first"), 1);
+  Prefs check;
+  ASSERT_TRUE(check.open(db, log));
+  EXPECT_EQ(check.getInt("first"), 1);
 }
 
 TEST_F(ServicePrefsFile, CreatesMissingFolders) {
-    Prefs p;
-    ASSERT_TRUE(p.open(dir.path / "a" / "b" / "prefs.db", log));
-    p.setInt("x", 1);
-    EXPECT_TRUE(p.flush());
-    EXPECT_TRUE(fs::is_regular_file(dir.path / "a" / "b" / "prefs.db"));
+  Prefs p;
+  ASSERT_TRUE(p.open(dir.path / "a" / "b" / "prefs.db", log));
+  p.setInt("x", 1);
+  EXPECT_TRUE(p.flush());
+  EXPECT_TRUE(fs::is_regular_file(dir.path / "a" / "b" / "prefs.db"));
 }
 
 // ---- damaged databases ------------------------------------------------------------------------------
 
 struct DamageCase {
-    const char* name;
-    std::function<void(const fs::path&)> damage;
-    std::optional<std::string> originalBytes;  // what the moved-aside file must contain, if a file
+  const char* name;
+  std::function<void(const fs::path&)> damage;
+  std::optional<std::string> originalBytes;  // what the moved-aside file must contain, if a file
 };
 
 TEST_F(ServicePrefsFile, UnreadableDatabaseIsMovedAsideAndTheStoreStartsEmpty) {
-    std::string garbage;
-    for (int i = 0; i < 4096; ++i) garbage.push_back(static_cast<char>((i * 131 + 7) % 256));
-    const std::string text = "this is a text file, not a database\n";
-    auto writeFile = [](const fs::path& p, const std::string& bytes) {
-        std::ofstream(p, std::ios::binary) << bytes;
-    };
-    const std::vector<DamageCase> cases{
-        {"garbage bytes", [&](const fs::path& p) { writeFile(p, garbage); }, garbage},
-        {"text file", [&](const fs::path& p) { writeFile(p, text); }, text},
-        {"wrong table layout",
-         [](const fs::path& p) {
-             RawDb raw(p);
-             raw.exec("CREATE TABLE kv(a TEXT, b INTEGER); INSERT INTO kv VALUES('x', 1)");
-         },
-         std::nullopt},
-        {"directory in the way", [](const fs::path& p) { fs::create_directory(p); }, std::nullopt},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        TempDir local;
-        const fs::path file = local.path / "prefs.db";
-        c.damage(file);
-        Log caseLog;
-        Prefs p;
-        ASSERT_TRUE(p.open(file, caseLog));
-        EXPECT_TRUE(p.values().empty());
-        EXPECT_EQ(caseLog.count(LogLevel::Warning), 1u);
+  std::string garbage;
+  for (int i = 0; i < 4096; ++i) garbage.push_back(static_cast<char>((i * 131 + 7) % 256));
+  const std::string text = "this is a text file, not a database\n";
+  auto writeFile = [](const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; };
+  const std::vector<DamageCase> cases{
+      {"garbage bytes", [&](const fs::path& p) { writeFile(p, garbage); }, garbage},
+      {"text file", [&](const fs::path& p) { writeFile(p, text); }, text},
+      {"wrong table layout",
+       [](const fs::path& p) {
+         RawDb raw(p);
+         raw.exec("CREATE TABLE kv(a TEXT, b INTEGER); INSERT INTO kv VALUES('x', 1)");
+       },
+       std::nullopt},
+      {"directory in the way", [](const fs::path& p) { fs::create_directory(p); }, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir local;
+    const fs::path file = local.path / "prefs.db";
+    c.damage(file);
+    Log caseLog;
+    Prefs p;
+    ASSERT_TRUE(p.open(file, caseLog));
+    EXPECT_TRUE(p.values().empty());
+    EXPECT_EQ(caseLog.count(LogLevel::Warning), 1u);
 
-        std::vector<fs::path> aside;
-        for (const auto& e : fs::directory_iterator(local.path))
-            if (e.path().filename().string().rfind("prefs.db.corrupt-", 0) == 0) aside.push_back(e.path());
-        ASSERT_EQ(aside.size(), 1u);
-        const std::string warning = caseLog.lines().back().text;
-        EXPECT_NE(warning.find(aside[0].string()), std::string::npos) << warning;
-        if (c.originalBytes) {
-            std::ifstream in(aside[0], std::ios::binary);
-            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), *c.originalBytes);
-        }
-
-        // The fresh database works.
-        p.setString("new", "value");
-        ASSERT_TRUE(p.flush());
-        Prefs again;
-        ASSERT_TRUE(again.open(file, caseLog));
-        EXPECT_EQ(again.getString("new"), "value");
-        EXPECT_EQ(caseLog.count(LogLevel::Warning), 1u);
+    std::vector<fs::path> aside;
+    for (const auto& e : fs::directory_iterator(local.path))
+      if (e.path().filename().string().rfind("prefs.db.corrupt-", 0) == 0) aside.push_back(e.path());
+    ASSERT_EQ(aside.size(), 1u);
+    const std::string warning = caseLog.lines().back().text;
+    EXPECT_NE(warning.find(aside[0].string()), std::string::npos) << warning;
+    if (c.originalBytes) {
+      std::ifstream in(aside[0], std::ios::binary);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), *c.originalBytes);
     }
+
+    // The fresh database works.
+    p.setString("new", "value");
+    ASSERT_TRUE(p.flush());
+    Prefs again;
+    ASSERT_TRUE(again.open(file, caseLog));
+    EXPECT_EQ(again.getString("new"), "value");
+    EXPECT_EQ(caseLog.count(LogLevel::Warning), 1u);
+  }
 }
 
 TEST_F(ServicePrefsFile, SecondDamagedFileInTheSameSecondGetsACounter) {
-    Prefs p;
-    for (int round = 0; round < 2; ++round) {
-        std::ofstream(db, std::ios::binary) << "not a database at all, round " << round;
-        ASSERT_TRUE(p.open(db, log));
-        p.close();
-    }
-    auto aside = entriesStartingWith("prefs.db.corrupt-");
-    ASSERT_EQ(aside.size(), 2u);
-    // Both names exist; they differ either by time stamp or by the counter.
-    EXPECT_NE(aside[0], aside[1]);
-    EXPECT_EQ(log.count(LogLevel::Warning), 2u);
+  Prefs p;
+  for (int round = 0; round < 2; ++round) {
+    std::ofstream(db, std::ios::binary) << "not a database at all, round " << round;
+    ASSERT_TRUE(p.open(db, log));
+    p.close();
+  }
+  auto aside = entriesStartingWith("prefs.db.corrupt-");
+  ASSERT_EQ(aside.size(), 2u);
+  // Both names exist; they differ either by time stamp or by the counter.
+  EXPECT_NE(aside[0], aside[1]);
+  EXPECT_EQ(log.count(LogLevel::Warning), 2u);
 }
 
 TEST_F(ServicePrefsFile, UnreadableRowsAreSkippedAndTheRestLoads) {
-    {
-        Prefs p;
-        ASSERT_TRUE(p.open(db, log));
-        p.setInt("good", 5);
-        ASSERT_TRUE(p.flush());
-    }
-    {
-        RawDb raw(db);
-        raw.exec("INSERT INTO kv VALUES('unknown type', 9, 1, NULL, NULL)");
-        raw.exec("INSERT INTO kv VALUES('too big', 0, 4294967296, NULL, NULL)");
-        raw.exec("INSERT INTO kv VALUES('float too big', 1, NULL, 1e300, NULL)");
-        raw.exec("INSERT INTO kv VALUES('string is null', 2, NULL, NULL, NULL)");
-    }
+  {
     Prefs p;
     ASSERT_TRUE(p.open(db, log));
-    EXPECT_EQ(p.values().size(), 1u);
-    EXPECT_EQ(p.getInt("good"), 5);
-    EXPECT_EQ(log.count(LogLevel::Warning), 1u);
-    EXPECT_TRUE(entriesStartingWith("prefs.db.corrupt-").empty());
+    p.setInt("good", 5);
+    ASSERT_TRUE(p.flush());
+  }
+  {
+    RawDb raw(db);
+    raw.exec("INSERT INTO kv VALUES('unknown type', 9, 1, NULL, NULL)");
+    raw.exec("INSERT INTO kv VALUES('too big', 0, 4294967296, NULL, NULL)");
+    raw.exec("INSERT INTO kv VALUES('float too big', 1, NULL, 1e300, NULL)");
+    raw.exec("INSERT INTO kv VALUES('string is null', 2, NULL, NULL, NULL)");
+  }
+  Prefs p;
+  ASSERT_TRUE(p.open(db, log));
+  EXPECT_EQ(p.values().size(), 1u);
+  EXPECT_EQ(p.getInt("good"), 5);
+  EXPECT_EQ(log.count(LogLevel::Warning), 1u);
+  EXPECT_TRUE(entriesStartingWith("prefs.db.corrupt-").empty());
 }
 
 TEST_F(ServicePrefsFile, FolderThatCannotBeCreatedLeavesAMemoryOnlyStore) {
-    std::ofstream(dir.path / "file") << "x";
-    Prefs p;
-    EXPECT_FALSE(p.open(dir.path / "file" / "prefs.db", log));
-    EXPECT_FALSE(p.isOpen());
-    EXPECT_EQ(log.count(LogLevel::Error), 1u);
-    p.setInt("a", 1);
-    EXPECT_TRUE(p.flush());
-    EXPECT_EQ(p.getInt("a"), 1);
+  std::ofstream(dir.path / "file") << "x";
+  Prefs p;
+  EXPECT_FALSE(p.open(dir.path / "file" / "prefs.db", log));
+  EXPECT_FALSE(p.isOpen());
+  EXPECT_EQ(log.count(LogLevel::Error), 1u);
+  p.setInt("a", 1);
+  EXPECT_TRUE(p.flush());
+  EXPECT_EQ(p.getInt("a"), 1);
 }
 
 // ---- flush timing and failures ----------------------------------------------------------------------
 
 TEST_F(ServicePrefsFile, AutosaveFlushesAfterTheInterval) {
-    Prefs p;
-    ASSERT_TRUE(p.open(db, log));
-    RawDb raw(db);
-    EXPECT_EQ(p.autosaveInterval(), 1.0);
+  Prefs p;
+  ASSERT_TRUE(p.open(db, log));
+  RawDb raw(db);
+  EXPECT_EQ(p.autosaveInterval(), 1.0);
 
-    p.autosave(10.0);  // first frame starts the interval
-    p.setInt("a", 1);
-    p.autosave(10.5);
-    EXPECT_TRUE(p.dirty());
-    EXPECT_EQ(raw.rows(), 0);
-    p.autosave(11.0);
-    EXPECT_FALSE(p.dirty());
-    EXPECT_EQ(raw.text("SELECT ivalue FROM kv WHERE key = 'a'"), "1");
+  p.autosave(10.0);  // first frame starts the interval
+  p.setInt("a", 1);
+  p.autosave(10.5);
+  EXPECT_TRUE(p.dirty());
+  EXPECT_EQ(raw.rows(), 0);
+  p.autosave(11.0);
+  EXPECT_FALSE(p.dirty());
+  EXPECT_EQ(raw.text("SELECT ivalue FROM kv WHERE key = 'a'"), "1");
 
-    p.setInt("a", 2);
-    p.autosave(11.9);
-    EXPECT_TRUE(p.dirty());
-    p.autosave(12.0);
-    EXPECT_FALSE(p.dirty());
+  p.setInt("a", 2);
+  p.autosave(11.9);
+  EXPECT_TRUE(p.dirty());
+  p.autosave(12.0);
+  EXPECT_FALSE(p.dirty());
 
-    // An explicit flush restarts the interval at the next frame.
-    p.setAutosaveInterval(5.0);
-    p.setInt("a", 3);
-    ASSERT_TRUE(p.flush());
-    p.autosave(30.0);
-    p.setInt("a", 4);
-    p.autosave(34.9);
-    EXPECT_TRUE(p.dirty());
-    p.autosave(35.0);
-    EXPECT_FALSE(p.dirty());
-    EXPECT_EQ(raw.text("SELECT ivalue FROM kv WHERE key = 'a'"), "4");
+  // An explicit flush restarts the interval at the next frame.
+  p.setAutosaveInterval(5.0);
+  p.setInt("a", 3);
+  ASSERT_TRUE(p.flush());
+  p.autosave(30.0);
+  p.setInt("a", 4);
+  p.autosave(34.9);
+  EXPECT_TRUE(p.dirty());
+  p.autosave(35.0);
+  EXPECT_FALSE(p.dirty());
+  EXPECT_EQ(raw.text("SELECT ivalue FROM kv WHERE key = 'a'"), "4");
 
-    // Nothing dirty: nothing happens however long it has been.
-    raw.exec("UPDATE kv SET ivalue = 0 WHERE key = 'a'");
-    p.autosave(100.0);
-    EXPECT_EQ(raw.text("SELECT ivalue FROM kv WHERE key = 'a'"), "0");
+  // Nothing dirty: nothing happens however long it has been.
+  raw.exec("UPDATE kv SET ivalue = 0 WHERE key = 'a'");
+  p.autosave(100.0);
+  EXPECT_EQ(raw.text("SELECT ivalue FROM kv WHERE key = 'a'"), "0");
 }
 
 TEST_F(ServicePrefsFile, FailingFlushKeepsTheChangesForTheNextFlush) {
-    // Another connection holds the write lock, so the store's transaction cannot start. This fails a
-    // flush the same way for root and other users, unlike file permissions.
-    Prefs p;
-    ASSERT_TRUE(p.open(db, log));
-    p.setInt("kept", 1);
-    ASSERT_TRUE(p.flush());
+  // Another connection holds the write lock, so the store's transaction cannot start. This fails a
+  // flush the same way for root and other users, unlike file permissions.
+  Prefs p;
+  ASSERT_TRUE(p.open(db, log));
+  p.setInt("kept", 1);
+  ASSERT_TRUE(p.flush());
 
-    RawDb blocker(db);
-    blocker.exec("BEGIN EXCLUSIVE");
-    p.setInt("kept", 2);
-    p.setString("new", "n");
-    p.deleteKey("kept");
-    p.setInt("kept", 3);
-    EXPECT_FALSE(p.flush());
-    EXPECT_FALSE(p.flush());
-    EXPECT_EQ(log.count(LogLevel::Error), 1u);  // a repeated failure is reported once
-    EXPECT_TRUE(p.dirty());
-    EXPECT_EQ(p.getInt("kept"), 3);
-    EXPECT_EQ(p.getString("new"), "n");
+  RawDb blocker(db);
+  blocker.exec("BEGIN EXCLUSIVE");
+  p.setInt("kept", 2);
+  p.setString("new", "n");
+  p.deleteKey("kept");
+  p.setInt("kept", 3);
+  EXPECT_FALSE(p.flush());
+  EXPECT_FALSE(p.flush());
+  EXPECT_EQ(log.count(LogLevel::Error), 1u);  // a repeated failure is reported once
+  EXPECT_TRUE(p.dirty());
+  EXPECT_EQ(p.getInt("kept"), 3);
+  EXPECT_EQ(p.getString("new"), "n");
 
-    blocker.exec("COMMIT");
-    EXPECT_TRUE(p.flush());
-    EXPECT_FALSE(p.dirty());
-    EXPECT_EQ(log.count(LogLevel::Info), 1u);  // recovery is noted
+  blocker.exec("COMMIT");
+  EXPECT_TRUE(p.flush());
+  EXPECT_FALSE(p.dirty());
+  EXPECT_EQ(log.count(LogLevel::Info), 1u);  // recovery is noted
 
-    Prefs again;
-    ASSERT_TRUE(again.open(db, log));
-    EXPECT_EQ(again.getInt("kept"), 3);
-    EXPECT_EQ(again.getString("new"), "n");
+  Prefs again;
+  ASSERT_TRUE(again.open(db, log));
+  EXPECT_EQ(again.getInt("kept"), 3);
+  EXPECT_EQ(again.getString("new"), "n");
 }
 
 TEST_F(ServicePrefsFile, FailingAutosaveRetriesAfterTheNextInterval) {
-    Prefs p;
-    ASSERT_TRUE(p.open(db, log));
-    p.autosave(0.0);
-    RawDb blocker(db);
-    blocker.exec("BEGIN EXCLUSIVE");
-    p.setInt("a", 1);
-    p.autosave(1.0);  // fails
-    EXPECT_TRUE(p.dirty());
-    blocker.exec("COMMIT");
-    p.autosave(1.5);  // too early for the retry
-    EXPECT_TRUE(p.dirty());
-    p.autosave(2.0);
-    EXPECT_FALSE(p.dirty());
+  Prefs p;
+  ASSERT_TRUE(p.open(db, log));
+  p.autosave(0.0);
+  RawDb blocker(db);
+  blocker.exec("BEGIN EXCLUSIVE");
+  p.setInt("a", 1);
+  p.autosave(1.0);  // fails
+  EXPECT_TRUE(p.dirty());
+  blocker.exec("COMMIT");
+  p.autosave(1.5);  // too early for the retry
+  EXPECT_TRUE(p.dirty());
+  p.autosave(2.0);
+  EXPECT_FALSE(p.dirty());
 }
 
 TEST_F(ServicePrefsFile, ReadOnlyDatabaseKeepsChangesInMemory) {
-    if (geteuid() == 0) GTEST_SKIP() << "running as root: file permissions do not stop writes";
-    {
-        Prefs p;
-        ASSERT_TRUE(p.open(db, log));
-        p.setInt("a", 1);
-        ASSERT_TRUE(p.flush());
-    }
-    fs::permissions(db, fs::perms::owner_read);
+  if (geteuid() == 0) GTEST_SKIP() << "running as root: file permissions do not stop writes";
+  {
     Prefs p;
     ASSERT_TRUE(p.open(db, log));
-    EXPECT_EQ(p.getInt("a"), 1);
-    p.setInt("a", 2);
-    EXPECT_FALSE(p.flush());
-    EXPECT_EQ(p.getInt("a"), 2);
-    EXPECT_TRUE(p.dirty());
-    EXPECT_EQ(log.count(LogLevel::Error), 1u);
-    EXPECT_TRUE(entriesStartingWith("prefs.db.corrupt-").empty());
+    p.setInt("a", 1);
+    ASSERT_TRUE(p.flush());
+  }
+  fs::permissions(db, fs::perms::owner_read);
+  Prefs p;
+  ASSERT_TRUE(p.open(db, log));
+  EXPECT_EQ(p.getInt("a"), 1);
+  p.setInt("a", 2);
+  EXPECT_FALSE(p.flush());
+  EXPECT_EQ(p.getInt("a"), 2);
+  EXPECT_TRUE(p.dirty());
+  EXPECT_EQ(log.count(LogLevel::Error), 1u);
+  EXPECT_TRUE(entriesStartingWith("prefs.db.corrupt-").empty());
 }
 
 }  // namespace
