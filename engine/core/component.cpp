@@ -30,21 +30,32 @@ void Component::setEnabled(bool enabled) {
 
 // ---- delayed calls ------------------------------------------------------------------------------
 
-void Component::invoke(std::string_view method, float delaySeconds) {
-  if (!typeInfo().methods.find(method)) {
-    world().log().error("invoke: " + std::string(typeName()) + "." + std::string(method) +
-                        " is not a callable method and cannot be invoked");
-    return;
+namespace {
+// A delayed call runs a parameterless method of the callable table; anything else is refused at once
+// rather than failing when it comes due.
+bool invocable(const Component& c, std::string_view method, std::string_view what) {
+  const MethodInfo* m = c.typeInfo().methods.find(method);
+  if (!m) {
+    c.world().log().error(std::string(what) + ": " + std::string(c.typeName()) + "." + std::string(method) +
+                          " is not a callable method and cannot be invoked");
+    return false;
   }
+  if (m->arg != ArgKind::None) {
+    c.world().log().error(std::string(what) + ": " + std::string(c.typeName()) + "." + std::string(method) +
+                          " takes an argument and cannot be invoked");
+    return false;
+  }
+  return true;
+}
+}  // namespace
+
+void Component::invoke(std::string_view method, float delaySeconds) {
+  if (!invocable(*this, method, "invoke")) return;
   world().scheduler().invoke(*this, method, nonNegativeTicks(delaySeconds));
 }
 
 void Component::invokeRepeating(std::string_view method, float delaySeconds, float repeatSeconds) {
-  if (!typeInfo().methods.find(method)) {
-    world().log().error("invokeRepeating: " + std::string(typeName()) + "." + std::string(method) +
-                        " is not a callable method and cannot be invoked");
-    return;
-  }
+  if (!invocable(*this, method, "invokeRepeating")) return;
   if (repeatSeconds > 0.0f && repeatSeconds <= 0.00001f) {
     world().log().error("invokeRepeating: the repeat rate of " + std::string(method) + " is too small");
     return;

@@ -14,6 +14,7 @@ class AnalyticsSdk;
 class NotificationService;
 class VibrationDevice;
 class AudioOutput;
+class DocumentStore;
 
 struct Platform {
   Log* log = nullptr;
@@ -24,6 +25,7 @@ struct Platform {
   NotificationService* notifications = nullptr;
   VibrationDevice* vibration = nullptr;
   AudioOutput* audio = nullptr;
+  DocumentStore* documents = nullptr;  // text documents saved atomically in the data folder
   std::filesystem::path dataDir;      // the persistent data folder
   std::string appVersion = "0.0.0";   // the application's version text
   std::string platformName = "Linux"; // e.g. "Linux", "IPhonePlayer", "Android"

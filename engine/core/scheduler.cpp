@@ -15,6 +15,7 @@ Scheduler::~Scheduler() { clear(); }
 
 void Scheduler::clear() {
   while (!queue_.empty()) queue_.pop();
+  beforeFirstUpdate_.clear();
   invokes_.clear();
   // Destroy frames outside the map walk: a frame's destructor may hold Refs but runs no script code.
   auto seqs = std::move(sequences_);
@@ -32,7 +33,20 @@ void Scheduler::push(Ticks due, std::int64_t minFrame, bool isInvoke, std::uint6
 void Scheduler::invoke(Component& target, std::string_view method, Ticks delay, Ticks repeat) {
   std::uint64_t key = nextOrder_;  // unique: push() consumes this order number
   invokes_.emplace(key, InvokeEntry{Ref<Component>(&target), &target, std::string(method), repeat});
+  if (delay <= 0 && !firstUpdateReached_) {
+    ++nextOrder_;  // the key keeps its order number
+    beforeFirstUpdate_.emplace_back(key, now_);
+    return;
+  }
   push(now_ + std::max<Ticks>(0, delay), frame_ + 1, true, key, {});
+}
+
+void Scheduler::runCallsIssuedBeforeFirstUpdate() {
+  if (firstUpdateReached_) return;
+  firstUpdateReached_ = true;
+  auto calls = std::move(beforeFirstUpdate_);
+  beforeFirstUpdate_.clear();
+  for (const auto& [key, calledAt] : calls) fireInvoke(key, calledAt);
 }
 
 void Scheduler::cancelInvoke(const Component& target, std::string_view method) {

@@ -4,7 +4,8 @@
 // Everything runs in the frame's scheduler pass, after the tick of every component. Entries fire in
 // order of due time, then in the order they were scheduled. An entry never fires in the pass that
 // scheduled it, nor in the frame in which it was scheduled: a delayed call of 0 s issued from a tick
-// fires after the next frame's ticks.
+// fires after the next frame's ticks. The one exception: a delayed call of 0 s issued before the
+// world's first update phase runs in the first frame, just before that update phase.
 #include <coroutine>
 #include <cstdint>
 #include <functional>
@@ -65,6 +66,10 @@ class Scheduler {
 
   // The scheduler pass of one frame.
   void runPass();
+  // Delayed calls of zero delay issued before the world's first update phase (from awake, onEnable or
+  // start of the first frame, or between load and first frame) run in the first frame just before its
+  // update phase. The world calls this before every update phase; it acts only the first time.
+  void runCallsIssuedBeforeFirstUpdate();
 
   // Drops everything without running it (the world is going away).
   void clear();
@@ -105,6 +110,8 @@ class Scheduler {
   std::int64_t frame_ = 0;
   std::uint64_t nextOrder_ = 1;
   SequenceId nextSequence_ = 1;
+  bool firstUpdateReached_ = false;
+  std::vector<std::pair<std::uint64_t, Ticks>> beforeFirstUpdate_;  // invoke key, call time
   std::priority_queue<Due, std::vector<Due>, std::greater<Due>> queue_;
   std::unordered_map<std::uint64_t, InvokeEntry> invokes_;
   std::map<SequenceId, std::unique_ptr<SequenceEntry>> sequences_;

@@ -10,6 +10,7 @@
 #include "engine/present/camera.hpp"
 #include "engine/present/input.hpp"
 #include "engine/present/ui.hpp"
+#include "engine/services/document_store.hpp"
 #include "engine/services/log.hpp"
 #include "engine/services/prefs.hpp"
 #include "engine/tween/tween.hpp"
@@ -211,21 +212,26 @@ void World::setObjectActive(Object& o, bool active) {
   applyHierarchy(o, o.parent_ ? o.parent_->activeInHierarchy_ : true);
 }
 
-void World::applyHierarchy(Object& o, bool parentActive) {
+void World::markHierarchy(Object& o, bool parentActive, std::vector<ObjectRef>& changed) {
   bool now = parentActive && o.activeSelf_ && !o.destroyQueued_;
   if (now == o.activeInHierarchy_) return;
   o.activeInHierarchy_ = now;
-  if (!loading_) {
-    if (now) activateComponents(o);
-    else deactivateComponents(o);
-  }
-  // A hook may have moved or re-toggled things; walk a snapshot and re-check each child.
-  std::vector<ObjectRef> kids;
-  kids.reserve(o.children_.size());
-  for (auto& ch : o.children_) kids.emplace_back(ch.get());
-  for (auto& k : kids) {
-    Object* ch = k.get();
-    if (ch && ch->parent_ == &o) applyHierarchy(*ch, o.activeInHierarchy_);
+  changed.emplace_back(&o);
+  for (auto& ch : o.children_) markHierarchy(*ch, now, changed);
+}
+
+// The whole subtree changes state first, then its hooks run in tree order: a component waking up
+// already sees its children active (and finds their components).
+void World::applyHierarchy(Object& o, bool parentActive) {
+  std::vector<ObjectRef> changed;
+  markHierarchy(o, parentActive, changed);
+  if (loading_) return;
+  for (auto& r : changed) {
+    Object* x = r.get();
+    if (!x) continue;
+    // A hook may have toggled things again; each object gets the hooks of the state it is in now.
+    if (x->activeInHierarchy_) activateComponents(*x);
+    else deactivateComponents(*x);
   }
 }
 
@@ -252,9 +258,9 @@ void World::deactivateComponents(Object& o) {
   for (auto& r : comps) {
     Component* c = r.get();
     if (!c) continue;
+    if (o.activeInHierarchy_) break;  // a hook activated it again
     // Sequences of a deactivated object stop for good; delayed calls stay pending.
     scheduler_.stopAllOf(*c);
-    if (o.activeInHierarchy_) break;
     disableComponent(*c);
   }
 }
@@ -306,7 +312,7 @@ std::unique_ptr<Object> World::cloneTree(const Object& src, Object* membership,
   return obj;
 }
 
-Object* World::instantiate(const Object& original, Object* parent) {
+Object* World::instantiateTree(const Object& original, Object* parent, const Vec3* position, const Quat* rotation) {
   std::vector<std::pair<const Object*, Object*>> objectMap;
   std::vector<std::pair<const Component*, Component*>> componentMap;
   auto clone = cloneTree(original, parent, objectMap, componentMap);
@@ -314,15 +320,19 @@ Object* World::instantiate(const Object& original, Object* parent) {
   CloneRemap remap{objectMap, componentMap};
   for (auto& [src, dst] : componentMap) copyFields(const_cast<Component&>(*src), *dst, remap);
   Object* raw = adopt(std::move(clone), parent);
+  // The pose is in place before the clone's awake and enable run.
+  if (position) raw->transform().setPosition(*position);
+  if (rotation) raw->transform().setRotation(*rotation);
   if (raw->inScene_) applyHierarchy(*raw, parent ? parent->activeInHierarchy_ : true);
   return raw;
 }
 
+Object* World::instantiate(const Object& original, Object* parent) {
+  return instantiateTree(original, parent, nullptr, nullptr);
+}
+
 Object* World::instantiate(const Object& original, Vec3 position, Quat rotation, Object* parent) {
-  Object* o = instantiate(original, parent);
-  o->transform().setPosition(position);
-  o->transform().setRotation(rotation);
-  return o;
+  return instantiateTree(original, parent, &position, &rotation);
 }
 
 // ---- destruction --------------------------------------------------------------------------------
@@ -492,6 +502,7 @@ void World::stepTicks(Ticks dt) {
   runPendingStarts();
   events_->process();
   runFixedSteps();
+  scheduler_.runCallsIssuedBeforeFirstUpdate();
   forEachLive([&](Component& c) { guarded(&c, "update", [&] { c.update(); }); });
   tweens_->update(deltaTime());
   scheduler_.runPass();
@@ -512,6 +523,7 @@ void World::setPaused(bool paused) {
   for (auto& r : comps)
     if (Component* c = r.get()) guarded(c, "onApplicationPause", [&] { c->onApplicationPause(paused); });
   if (paused && platform_.prefs) prefs().flush();
+  if (paused && platform_.documents) platform_.documents->flush();
 }
 
 void World::quit() {
@@ -526,6 +538,7 @@ void World::quit() {
   for (auto& root : roots_) destroy(root.get());
   processDestroyQueue();
   if (platform_.prefs) prefs().flush();
+  if (platform_.documents) platform_.documents->flush();
   quit_ = true;
 }
 

@@ -6,7 +6,7 @@
 //   1. pending start calls
 //   2. UI pointer events and pointer events on colliders
 //   3. fixed steps of 0.02 s from the accumulator: fixed updates, physics, trigger reports
-//   4. ticks (update)
+//   4. ticks (update); in the very first frame, zero-delay calls issued before it run just ahead of it
 //   5. tweens
 //   6. scheduler pass: delayed calls and sequences that are due
 //   7. late ticks
@@ -64,7 +64,8 @@ class World {
 
   // Clones an object tree (a template or a live object) under parent, keeping the original's local
   // transform. References inside the cloned tree point at the clones. The clone's components run
-  // awake and enable at once if it is active in the hierarchy.
+  // awake and enable at once if it is active in the hierarchy. With a world position and rotation,
+  // the clone is placed before those hooks run.
   Object* instantiate(const Object& original, Object* parent = nullptr);
   Object* instantiate(const Object& original, Vec3 position, Quat rotation, Object* parent = nullptr);
 
@@ -185,6 +186,7 @@ class World {
   void registerComponent(Component& c);
   void setObjectActive(Object& o, bool active);
   void applyHierarchy(Object& o, bool parentActive);
+  void markHierarchy(Object& o, bool parentActive, std::vector<ObjectRef>& changed);
   void activateComponents(Object& o);
   void deactivateComponents(Object& o);
   void enableComponent(Component& c);
@@ -195,6 +197,7 @@ class World {
   void dispatchTriggers();
   void processDestroyQueue();
   void tearDownObject(Object& o, bool sendDisable);
+  Object* instantiateTree(const Object& original, Object* parent, const Vec3* position, const Quat* rotation);
   std::unique_ptr<Object> cloneTree(const Object& src, Object* parentForMembership,
                                     std::vector<std::pair<const Object*, Object*>>& objectMap,
                                     std::vector<std::pair<const Component*, Component*>>& componentMap);

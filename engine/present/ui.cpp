@@ -176,6 +176,20 @@ bool UiBinding::invoke(World& world, const std::string* dynamicText) const {
     world.log().error("UI binding '" + method + "': its target is missing");
     return false;
   }
+  // The object itself offers one method: SetActive(bool), as buttons that close a panel use.
+  if (component == "GameObject") {
+    if (method != "SetActive") {
+      world.log().error("UI binding: an object has no method '" + method + "' (only SetActive)");
+      return false;
+    }
+    Arg arg;
+    if (!parseArg(ArgKind::Bool, argument, arg)) {
+      world.log().error("UI binding: SetActive takes true or false, not '" + argument + "'");
+      return false;
+    }
+    t->setActive(std::get<bool>(arg));
+    return true;
+  }
   Component* c = nullptr;
   if (!component.empty()) {
     c = t->getComponent(component);
@@ -343,7 +357,9 @@ void EventSystem::move(int id, Vec2 pos) {
   if (!p) return;
   PointerEvent ev{id, pos, pos - p->lastPosition, p->pressPosition, p->hit.get()};
   p->lastPosition = pos;
-  if (Component* h = p->dragHandler.get()) world_.guarded(h, "onDrag", [&] { h->onDrag(ev); });
+  // Handlers that went inactive since the press get nothing more.
+  if (Component* h = p->dragHandler.get(); h && h->isActiveAndEnabled())
+    world_.guarded(h, "onDrag", [&] { h->onDrag(ev); });
 }
 
 void EventSystem::up(int id, Vec2 pos) {
@@ -352,8 +368,9 @@ void EventSystem::up(int id, Vec2 pos) {
   Press press = *p;
   std::erase_if(presses_, [&](const Press& q) { return q.id == id; });
   PointerEvent ev{id, pos, pos - press.lastPosition, press.pressPosition, press.hit.get()};
-  if (Component* h = press.upHandler.get()) world_.guarded(h, "onPointerUp", [&] { h->onPointerUp(ev); });
-  if (Component* h = press.clickHandler.get()) {
+  if (Component* h = press.upHandler.get(); h && h->isActiveAndEnabled())
+    world_.guarded(h, "onPointerUp", [&] { h->onPointerUp(ev); });
+  if (Component* h = press.clickHandler.get(); h && h->isActiveAndEnabled()) {
     Object* now = raycastUi(pos);
     if (now && handlerFor(now, kPointerClick) == h) world_.guarded(h, "onPointerClick", [&] { h->onPointerClick(ev); });
   }

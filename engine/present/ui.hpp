@@ -142,7 +142,8 @@ class Text final : public Graphic {
 
 // One persistent listener of a button or input field: a method of a component's callable table on a
 // target object, with an optional fixed argument (given as text, converted to the method's argument
-// type when called).
+// type when called). The component "GameObject" names the object itself, whose one method is
+// SetActive(bool).
 struct UiBinding {
   ObjectRef target;
   std::string component;

@@ -308,8 +308,8 @@ class ValueReader final : public FieldVisitor {
 // Reads the keys of a JSON object into the fields of the same names.
 class ObjectReader final : public FieldVisitor {
  public:
-  ObjectReader(const Json& object, const std::string& path, const RefResolver& refs, std::vector<FieldProblem>& problems)
-      : object_(object), path_(path), refs_(refs), problems_(problems) {}
+  ObjectReader(const Json& object, std::string path, const RefResolver& refs, std::vector<FieldProblem>& problems)
+      : object_(object), path_(std::move(path)), refs_(refs), problems_(problems) {}
 
   void visit(std::string_view n, bool& v) override { handle(n, v); }
   void visit(std::string_view n, int& v) override { handle(n, v); }
@@ -340,7 +340,7 @@ class ObjectReader final : public FieldVisitor {
     r.visit(name, v);
   }
   const Json& object_;
-  const std::string& path_;
+  std::string path_;
   const RefResolver& refs_;
   std::vector<FieldProblem>& problems_;
   std::set<std::string, std::less<>> consumed_;

@@ -38,10 +38,12 @@ HeadlessServices::HeadlessServices(HeadlessOptions options) : options_(std::move
   resources = std::make_unique<Resources>(options_.assetsDir.empty() ? findAssetsDir() : options_.assetsDir);
   analytics = std::make_unique<JsonLinesAnalytics>(dataDir_ / "analytics.jsonl", log, clock);
   notifications = std::make_unique<JsonNotificationStore>(dataDir_ / "notifications.json", log, clock);
+  documents = std::make_unique<DocumentStore>(dataDir_, log);
 }
 
 HeadlessServices::~HeadlessServices() {
   flushAll();
+  documents.reset();
   analytics.reset();
   notifications.reset();
   prefs.close();
@@ -60,6 +62,7 @@ Platform HeadlessServices::platform() {
   p.resources = resources.get();
   p.analytics = analytics.get();
   p.notifications = notifications.get();
+  p.documents = documents.get();
   p.vibration = vibrationOverride ? vibrationOverride : &vibration;
   p.audio = audioOverride ? audioOverride : &audio;
   p.dataDir = dataDir_;
@@ -71,6 +74,7 @@ Platform HeadlessServices::platform() {
 
 void HeadlessServices::flushAll() {
   if (analytics) analytics->flush();
+  if (documents) documents->flush();
   prefs.flush();
 }
 

@@ -9,6 +9,7 @@
 #include "engine/services/analytics.hpp"
 #include "engine/services/audio_out.hpp"
 #include "engine/services/clock.hpp"
+#include "engine/services/document_store.hpp"
 #include "engine/services/log.hpp"
 #include "engine/services/notifications.hpp"
 #include "engine/services/prefs.hpp"
@@ -50,6 +51,7 @@ class HeadlessServices {
   std::unique_ptr<Resources> resources;
   std::unique_ptr<JsonLinesAnalytics> analytics;
   std::unique_ptr<JsonNotificationStore> notifications;
+  std::unique_ptr<DocumentStore> documents;
   RecordingVibration vibration;
   RecordingAudio audio;
   VibrationDevice* vibrationOverride = nullptr;

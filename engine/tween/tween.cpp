@@ -92,12 +92,12 @@ void Tweens::update(float dt) {
         world_.reportException(nullptr, "tween completion", std::current_exception());
       }
     }
-    for (auto& [ctx, h] : waiters) world_.scheduler().scheduleResumeThisFrame(*ctx, h);
+    for (auto& [ctx, h] : waiters) world_.scheduler().scheduleResumeThisFrame(ctx, h);
   }
   // A killed tween releases the sequences that waited for it.
   for (auto& t : tweens_)
     if (t->killed)
-      for (auto& [ctx, h] : std::exchange(t->waiters, {})) world_.scheduler().scheduleResumeThisFrame(*ctx, h);
+      for (auto& [ctx, h] : std::exchange(t->waiters, {})) world_.scheduler().scheduleResumeThisFrame(ctx, h);
   std::erase_if(tweens_, [](const std::unique_ptr<JumpTween>& t) { return t->finished || t->killed; });
 }
 
@@ -139,7 +139,7 @@ bool TweenHandle::Awaiter::await_ready() const {
 
 void TweenHandle::Awaiter::await_suspend(Sequence::Handle h) const {
   JumpTween* t = owner->find(id);
-  t->waiters.emplace_back(h.promise().ctx, h);
+  t->waiters.emplace_back(*h.promise().ctx, h);
 }
 
 }  // namespace engine

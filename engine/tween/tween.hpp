@@ -37,7 +37,9 @@ struct JumpTween {
   bool killed = false;
   Vec3 startPos{0.0f};
   std::vector<std::function<void()>> onComplete;
-  std::vector<std::pair<detail::SequenceContext*, std::coroutine_handle<>>> waiters;
+  // Sequences waiting for the end, by copy of their context: a waiter may be stopped (and its context
+  // freed) before the jump ends, and the scheduler then ignores its id.
+  std::vector<std::pair<detail::SequenceContext, std::coroutine_handle<>>> waiters;
 };
 
 class TweenHandle;

@@ -36,6 +36,17 @@ struct Trace {
       if (std::string_view(e).substr(0, prefix.size()) == prefix) out.push_back(e);
     return out;
   }
+  // Events of one object without those of a hook ("fixedUpdate" for frames that may or may not step).
+  std::vector<std::string> of(std::string_view object, std::string_view exceptHook = {}) const {
+    std::vector<std::string> out;
+    std::string prefix = std::string(object) + ":";
+    for (const auto& e : events) {
+      if (e.rfind(prefix, 0) != 0) continue;
+      if (!exceptHook.empty() && std::string_view(e).substr(prefix.size()) == exceptHook) continue;
+      out.push_back(e);
+    }
+    return out;
+  }
   // Events that do not name a per-frame tick (fixedUpdate, update, lateUpdate).
   std::vector<std::string> withoutTicks() const {
     std::vector<std::string> out;
@@ -135,7 +146,7 @@ class WorldTest : public ::testing::Test {
   }
   std::size_t errors() const { return svc.log.count(engine::LogLevel::Error); }
   // Whether an error line contains all of the given pieces.
-  bool loggedError(std::initializer_list<std::string_view> pieces) const {
+  bool loggedError(const std::vector<std::string_view>& pieces) const {
     for (const auto& line : svc.log.lines()) {
       if (line.level != engine::LogLevel::Error) continue;
       bool all = true;

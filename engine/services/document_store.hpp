@@ -1,0 +1,116 @@
+#pragma once
+// Text documents saved atomically in the data folder.
+//
+// A document is one file, named by a plain file name ("UserData.xml"), that is always replaced whole.
+// A save never touches the old file until the new content is safely on disk:
+//   1. the text goes to "<name>.tmp" beside it, which is flushed to disk (fsync);
+//   2. the current file is kept as the backup "<name>.bak" (a hard link, or a flushed copy where the
+//      file system has no links), so the file itself never disappears;
+//   3. the temporary file is renamed over the document, then the folder is flushed.
+// A crash or a full disk at any point leaves either the old or the new content under the name, never a
+// half-written or empty file, and the previous content under the backup name.
+//
+// Writes run off the caller's thread: save() only queues the text. A background writer writes the
+// newest queued text of each document and then rests for the write interval, so a burst of saves costs
+// one write per interval and a document is never more than about one interval (plus the write itself)
+// behind. flush() waits for the writer; the world calls it on pause and on quit. The writer starts with
+// the first queued save, so a store that only reads or writes synchronously runs no thread.
+//
+// Names are checked before they touch the file system: empty names, "." and "..", separators ("/",
+// "\"), NUL bytes and the store's own suffixes (".tmp", ".bak") are refused, so a name never leads
+// outside the folder nor onto the store's temporary and backup files.
+//
+// The store knows nothing of what its documents hold. Failures are logged (with the file name and the
+// system's reason, never the content) and reported to the caller; they never throw.
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+namespace engine {
+
+class Log;
+
+class DocumentStore {
+ public:
+  struct Options {
+    // The writer's rest after each write; bounds both the write rate and how far a document lags.
+    std::chrono::milliseconds writeInterval{100};
+    // Larger files are not read (a document is small; a huge file is damage or a foreign file).
+    std::size_t maxBytes = 8u << 20;
+  };
+
+  // `log` must outlive the store. The folder is created on the first write if it is missing.
+  DocumentStore(std::filesystem::path folder, Log& log);
+  DocumentStore(std::filesystem::path folder, Log& log, Options options);
+  // Writes everything still queued, then stops the writer.
+  ~DocumentStore();
+  DocumentStore(const DocumentStore&) = delete;
+  DocumentStore& operator=(const DocumentStore&) = delete;
+
+  static bool isSafeName(std::string_view name);
+  static std::string backupName(std::string_view name) { return std::string(name) + ".bak"; }
+
+  const std::filesystem::path& folder() const { return folder_; }
+  std::filesystem::path pathOf(std::string_view name) const { return folder_ / std::string(name); }
+
+  // Whether the document, or its backup, is on disk (after the queued writes are done).
+  bool exists(std::string_view name);
+  bool hasBackup(std::string_view name);
+
+  // The whole text of the document, or of its backup, after the queued writes are done. nullopt with
+  // the reason in `*error` when the name is refused, the file is missing, too large or unreadable.
+  std::optional<std::string> read(std::string_view name, std::string* error = nullptr);
+  std::optional<std::string> readBackup(std::string_view name, std::string* error = nullptr);
+
+  // Queues `text` as the next content of the document and returns at once. A refused name is logged
+  // and nothing is queued (returns false).
+  bool save(std::string_view name, std::string text);
+  // Writes `text` at once on the calling thread; a text still queued for the same name is dropped, as
+  // this one is newer. True when the document holds `text` afterwards.
+  bool saveNow(std::string_view name, std::string_view text, std::string* error = nullptr);
+  // Moves the document (or, with `backup`, its backup) aside to "<file>.corrupt-YYYYMMDD-HHMMSS" (kept,
+  // not deleted), so that the next save does not turn a damaged document into the backup, nor replace a
+  // damaged backup that may still be worth a look.
+  std::optional<std::filesystem::path> setAside(std::string_view name, bool backup = false,
+                                                std::string* error = nullptr);
+
+  // Blocks until every save queued before the call has been written (or has failed).
+  void flush();
+
+  // Writes finished (successful or not) since construction, and the failed ones among them.
+  std::uint64_t writeCount() const;
+  std::uint64_t failedWriteCount() const;
+
+ private:
+  std::optional<std::string> readFile(const std::filesystem::path& file, std::string* error) const;
+  bool writeAtomic(const std::string& name, std::string_view text, std::string* error);
+  void startWriterLocked();
+  void writerLoop();
+
+  std::filesystem::path folder_;
+  Log& log_;
+  Options options_;
+
+  std::mutex fileMutex_;  // one file operation at a time; always taken before mutex_
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;     // writer: a save was queued, a flush or stop was asked for
+  std::condition_variable written_;  // flush(): the writer finished a batch
+  std::map<std::string, std::string, std::less<>> pending_;
+  bool inFlight_ = false;
+  int urgent_ = 0;  // flushes waiting: the writer skips its rest
+  bool stop_ = false;
+  std::chrono::steady_clock::time_point nextWrite_{};
+  std::uint64_t writes_ = 0;
+  std::uint64_t failures_ = 0;
+  std::thread writer_;
+};
+
+}  // namespace engine

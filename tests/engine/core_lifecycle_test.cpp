@@ -1,0 +1,545 @@
+// Tests of the component lifecycle: creation hooks, start, the order of one frame, fixed steps per
+// frame, destruction, what disabling, deactivating and destroying do, and exceptions in hooks.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core_test_support.hpp"
+#include "engine/core/world.hpp"
+#include "engine/physics/physics.hpp"
+
+namespace enginetest {
+namespace {
+
+using engine::Object;
+using engine::ObjectRef;
+using engine::Ref;
+using engine::Ticks;
+using engine::World;
+
+using Strings = std::vector<std::string>;
+
+Strings prefixed(const std::string& name, const Strings& hooks) {
+  Strings out;
+  for (const auto& h : hooks) out.push_back(name + ":" + h);
+  return out;
+}
+
+class Lifecycle : public WorldTest {};
+
+// ---- creation -------------------------------------------------------------------------------------
+
+TEST_F(Lifecycle, AddComponentOnAnActiveObjectRunsAwakeThenEnableInsideTheCall) {
+  Object* o = world.createObject("o");
+  o->addComponent<Recorder>();
+  EXPECT_EQ(trace.events, prefixed("o", {"awake", "onEnable"}));
+  EXPECT_FALSE(rec(o)->started());
+
+  Object* off = world.createObject("off");
+  off->setActive(false);
+  off->addComponent<Recorder>();
+  EXPECT_EQ(trace.with("off:"), Strings{}) << "an inactive object runs nothing";
+  off->setActive(true);
+  EXPECT_EQ(trace.with("off:"), prefixed("off", {"awake", "onEnable"}));
+}
+
+TEST_F(Lifecycle, InstantiateRunsHooksByActiveAndEnabledStateOfTheClone) {
+  struct Case {
+    const char* name;
+    bool objectActive;
+    bool componentEnabled;
+    Strings atInstantiate;
+    Strings onActivation;  // after setActive(true) on the clone
+  };
+  const Case cases[] = {
+      {"active, enabled", true, true, {"awake", "onEnable"}, {}},
+      {"active, disabled", true, false, {"awake"}, {}},
+      {"inactive, enabled", false, true, {}, {"awake", "onEnable"}},
+      {"inactive, disabled", false, false, {}, {"awake"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Object* tmpl = world.createTemplate(c.name);
+    tmpl->addComponent<Recorder>()->setEnabled(c.componentEnabled);
+    tmpl->setActive(c.objectActive);
+    EXPECT_TRUE(trace.events.empty()) << "templates run no hooks";
+
+    Object* clone = world.instantiate(*tmpl);
+    EXPECT_EQ(trace.events, prefixed(clone->name, c.atInstantiate));
+    trace.clear();
+    clone->setActive(true);
+    EXPECT_EQ(trace.events, prefixed(clone->name, c.onActivation));
+    trace.clear();
+  }
+}
+
+// Finds the first Recorder among its object's children when it wakes, as components that cache a
+// child's component do.
+class ChildFinder : public engine::Component {
+  ENGINE_COMPONENT(ChildFinder)
+  void awake() override { foundAtAwake = gameObject().getComponentInChildren<Recorder>() != nullptr; }
+  bool foundAtAwake = false;
+};
+
+TEST_F(Lifecycle, AWakingComponentAlreadySeesItsChildrenActive) {
+  // An instantiated template and an object activated with its children: the whole subtree is active
+  // before the first awake runs, so a search of the children finds what is there.
+  Object* tmpl = world.createTemplate("parent");
+  tmpl->addComponent<ChildFinder>();
+  world.createChild(*tmpl, "kid")->addComponent<Recorder>();
+  Object* clone = world.instantiate(*tmpl);
+  EXPECT_TRUE(clone->getComponent<ChildFinder>()->foundAtAwake);
+
+  Object* parent = world.createObject("late");
+  parent->setActive(false);
+  parent->addComponent<ChildFinder>();
+  world.createObject("kid2", parent)->addComponent<Recorder>();
+  parent->setActive(true);
+  EXPECT_TRUE(parent->getComponent<ChildFinder>()->foundAtAwake);
+}
+
+TEST_F(Lifecycle, ALoadRunsEveryAwakeAndEnableBeforeAnyStart) {
+  world.beginLoading();
+  Object* a = withRecorder("a");
+  withRecorder("b", a);
+  withRecorder("c");
+  Object* d = withRecorder("d");
+  d->setActive(false);
+  EXPECT_TRUE(trace.events.empty()) << "no hooks while loading";
+
+  world.finishLoading();
+  frames(1);
+
+  int lastEnable = -1;
+  int firstStart = static_cast<int>(trace.events.size());
+  for (const std::string n : {"a", "b", "c"}) {
+    SCOPED_TRACE(n);
+    int awake = trace.indexOf(n + ":awake");
+    int enable = trace.indexOf(n + ":onEnable");
+    int start = trace.indexOf(n + ":start");
+    ASSERT_GE(awake, 0);
+    EXPECT_LT(awake, enable);
+    EXPECT_LT(enable, start);
+    lastEnable = std::max(lastEnable, enable);
+    firstStart = std::min(firstStart, start);
+  }
+  EXPECT_LT(lastEnable, firstStart);
+  EXPECT_TRUE(trace.with("d:").empty()) << "the inactive object stays untouched";
+}
+
+TEST_F(Lifecycle, StartRunsOnceBeforeTheFirstFixedUpdateAndUpdate) {
+  Object* o = withRecorder("o");
+  world.stepTicks(engine::kFixedStepTicks);  // a frame with one fixed step
+  frames(3);
+  rec(o)->setEnabled(false);
+  frames(2);
+  rec(o)->setEnabled(true);
+  o->setActive(false);
+  frames(2);
+  o->setActive(true);
+  frames(2);
+
+  EXPECT_EQ(trace.count("o:awake"), 1);
+  EXPECT_EQ(trace.count("o:start"), 1);
+  EXPECT_LT(trace.indexOf("o:start"), trace.indexOf("o:fixedUpdate"));
+  EXPECT_LT(trace.indexOf("o:start"), trace.indexOf("o:update"));
+  EXPECT_EQ(trace.count("o:onEnable"), 3);
+  EXPECT_EQ(trace.count("o:onDisable"), 2);
+}
+
+TEST_F(Lifecycle, StartWaitsUntilTheComponentIsFirstEnabled) {
+  Object* o = withRecorder("o");
+  rec(o)->setEnabled(false);  // enabled at creation, disabled before its first frame
+  Object* tmpl = world.createTemplate("T");
+  tmpl->addComponent<Recorder>()->setEnabled(false);
+  Object* clone = world.instantiate(*tmpl);  // disabled from the start: awake only
+
+  frames(5);
+  for (Object* x : {o, clone}) {
+    SCOPED_TRACE(x->name);
+    EXPECT_EQ(trace.count(x->name + ":start"), 0);
+    EXPECT_EQ(trace.count(x->name + ":update"), 0);
+    EXPECT_FALSE(rec(x)->started());
+  }
+
+  // Enabled from another component's update: start comes with the next frame, before its update.
+  Object* enabler = withRecorder("enabler");
+  frames(1);
+  rec(enabler)->onUpdate = [&](Recorder&) {
+    rec(o)->setEnabled(true);
+    rec(clone)->setEnabled(true);
+  };
+  trace.clear();
+  frames(1);
+  rec(enabler)->onUpdate = nullptr;
+  for (Object* x : {o, clone}) {
+    SCOPED_TRACE(x->name);
+    EXPECT_EQ(trace.with(x->name + ":"), prefixed(x->name, {"onEnable"}));
+  }
+  trace.clear();
+  frames(1);
+  for (Object* x : {o, clone}) {
+    SCOPED_TRACE(x->name);
+    auto mine = trace.with(x->name + ":");
+    ASSERT_FALSE(mine.empty());
+    EXPECT_EQ(mine.front(), x->name + ":start");
+    EXPECT_EQ(trace.count(x->name + ":update"), 1);
+  }
+}
+
+TEST_F(Lifecycle, AnObjectInstantiatedDuringUpdateGetsItsFirstUpdateNextFrame) {
+  Object* tmpl = world.createTemplate("Spawned");
+  tmpl->addComponent<Recorder>();
+  Object* spawner = withRecorder("spawner");
+  frames(1);
+  Object* spawned = nullptr;
+  rec(spawner)->onUpdate = [&](Recorder&) {
+    if (!spawned) spawned = world.instantiate(*tmpl);
+  };
+  trace.clear();
+  frames(1);
+  const std::string clone = "Spawned(Clone)";
+  ASSERT_NE(spawned, nullptr);
+  EXPECT_EQ(trace.with(clone + ":"), prefixed(clone, {"awake", "onEnable"}));
+  EXPECT_LT(trace.indexOf("spawner:update"), trace.indexOf(clone + ":awake")) << "hooks run inside instantiate";
+  EXPECT_LT(trace.indexOf(clone + ":onEnable"), trace.indexOf("spawner:lateUpdate"));
+
+  trace.clear();
+  frames(1);
+  auto mine = trace.with(clone + ":");
+  ASSERT_GE(mine.size(), 3u);
+  EXPECT_EQ(mine.front(), clone + ":start");
+  EXPECT_EQ(trace.count(clone + ":update"), 1);
+  EXPECT_EQ(trace.count(clone + ":lateUpdate"), 1);
+}
+
+// ---- one frame ------------------------------------------------------------------------------------
+
+TEST_F(Lifecycle, AFrameRunsStartFixedStepTriggersUpdateSchedulerLateUpdateThenDestruction) {
+  Object* zone = world.createObject("zone");
+  auto* box = zone->addComponent<engine::BoxCollider>();
+  box->isTrigger = true;
+  box->size = engine::Vec3(4.0f);
+
+  Object* actor = withRecorder("actor");
+  actor->addComponent<engine::Rigidbody>()->isKinematic = true;
+  actor->addComponent<engine::SphereCollider>();
+  rec(actor)->onUpdate = [&](Recorder& r) {
+    if (world.frameCount() == 1) {
+      r.invoke("Ping", 0.0f);
+      r.startSequence(r.steps("s", 1, 0.0));
+    } else {
+      world.destroy(&r.gameObject());
+    }
+  };
+  trace.clear();
+
+  world.stepTicks(engine::kFixedStepTicks);
+  EXPECT_EQ(trace.events, prefixed("actor", {"start", "fixedUpdate", "enter:zone", "update", "seq:s:0", "lateUpdate"}));
+  trace.clear();
+
+  world.stepTicks(engine::kFixedStepTicks);
+  EXPECT_EQ(trace.events, prefixed("actor", {"fixedUpdate", "stay:zone", "update", "Ping", "seq:s:done", "lateUpdate",
+                                             "onDisable", "onDestroy"}));
+}
+
+TEST_F(Lifecycle, FixedStepsPerFrameFollowTheAccumulator) {
+  struct Case {
+    const char* name;
+    int framesPerSecond;
+  };
+  const Case cases[] = {{"60 fps", 60}, {"50 fps", 50}, {"30 fps", 30}, {"10 fps", 10}, {"120 fps", 120}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w(svc.platform(), 1);
+    w.createObject("o")->addComponent<Recorder>();
+    trace.clear();
+    const Ticks frame = engine::kTicksPerSecond / c.framesPerSecond;
+    const Ticks h = engine::kFixedStepTicks;
+    const std::int64_t fewest = frame / h;
+    const std::int64_t most = (frame + h - 1) / h;
+    for (int i = 0; i < c.framesPerSecond; ++i) {
+      std::int64_t before = w.fixedStepCount();
+      w.stepTicks(frame);
+      std::int64_t n = w.fixedStepCount() - before;
+      EXPECT_GE(n, fewest);
+      EXPECT_LE(n, most);
+    }
+    // One second of frames holds exactly one second of 0.02 s steps.
+    EXPECT_EQ(w.fixedStepCount(), engine::kTicksPerSecond / h);
+    EXPECT_EQ(trace.count("o:fixedUpdate"), engine::kTicksPerSecond / h);
+  }
+}
+
+TEST_F(Lifecycle, AHitchAdvancesGameTimeByAtMostAThirdOfASecond) {
+  withRecorder("o");
+  frames(3);
+  const Ticks timeBefore = world.timeTicks();
+  const std::int64_t stepsBefore = world.fixedStepCount();
+  world.step(1.0);
+  EXPECT_EQ(world.timeTicks() - timeBefore, engine::kMaxFrameTicks);
+  EXPECT_NEAR(world.deltaTime(), 1.0f / 3.0f, 1e-6f);
+  const std::int64_t n = world.fixedStepCount() - stepsBefore;
+  EXPECT_GE(n, engine::kMaxFrameTicks / engine::kFixedStepTicks);  // 16
+  EXPECT_LE(n, engine::kMaxFrameTicks / engine::kFixedStepTicks + 1);
+  EXPECT_NEAR(world.unscaledDeltaTime(), 1.0f, 1e-6f) << "the real frame time is still reported";
+}
+
+// ---- destruction ----------------------------------------------------------------------------------
+
+TEST_F(Lifecycle, DestroyTakesEffectAtTheEndOfTheFrame) {
+  Object* parent = withRecorder("parent");
+  Object* child = withRecorder("child", parent);
+  ObjectRef parentRef(parent), childRef(child);
+  Ref<Recorder> parentRec(rec(parent)), childRec(rec(child));
+  frames(1);
+
+  bool usableAfterDestroy = false, usableInLateUpdate = false;
+  rec(parent)->onUpdate = [&](Recorder& r) {
+    world.destroy(&r.gameObject());
+    usableAfterDestroy = parentRef && world.findByPath("parent/child") == child && parent->activeInHierarchy();
+  };
+  rec(parent)->onLateUpdate = [&](Recorder&) { usableInLateUpdate = parentRef && childRec; };
+  trace.clear();
+  frames(1);
+
+  EXPECT_TRUE(usableAfterDestroy);
+  EXPECT_TRUE(usableInLateUpdate);
+  EXPECT_FALSE(parentRef);
+  EXPECT_FALSE(childRef) << "children go with their parent";
+  EXPECT_FALSE(parentRec);
+  EXPECT_FALSE(childRec);
+  EXPECT_THROW(parentRec->Ping(), engine::NullReferenceError);
+  EXPECT_THROW((void)parentRef->name, engine::NullReferenceError);
+  EXPECT_EQ(world.findByPath("parent"), nullptr);
+  EXPECT_TRUE(world.findObjectsOfType<Recorder>(true).empty());
+  EXPECT_TRUE(world.liveComponents().empty());
+
+  for (const std::string n : {"parent", "child"}) {
+    SCOPED_TRACE(n);
+    EXPECT_LT(trace.indexOf("parent:lateUpdate"), trace.indexOf(n + ":onDisable"));
+    EXPECT_LT(trace.indexOf(n + ":onDisable"), trace.indexOf(n + ":onDestroy"));
+  }
+}
+
+TEST_F(Lifecycle, DestroyingAComponentLeavesItsObject) {
+  Object* o = withRecorder("o");
+  auto* box = o->addComponent<engine::BoxCollider>();
+  Ref<engine::BoxCollider> boxRef(box);
+  frames(1);
+  world.destroy(rec(o));
+  EXPECT_NE(o->getComponent<Recorder>(), nullptr) << "still there until the end of the frame";
+  trace.clear();
+  frames(1);
+  EXPECT_EQ(trace.of("o", "fixedUpdate"), prefixed("o", {"update", "lateUpdate", "onDisable", "onDestroy"}));
+  EXPECT_EQ(o->getComponent<Recorder>(), nullptr);
+  EXPECT_TRUE(boxRef);
+  EXPECT_EQ(o->components().size(), 1u);
+  trace.clear();
+  frames(1);
+  EXPECT_TRUE(trace.events.empty());
+}
+
+TEST_F(Lifecycle, CallsAndSequencesDueInTheFrameOfADestroyStillRunThenStop) {
+  Object* o = withRecorder("o");
+  frames(1);
+  Recorder* r = rec(o);
+  r->invoke("Ping", 1.0f / 60.0f);  // due next frame, the frame of the destroy
+  r->invoke("Pong", 1.0f);  // due long after the object is gone
+  r->startSequence(r->steps("s", 5, 0.0));
+  r->onUpdate = [&](Recorder& self) { world.destroy(&self.gameObject()); };
+  trace.clear();
+  frames(1);
+  EXPECT_EQ(world.scheduler().pendingInvokes(), 0u) << "the rest is cancelled with the object";
+  EXPECT_EQ(world.scheduler().runningSequences(), 0u);
+  frames(70);
+  // The resumption was due earlier (at the scheduling frame's time) than the call.
+  EXPECT_EQ(trace.withoutTicks(), prefixed("o", {"seq:s:1", "Ping", "onDisable", "onDestroy"}));
+}
+
+TEST_F(Lifecycle, ADestroyHookMayDestroyMore) {
+  Object* a = withRecorder("a");
+  Object* b = withRecorder("b");
+  ObjectRef bRef(b);
+  rec(a)->onDestroyed = [&](Recorder&) { world.destroy(b); };
+  frames(1);
+  world.destroy(a);
+  trace.clear();
+  frames(1);
+  EXPECT_FALSE(bRef);
+  EXPECT_EQ(trace.with("b:").back(), "b:onDestroy");
+  EXPECT_TRUE(world.roots().empty());
+}
+
+TEST_F(Lifecycle, DestroyingAnObjectThatNeverWokeSendsNoHooks) {
+  Object* o = withRecorder("o");
+  o->setActive(false);
+  Object* never = world.createObject("never");
+  never->setActive(false);
+  never->addComponent<Recorder>();
+  trace.clear();
+  world.destroy(o);
+  world.destroy(never);
+  frames(1);
+  // o was disabled already (no second onDisable) but had woken: it gets onDestroy.
+  EXPECT_EQ(trace.events, Strings{"o:onDestroy"});
+}
+
+// ---- disable, deactivate, destroy -------------------------------------------------------------------
+
+// The subject sits in a trigger volume, runs an endless sequence and has a delayed call pending
+// when the action is applied.
+TEST_F(Lifecycle, DisableDeactivateAndDestroyStopDifferentThings) {
+  struct Case {
+    const char* name;
+    std::function<void(Object& subject, Object& holder)> act;
+    std::function<void(Object& subject, Object& holder)> undo;  // null when irreversible
+    bool ticks, triggers, sequence, delayedCall;
+  };
+  auto recOf = [](Object& o) { return o.getComponent<Recorder>(); };
+  const Case cases[] = {
+      {"disable the component", [&](Object& s, Object&) { recOf(s)->setEnabled(false); },
+       [&](Object& s, Object&) { recOf(s)->setEnabled(true); }, false, true, true, true},
+      {"deactivate the object", [](Object& s, Object&) { s.setActive(false); },
+       [](Object& s, Object&) { s.setActive(true); }, false, false, false, true},
+      {"deactivate an ancestor", [](Object&, Object& h) { h.setActive(false); },
+       [](Object&, Object& h) { h.setActive(true); }, false, false, false, true},
+      {"destroy the component", [&](Object& s, Object&) { s.world().destroy(recOf(s)); }, nullptr, false, false,
+       false, false},
+      {"destroy the object", [](Object& s, Object&) { s.world().destroy(&s); }, nullptr, false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w(svc.platform(), 1);
+    Object* zone = w.createObject("zone");
+    auto* box = zone->addComponent<engine::BoxCollider>();
+    box->isTrigger = true;
+    box->size = engine::Vec3(4.0f);
+    Object* holder = w.createObject("holder");
+    Object* subject = w.createObject("subject", holder);
+    auto* r = subject->addComponent<Recorder>();
+    subject->addComponent<engine::Rigidbody>()->isKinematic = true;
+    subject->addComponent<engine::SphereCollider>();
+    r->startSequence(r->steps("s", 100000, 0.0));
+    r->invoke("Ping", 1.0f);
+    for (int i = 0; i < 10; ++i) w.stepHeadless();
+    ASSERT_GT(trace.count("subject:stay:zone"), 0);
+
+    c.act(*subject, *holder);
+    w.stepHeadless();  // destruction takes effect at the end of this frame
+    EXPECT_EQ(w.scheduler().pendingInvokes(), c.delayedCall ? 1u : 0u);
+    EXPECT_EQ(w.scheduler().runningSequences(), c.sequence ? 1u : 0u);
+    trace.clear();
+    for (int i = 0; i < 70; ++i) w.stepHeadless();
+    EXPECT_EQ(trace.count("subject:update") > 0, c.ticks);
+    EXPECT_EQ(trace.count("subject:lateUpdate") > 0, c.ticks);
+    EXPECT_EQ(trace.count("subject:fixedUpdate") > 0, c.ticks);
+    EXPECT_EQ(trace.count("subject:stay:zone") > 0, c.triggers);
+    EXPECT_EQ(!trace.with("subject:seq:").empty(), c.sequence);
+    EXPECT_EQ(trace.count("subject:Ping"), c.delayedCall ? 1 : 0);
+    EXPECT_EQ(trace.count("subject:exit:zone"), 0) << "no exit when a contact is dropped";
+    if (!c.undo) continue;
+    // Undo: onEnable again, no second awake or start, the sequence stays stopped if it stopped.
+    trace.clear();
+    c.undo(*subject, *holder);
+    for (int i = 0; i < 5; ++i) w.stepHeadless();
+    EXPECT_EQ(trace.count("subject:onEnable"), 1);
+    EXPECT_EQ(trace.count("subject:awake"), 0);
+    EXPECT_EQ(trace.count("subject:start"), 0);
+    EXPECT_GT(trace.count("subject:update"), 0);
+    EXPECT_EQ(!trace.with("subject:seq:").empty(), c.sequence);
+    EXPECT_EQ(trace.count("subject:enter:zone"), c.triggers ? 0 : 1) << "reactivation brings a fresh enter";
+  }
+}
+
+// ---- exceptions -----------------------------------------------------------------------------------
+
+class Thrower : public engine::Component {
+  ENGINE_COMPONENT(Thrower)
+  static inline std::string failIn;
+
+  void fail(const char* hook) {
+    if (failIn == hook) throw std::runtime_error(std::string("boom in ") + hook);
+  }
+  void awake() override { fail("awake"); }
+  void onEnable() override { fail("onEnable"); }
+  void start() override {
+    fail("start");
+    invoke("Later", 0.1f);
+    startSequence(failing());
+  }
+  void fixedUpdate() override { fail("fixedUpdate"); }
+  void update() override {
+    fail("update");
+    if (failIn == "null reference") {
+      Ref<Recorder> missing;
+      missing->Ping();
+    }
+  }
+  void lateUpdate() override { fail("lateUpdate"); }
+  void Later() { fail("Later"); }
+  engine::Sequence failing() {
+    co_await engine::wait(0.1);
+    fail("sequence");
+  }
+  static void methods(engine::MethodTable::Builder<Thrower>& m) { m.add("Later", &Thrower::Later); }
+};
+
+TEST_F(Lifecycle, AnExceptionInAHookIsLoggedAndTheFrameGoesOn) {
+  struct Case {
+    const char* hook;
+    std::vector<std::string_view> logged;
+  };
+  const Case cases[] = {
+      {"awake", {"Thrower.awake", "boom in awake"}},
+      {"onEnable", {"Thrower.onEnable", "boom in onEnable"}},
+      {"start", {"Thrower.start", "boom in start"}},
+      {"fixedUpdate", {"Thrower.fixedUpdate", "boom in fixedUpdate"}},
+      {"update", {"Thrower.update", "boom in update"}},
+      {"lateUpdate", {"Thrower.lateUpdate", "boom in lateUpdate"}},
+      {"Later", {"Thrower.Later", "boom in Later"}},
+      {"sequence", {"Thrower.sequence", "boom in sequence"}},
+      {"null reference", {"Thrower.update", "null reference to a Recorder"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hook);
+    svc.log.clear();
+    trace.clear();
+    Thrower::failIn = c.hook;
+    World w(svc.platform(), 1);
+    w.createObject("thrower")->addComponent<Thrower>();
+    w.createObject("bystander")->addComponent<Recorder>();
+    for (int i = 0; i < 30; ++i) w.stepHeadless();
+    EXPECT_TRUE(loggedError(c.logged));
+    EXPECT_GE(w.exceptionCount(), 1u);
+    EXPECT_EQ(trace.count("bystander:update"), 30);
+    EXPECT_EQ(trace.count("bystander:lateUpdate"), 30);
+  }
+  Thrower::failIn.clear();
+}
+
+// ---- static fields ----------------------------------------------------------------------------------
+
+struct Registry {
+  static inline int instance = 0;
+  static inline int resets = 0;
+  static void reset() {
+    instance = 0;
+    ++resets;
+  }
+};
+
+TEST_F(Lifecycle, ANewWorldResetsRegisteredStatics) {
+  engine::addStaticReset(&Registry::reset);
+  engine::addStaticReset(&Registry::reset);  // registered once
+  Registry::instance = 42;
+  Registry::resets = 0;
+  World fresh(svc.platform(), 2);
+  EXPECT_EQ(Registry::instance, 0);
+  EXPECT_EQ(Registry::resets, 1);
+}
+
+}  // namespace
+}  // namespace enginetest
