@@ -13,7 +13,11 @@
 #include "engine/scene/scene_loader.hpp"
 #include "engine/services/headless.hpp"
 #include "engine/services/paths.hpp"
+#include "zoo/profile/profile_tool.hpp"
 #include "zoo/register.hpp"
+#ifdef ZOO_HAVE_WINDOW
+#include "frontend/play.hpp"
+#endif
 
 #ifndef ZOO_VERSION
 #define ZOO_VERSION "0.0.0"
@@ -130,9 +134,49 @@ int main(int argc, char** argv) {
   run->add_option("--seconds", seconds, "Seconds to play when no script is given")->check(CLI::NonNegativeNumber);
   run->footer(zooapp::scriptHelp());
 
+#ifdef ZOO_HAVE_WINDOW
+  frontend::PlayOptions playOpts;
+  // The window plays the zoo where the scene is there, else the engine demo.
+  playOpts.scene = engine::findAssetsDir() / "scenes" / "zoo.json";
+  if (!std::filesystem::exists(playOpts.scene)) playOpts.scene = scene;
+  playOpts.version = ZOO_VERSION;
+  auto* play = app.add_subcommand("play", "Play a scene in a window (mouse as a finger, touch, keyboard, gamepad)");
+  play->add_option("--scene", playOpts.scene, "Scene file (default: assets/scenes/zoo.json, else demo.json)");
+  play->add_option("--data-dir", playOpts.dataDir, "Persistent data folder (default: the game's data folder)");
+  play->add_option("--seed", playOpts.seed, "Seed of every random draw");
+  play->add_option("--script", playOpts.script, "Runner script to play in the window (the commands of `zoo run`)");
+  play->add_option("--screenshot", playOpts.screenshot, "Write the drawn frame as PNG to this file, then quit");
+  play->add_option("--frames", playOpts.frames,
+                   "Frame of the screenshot (default: the frame after the script, or the first)")
+      ->check(CLI::NonNegativeNumber);
+  play->add_option("--bench-frames", playOpts.benchFrames, "Play this many frames unthrottled and print the frames per second")
+      ->check(CLI::NonNegativeNumber);
+  play->add_option("--fps-cap", playOpts.fpsCap, "Frames per second at most (default: vsync only)")->check(CLI::NonNegativeNumber);
+  play->add_option("--width", playOpts.width, "Window width in points")->check(CLI::PositiveNumber);
+  play->add_option("--height", playOpts.height, "Window height in points")->check(CLI::PositiveNumber);
+  play->add_flag("--fullscreen", playOpts.fullscreen, "Start in desktop full screen (F11 toggles it)");
+  play->add_flag("--inspector", playOpts.inspector, "Open the inspector at the start (F1 toggles it)");
+  play->footer("Keys: WASD or the arrow keys steer, F1 the inspector, F11 full screen. The mouse is a finger; the "
+               "wheel pinches.\nWith --script, the window plays on after the script unless it ends with `quit`, "
+               "--screenshot or --bench-frames is given.");
+#endif
+
   std::filesystem::path checkFile;
   auto* check = app.add_subcommand("check-scene", "Validate a scene file and print its problems or a summary");
   check->add_option("FILE", checkFile, "Scene file")->required();
+
+  zoo::ProfileToolOptions profileOptions;
+  auto* profile = app.add_subcommand("profile", "Show, decrypt or encrypt the player's profile file");
+  profile->add_option("ACTION", profileOptions.action, "show: print the decoded profile document; decrypt: write its "
+                                                       "plain XML; encrypt: turn a plain XML FILE into a profile file")
+      ->required()
+      ->check(CLI::IsMember({"show", "decrypt", "encrypt"}));
+  profile->add_option("FILE", profileOptions.file,
+                      "Input file (default for show and decrypt: UserData.xml in the data folder)");
+  profile->add_option("--data-dir", profileOptions.dataDir, "Persistent data folder (default: the game's)");
+  profile->add_option("--out", profileOptions.out,
+                      "Output file (decrypt: default standard output; encrypt: default the data folder's profile, "
+                      "whose old content is kept as its backup)");
 
   try {
     app.parse(argc, argv);
@@ -141,5 +185,9 @@ int main(int argc, char** argv) {
   }
   if (*run) return runCommand(scene, dataDir, seed, scriptFile, seconds);
   if (*check) return checkSceneCommand(checkFile);
+  if (*profile) return zoo::runProfileTool(profileOptions, std::cout, std::cerr);
+#ifdef ZOO_HAVE_WINDOW
+  if (*play) return frontend::play(playOpts, std::cout, std::cerr);
+#endif
   return 0;
 }

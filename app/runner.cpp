@@ -491,7 +491,23 @@ void ScriptRunner::execute(const Command& c) {
     if (a.size() == 4) {
       if (lhs == "log.count") actual = svc.log.count(a[1]);
       else if (lhs == "analytics.count") actual = svc.analytics->count(a[1]);
-      else {
+      else if (lhs == "audio.count") {
+        std::size_t count = 0;
+        for (const auto& e : svc.audio.events())
+          if (e.kind == "play" && e.event.clip == a[1]) ++count;
+        actual = count;
+      } else if (lhs == "vibration.count") {
+        // "pulse", "pattern", "default", "cancel", or "pulse MS" for pulses of that length.
+        std::vector<std::string> words;
+        splitWords(a[1], words);
+        std::size_t count = 0;
+        for (const auto& v : svc.vibration.calls()) {
+          if (words.empty() || v.kind != words[0]) continue;
+          if (words.size() > 1 && std::to_string(v.ms) != words[1]) continue;
+          ++count;
+        }
+        actual = count;
+      } else {
         World& w = world(c);
         std::size_t count = 0;
         for (engine::Component* comp : w.liveComponents())

@@ -105,7 +105,8 @@ std::string checkCommand(const Command& c) {
   }
   if (c.name == "expect") {
     static const char* ops[] = {"==", "!=", "<", "<=", ">", ">="};
-    static const char* counters[] = {"log.count", "analytics.count", "components.count"};
+    static const char* counters[] = {"log.count", "analytics.count", "components.count", "audio.count",
+                                     "vibration.count"};
     bool counter = false;
     for (const char* k : counters) counter |= a[0] == k;
     if (counter != (a.size() == 4)) return "expect " + a[0] + (counter ? " needs \"TEXT\" OP LITERAL" : " takes OP LITERAL");
@@ -184,7 +185,8 @@ const char* scriptHelp() {
   expect VALUE OP LITERAL with OP in == != < <= > >=; VALUE is REF:Comp.field[.sub|[i]],
                           REF.active, REF.activeInHierarchy, REF.exists, REF.position.x|y|z,
                           REF.rotation.x|y|z, REF.childCount, prefs.KEY, log.count "TEXT",
-                          analytics.count "NAME", components.count "Comp"
+                          analytics.count "NAME", components.count "Comp", audio.count "CLIP"
+                          (plays of a clip), vibration.count "KIND" or "pulse MS"
   echo TEXT               print a line
 References: Name, A/B/C (path from a root), #Tag, @Comp.field[i], %Comp.
 )";

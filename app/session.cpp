@@ -17,7 +17,12 @@ bool Session::start(std::string& problems) {
   ho.assetsDir = options_.assetsDir;
   ho.appVersion = options_.version;
   services_ = std::make_unique<engine::HeadlessServices>(ho);
-  if (options_.dataDir.empty()) options_.dataDir = services_->dataDir();  // a restart reuses the folder
+  if (options_.dataDir.empty()) {
+    // A temporary folder: a restart reuses it, and the last services remove it.
+    options_.dataDir = services_->dataDir();
+    temporaryDataDir_ = true;
+  }
+  if (temporaryDataDir_) services_->adoptDataDir();
   // The wall clock keeps its offset across restarts, as a device clock would.
   if (clockOffset_.count() != 0) services_->clock.advance(clockOffset_);
   if (configure_) configure_(*services_);

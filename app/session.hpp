@@ -48,6 +48,7 @@ class Session {
   std::unique_ptr<engine::HeadlessServices> services_;
   std::unique_ptr<engine::World> world_;
   int starts_ = 0;
+  bool temporaryDataDir_ = false;
   std::chrono::seconds clockOffset_{0};
 };
 

@@ -12,4 +12,4 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && "$build/app/zoo" play --help >/d
   exec "$build/app/zoo" play "$@"
 fi
 echo "No display here: running the game headless with the demo script." >&2
-exec "$build/app/zoo" run --scene assets/scenes/demo.json --script assets/scripts/demo.zoo "$@"
+exec "$build/app/zoo" run --scene assets/scenes/zoo.json --script assets/scripts/zoo_walk.zoo "$@"

@@ -1,10 +1,64 @@
 #include "zoo/register.hpp"
 
+#include "engine/core/world.hpp"
+#include "zoo/core/camera_rig.hpp"
+#include "zoo/core/input_wrapper.hpp"
+#include "zoo/core/joystick.hpp"
+#include "zoo/core/player_controller.hpp"
+#include "zoo/core/screen_container.hpp"
+#include "zoo/core/test_mover.hpp"
+#include "zoo/husbandry/merge_board.hpp"
+#include "zoo/profile/user_profile.hpp"
+#include "zoo/services/analytics_manager.hpp"
+#include "zoo/services/audio_manager.hpp"
+#include "zoo/services/vibration_controller.hpp"
+#include "zoo/visitors/bot_player.hpp"
+#include "zoo/visitors/collect_money.hpp"
+#include "zoo/visitors/money_flights.hpp"
+#include "zoo/visitors/unlock_items.hpp"
+
 namespace zoo {
 
-void registerComponents(engine::ComponentRegistry& registry) {
-  // The zoo's component types are added here as their subsystems arrive.
-  (void)registry;
+void registerComponents(engine::ComponentRegistry& r) {
+  // Zoo core.
+  r.add<PlayerController>();
+  r.add<ScreenContainer>();
+  r.add<PlayerJoystick>();
+  r.add<Test>();
+  r.add<InputWrapper::MouseToTouch>();
+  r.add<CameraFollow>();
+  r.add<MaxFollow>();
+  r.add<FollowPlayer>();
+  r.add<PinchInOut>();
+  engine::addStaticReset(&PlayerController::resetStatics);
+  engine::addStaticReset(&ScreenContainer::resetStatics);
+  engine::addStaticReset(&InputWrapper::InputController::resetStatics);
+
+  // Husbandry.
+  r.add<Fusion>();
+  r.add<AnimalFusion>();
+  engine::addStaticReset(&AnimalFusion::resetStatics);
+
+  // Visitors and money.
+  r.add<CollectMoney>();
+  r.add<BotPlayer>();
+  r.add<MoneySpend>();
+  r.add<MoneyCollide>();
+  r.add<MoneyCollect>();
+  r.add<UnlockItems>();
+
+  // Player profile.
+  r.add<UserProfile>();
+  engine::addStaticReset(&UserProfile::resetStatics);
+
+  // Device services.
+  r.add<AnalyticsManager>();
+  r.add<FrameRateManager>();
+  engine::addStaticReset(&AnalyticsManager::resetStatics);
+  r.add<AudioManager>();
+  r.add<VibrationController>();
+  engine::addStaticReset(&AudioManager::resetStatics);
+  engine::addStaticReset(&VibrationController::resetStatics);
 }
 
 }  // namespace zoo

@@ -1,0 +1,375 @@
+// The profile document and its file: creation from the template, SaveXML, plain and damaged files, the
+// backup, owned lists and completeness checks, the character value pair, and the background writer.
+#include <chrono>
+#include <random>
+
+#include "engine/services/document_store.hpp"
+#include "profile_test_support.hpp"
+
+using zoo::UserProfile;
+using zoo::XDocument;
+namespace doc = zoo::profiledoc;
+
+namespace {
+
+using profiletest::ProfileFixture;
+
+class DocumentTest : public ProfileFixture {
+ protected:
+  // Writes the template, changed by `edit`, as the encrypted profile file, before the game starts.
+  template <class Edit>
+  void writeProfile(Edit edit) {
+    XDocument d = profiletest::templateDocument();
+    edit(d->document_element());
+    profiletest::writeFile(profileFile(), zoo::DataEncryptor::Encrypt(doc::serialise(*d)));
+  }
+  static std::string ids(int from, int to) {
+    std::string s;
+    for (int i = from; i <= to; ++i) s += (s.empty() ? "" : ",") + std::to_string(i);
+    return s;
+  }
+};
+
+TEST_F(DocumentTest, FirstStartCreatesTheFileFromTheTemplate) {
+  ASSERT_FALSE(std::filesystem::exists(profileFile()));
+  start();
+  const std::string bytes = fileBytes();
+  ASSERT_FALSE(bytes.empty());
+  EXPECT_EQ(bytes.find_first_of("\r\n"), std::string::npos);
+  EXPECT_TRUE(zoo::DataEncryptor::fromBase64(bytes));
+  auto tmpl = profiletest::templateDocument();
+  auto onDisk = zoo::DataEncryptor::TryDecrypt(bytes);
+  ASSERT_TRUE(onDisk);
+  EXPECT_EQ(*onDisk, doc::serialise(*tmpl));
+  ASSERT_TRUE(profile->xdoc_userData);
+  EXPECT_EQ(doc::serialise(*profile->xdoc_userData), doc::serialise(*tmpl));
+  EXPECT_EQ(UserProfile::CoinBalance(), doc::intAttribute(tmpl->document_element().child("CoinValue"), "value"));
+  EXPECT_EQ(profile->DressID, doc::intAttribute(tmpl->document_element().child("PlayerDressID"), "value"));
+  EXPECT_TRUE(world->keepScreenAwake);
+}
+
+TEST_F(DocumentTest, TheTemplateHoldsEverythingTheStoreNeeds) {
+  auto tmpl = profiletest::templateDocument();
+  ASSERT_TRUE(tmpl);
+  pugi::xml_node root = tmpl->document_element();
+  const std::pair<const char*, const char*> attributes[] = {
+      {"CoinValue", "value"},         {"PlayerNetID", "value"},      {"PlayerNetID", "OwenedNets"},
+      {"PlayerDressID", "value"},     {"PlayerDressID", "OwenedDresses"},
+      {"DanceAnimationID", "value"},  {"DanceAnimationID", "OwenedAnimations"},
+      {"PlayerCharacterID", "value"}, {"PlayerCharacterID", "OwenedCharacters"},
+      {"CharacterValue", "value"},    {"CharacterValue", "subValue"}};
+  for (auto [element, attribute] : attributes) {
+    SCOPED_TRACE(std::string(element) + "/" + attribute);
+    EXPECT_TRUE(root.child(element).attribute(attribute));
+  }
+  EXPECT_GE(doc::intAttribute(root.child("PlayerDressID"), "value").value_or(0), 1);
+  EXPECT_GE(doc::intAttribute(root.child("PlayerCharacterID"), "value").value_or(0), 1);
+  // One Power per store slot, numbered 1, 2, 3 ... in order, each with every attribute.
+  auto powers = doc::descendants(root, "Power");
+  ASSERT_FALSE(powers.empty());
+  for (std::size_t i = 0; i < powers.size(); ++i) {
+    EXPECT_EQ(doc::intAttribute(powers[i], "id"), static_cast<int>(i + 1));
+    EXPECT_TRUE(doc::intAttribute(powers[i], "value"));
+    EXPECT_TRUE(doc::intAttribute(powers[i], "PowerValue"));
+    EXPECT_TRUE(powers[i].attribute("Desc"));
+  }
+}
+
+TEST_F(DocumentTest, SaveXmlWritesAFileThatDecodesToTheSameDocument) {
+  start();
+  const char* documents[] = {
+      R"(<UserData><CoinValue value="12" /></UserData>)",
+      R"(<P><Power id="1" value="0" Desc="Dash &amp; &lt;Run&gt; &quot;fast&quot;" PowerValue="5" /></P>)",
+      "<P><Power id=\"1\" value=\"0\" Desc=\"F\xC3\xBC\xC3\x9F\x65 der L\xC3\xB6wen\" PowerValue=\"5\" /></P>",
+      R"(<A><B><C><Power id="3" value="1" Desc="deep" PowerValue="9" /></C></B>text<!-- gone --></A>)",
+  };
+  for (const char* xml : documents) {
+    SCOPED_TRACE(xml);
+    XDocument d = doc::parse(xml);
+    ASSERT_TRUE(d);
+    UserProfile::SaveXML(*d, UserProfile::userDataXMLName, true);
+    XDocument back = fileDocument();
+    ASSERT_TRUE(back);
+    EXPECT_EQ(doc::serialise(*back), doc::serialise(*d));
+  }
+  // Without encryption the file holds the plain text.
+  XDocument d = doc::parse(documents[0]);
+  UserProfile::SaveXML(*d, UserProfile::userDataXMLName, false);
+  EXPECT_EQ(fileBytes(), doc::serialise(*d));
+}
+
+TEST_F(DocumentTest, APlainXmlFileIsAcceptedAndEncryptedAtTheNextChange) {
+  XDocument d = profiletest::templateDocument();
+  d->document_element().child("CoinValue").attribute("value").set_value("321");
+  const std::string plain = doc::serialise(*d);
+  profiletest::writeFile(profileFile(), plain);
+  start();
+  EXPECT_EQ(UserProfile::CoinBalance(), 321);
+  EXPECT_EQ(fileBytes(), plain);  // reading changes nothing
+  UserProfile::AddCoins(1);
+  const std::string bytes = fileBytes();
+  EXPECT_NE(bytes, plain);
+  auto decrypted = zoo::DataEncryptor::TryDecrypt(bytes);
+  ASSERT_TRUE(decrypted);
+  EXPECT_EQ(doc::intAttribute(doc::parse(*decrypted)->document_element().child("CoinValue"), "value"), 322);
+}
+
+TEST_F(DocumentTest, AFileThatDoesNotDecodeLeavesNoProfileAndStaysUntouched) {
+  std::mt19937 rng(5);
+  std::string random(2000, '\0');
+  for (char& c : random) c = static_cast<char>(rng() & 0xff);
+  std::string goodFile = zoo::DataEncryptor::Encrypt(doc::serialise(*profiletest::templateDocument()));
+  const std::pair<const char*, std::string> files[] = {
+      {"random bytes", random},
+      {"Base64 that is no cipher text", zoo::DataEncryptor::toBase64("not a cipher text at all")},
+      {"a profile file cut in half", goodFile.substr(0, goodFile.size() / 2)},
+      {"an empty file", ""},
+      {"XML without a root element", "<?xml version=\"1.0\"?>"},
+  };
+  for (const auto& [name, bytes] : files) {
+    SCOPED_TRACE(name);
+    stop();
+    profiletest::writeFile(profileFile(), bytes);
+    start();
+    EXPECT_FALSE(profile->xdoc_userData);
+    EXPECT_EQ(UserProfile::CoinBalance(), 0);
+    EXPECT_TRUE(UserProfile::PowerDetails().empty());
+    EXPECT_EQ(profile->GetOwenedDressIDs(), "");
+    EXPECT_EQ(profile->GetOwenedAnimationIDs(), "");
+    EXPECT_EQ(profile->GetOwenedCharacterIDs(), "");
+    EXPECT_EQ(profile->GetOwenedNetIDs(), "");
+    EXPECT_FALSE(profile->CheckForAllDressPurchased());
+    EXPECT_FALSE(profile->CheckForAllAnimationPurchased());
+    EXPECT_FALSE(profile->CheckForAllCharacterPurchased());
+    EXPECT_EQ(profile->GetCharacterValue(), 1);
+    EXPECT_EQ(profile->GetCharacterMultiplierValue(), 1);
+    EXPECT_GT(errors(), 0u);
+    // Changes live in memory only; select-and-own does nothing.
+    UserProfile::AddCoins(10);
+    profile->SetPowerCount(1, 4);
+    profile->UpdateDressID(2);
+    profile->UpdateCharacterID();
+    EXPECT_EQ(UserProfile::CoinBalance(), 10);
+    EXPECT_EQ(profile->DressID, 0);
+    stop();
+    EXPECT_EQ(profiletest::readFile(profileFile()), bytes);
+  }
+}
+
+TEST_F(DocumentTest, AMissingTemplateLeavesNoProfileAndWritesNoFile) {
+  profiletest::TempDir emptyAssets;
+  assetsDir = emptyAssets.path;
+  start();
+  EXPECT_FALSE(profile->xdoc_userData);
+  EXPECT_TRUE(logHas("DataFiles/UserData"));
+  UserProfile::AddCoins(10);
+  stop();
+  EXPECT_FALSE(std::filesystem::exists(profileFile()));
+}
+
+TEST_F(DocumentTest, ADamagedFileFallsBackToItsBackupAndIsKeptAside) {
+  start();
+  const int created = UserProfile::CoinBalance();
+  UserProfile::AddCoins(100);  // the file now holds created + 100, its backup the created profile
+  stop();
+  const std::string garbage = "\x01\x02 not a profile \xff";
+  profiletest::writeFile(profileFile(), garbage);
+  start();
+  ASSERT_TRUE(profile->xdoc_userData);
+  EXPECT_EQ(UserProfile::CoinBalance(), created);
+  EXPECT_TRUE(logHas("its backup is used"));
+  std::vector<std::filesystem::path> aside;
+  for (const auto& e : std::filesystem::directory_iterator(data.path))
+    if (e.path().filename().string().rfind("UserData.xml.corrupt-", 0) == 0) aside.push_back(e.path());
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(profiletest::readFile(aside[0]), garbage);
+  // The next change writes the profile again; the good backup is not replaced by the damaged file.
+  UserProfile::AddCoins(5);
+  EXPECT_EQ(storedCoins(), created + 5);
+  auto backup = services->documents->readBackup(UserProfile::userDataXMLName);
+  ASSERT_TRUE(backup);
+  EXPECT_TRUE(profiletest::decodeText(*backup));
+  restart();
+  EXPECT_EQ(UserProfile::CoinBalance(), created + 5);
+}
+
+TEST_F(DocumentTest, WhenOnlyTheBackupIsLeftItIsUsedOrANewProfileIsCreatedBesideIt) {
+  XDocument kept = profiletest::templateDocument();
+  kept->document_element().child("CoinValue").attribute("value").set_value("777");
+  const std::string backupName = engine::DocumentStore::backupName(UserProfile::userDataXMLName);
+  const std::pair<const char*, std::string> backups[] = {
+      {"a good backup", zoo::DataEncryptor::Encrypt(doc::serialise(*kept))},
+      {"a damaged backup", "damaged"},
+  };
+  for (const auto& [name, bytes] : backups) {
+    SCOPED_TRACE(name);
+    stop();
+    std::filesystem::remove(profileFile());
+    profiletest::writeFile(data.path / backupName, bytes);
+    start();
+    const bool good = profiletest::decodeText(bytes) != nullptr;
+    ASSERT_TRUE(profile->xdoc_userData);
+    auto tmpl = profiletest::templateDocument();
+    EXPECT_EQ(UserProfile::CoinBalance(),
+              good ? 777 : doc::intAttribute(tmpl->document_element().child("CoinValue"), "value"));
+    UserProfile::AddCoins(1);
+    EXPECT_EQ(storedCoins(), UserProfile::CoinBalance());
+    // The old backup is spared: still the backup when it was used, set aside when it was damaged.
+    std::vector<std::string> holding;
+    for (const auto& e : std::filesystem::directory_iterator(data.path))
+      if (profiletest::readFile(e.path()) == bytes) holding.push_back(e.path().filename().string());
+    ASSERT_EQ(holding.size(), 1u);
+    EXPECT_EQ(holding[0].rfind(good ? backupName : backupName + ".corrupt-", 0), 0u) << holding[0];
+  }
+}
+
+// ---- owned items --------------------------------------------------------------------------------
+
+TEST_F(DocumentTest, SelectAndOwnAppendsANewIdOnceAndSelectsIt) {
+  struct Case {
+    const char* name;
+    const char* element;
+    const char* attribute;
+    const char* owned;
+    void (UserProfile::*update)(int);
+    std::string (UserProfile::*get)() const;
+    int UserProfile::*field;
+    int id;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"dress 3 with dress 1 owned", "PlayerDressID", "OwenedDresses", "1", &UserProfile::UpdateDressID,
+       &UserProfile::GetOwenedDressIDs, &UserProfile::DressID, 3, "1,3"},
+      {"animation 1 with animation 11 owned", "DanceAnimationID", "OwenedAnimations", "11",
+       &UserProfile::UpdateAnimationID, &UserProfile::GetOwenedAnimationIDs, &UserProfile::AnimationID, 1, "11,1"},
+      {"character 4 with character 1 owned", "PlayerCharacterID", "OwenedCharacters", "1",
+       static_cast<void (UserProfile::*)(int)>(&UserProfile::UpdateCharacterID), &UserProfile::GetOwenedCharacterIDs,
+       &UserProfile::CharacterID, 4, "1,4"},
+      {"net 2 already owned", "PlayerNetID", "OwenedNets", "1,2", &UserProfile::UpdateNetID,
+       &UserProfile::GetOwenedNetIDs, &UserProfile::NetID, 2, "1,2"},
+      {"an owned id in the middle of the list", "PlayerDressID", "OwenedDresses", "1,4,2", &UserProfile::UpdateDressID,
+       &UserProfile::GetOwenedDressIDs, &UserProfile::DressID, 4, "1,4,2"},
+      {"an empty list becomes the id alone", "PlayerDressID", "OwenedDresses", "", &UserProfile::UpdateDressID,
+       &UserProfile::GetOwenedDressIDs, &UserProfile::DressID, 5, "5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    stop();
+    writeProfile([&](pugi::xml_node root) { root.child(c.element).attribute(c.attribute).set_value(c.owned); });
+    start();
+    UserProfile& p = *profile;
+    EXPECT_EQ((p.*c.get)(), c.owned);
+    for (int round = 0; round < 2; ++round) {  // the second call leaves the list as it is
+      (p.*c.update)(c.id);
+      EXPECT_EQ((p.*c.get)(), c.expected);
+      EXPECT_EQ(p.*c.field, c.id);
+    }
+    XDocument onDisk = fileDocument();
+    ASSERT_TRUE(onDisk);
+    pugi::xml_node el = onDisk->document_element().child(c.element);
+    EXPECT_STREQ(el.attribute(c.attribute).value(), c.expected);
+    EXPECT_EQ(doc::intAttribute(el, "value"), c.id);
+  }
+}
+
+TEST_F(DocumentTest, CompletenessCountsTheOwnedPieces) {
+  struct Case {
+    const char* name;
+    const char* element;
+    const char* attribute;
+    std::string owned;
+    bool (UserProfile::*check)() const;
+    bool complete;
+  };
+  const Case cases[] = {
+      {"eleven animations", "DanceAnimationID", "OwenedAnimations", ids(1, 11), &UserProfile::CheckForAllAnimationPurchased, true},
+      {"ten animations", "DanceAnimationID", "OwenedAnimations", ids(1, 10), &UserProfile::CheckForAllAnimationPurchased, false},
+      {"four characters", "PlayerCharacterID", "OwenedCharacters", "2,1,4,3", &UserProfile::CheckForAllCharacterPurchased, true},
+      {"three characters", "PlayerCharacterID", "OwenedCharacters", ids(1, 3), &UserProfile::CheckForAllCharacterPurchased, false},
+      {"as many dresses as the character has textures", "PlayerDressID", "OwenedDresses", ids(1, 12), &UserProfile::CheckForAllDressPurchased, true},
+      {"one dress fewer", "PlayerDressID", "OwenedDresses", ids(1, 11), &UserProfile::CheckForAllDressPurchased, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    stop();
+    writeProfile([&](pugi::xml_node root) {
+      root.child(c.element).attribute(c.attribute).set_value(c.owned.c_str());
+      root.child("PlayerCharacterID").attribute("value").set_value("2");
+    });
+    start();
+    // Character 2 has twelve dress textures, character 1 only two.
+    profile->CharacterTexturesList = {{1, {"a", "b"}}, {2, std::vector<std::string>(12, "t")}};
+    UserProfile& p = *profile;
+    EXPECT_EQ((p.*c.check)(), c.complete);
+  }
+}
+
+TEST_F(DocumentTest, DressesAreCompleteOnlyForASelectedCharacterWithTextures) {
+  writeProfile([&](pugi::xml_node root) { root.child("PlayerDressID").attribute("OwenedDresses").set_value("1,2"); });
+  start();
+  profile->CharacterTexturesList = {{1, {"a", "b"}}};
+  const std::pair<int, bool> cases[] = {{1, true}, {2, false}, {0, false}, {-5, false}};
+  for (auto [character, complete] : cases) {
+    SCOPED_TRACE(character);
+    profile->CharacterID = character;
+    EXPECT_EQ(profile->CheckForAllDressPurchased(), complete);
+  }
+}
+
+TEST_F(DocumentTest, TheCharacterValuePairRunsThroughTwelveStates) {
+  start();
+  ASSERT_EQ(profile->GetCharacterValue(), 1);
+  ASSERT_EQ(profile->GetCharacterMultiplierValue(), 1);
+  const std::pair<int, int> expected[] = {{1, 2}, {1, 3}, {2, 1}, {2, 2}, {2, 3}, {3, 1},
+                                          {3, 2}, {3, 3}, {4, 1}, {4, 2}, {4, 3}, {1, 1}};
+  for (const auto& [value, sub] : expected) {
+    profile->UpdateCharacterID();
+    EXPECT_EQ(profile->GetCharacterValue(), value);
+    EXPECT_EQ(profile->GetCharacterMultiplierValue(), sub);
+  }
+  profile->UpdateCharacterID();
+  restart();
+  EXPECT_EQ(profile->GetCharacterValue(), 1);
+  EXPECT_EQ(profile->GetCharacterMultiplierValue(), 2);
+}
+
+// ---- the writer ---------------------------------------------------------------------------------
+
+TEST_F(DocumentTest, ABurstOfCoinChangesCostsAboutOneWriteAnInterval) {
+  start();
+  services->documents->flush();
+  const auto writesBefore = services->documents->writeCount();
+  const auto began = std::chrono::steady_clock::now();
+  constexpr int kChanges = 300;
+  for (int i = 0; i < kChanges; ++i) UserProfile::AddCoins(1);
+  const auto elapsed = std::chrono::steady_clock::now() - began;
+  const int balance = UserProfile::CoinBalance();
+  services->documents->flush();
+  const auto writes = services->documents->writeCount() - writesBefore;
+  // One write at once, then at most one per 100 ms interval while the burst lasts, and the last one.
+  const auto intervals = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() / 100;
+  EXPECT_LE(writes, static_cast<std::uint64_t>(intervals + 2));
+  EXPECT_LT(writes, static_cast<std::uint64_t>(kChanges));
+  EXPECT_EQ(storedCoins(), balance);
+}
+
+TEST_F(DocumentTest, PauseAndQuitWaitForTheWriter) {
+  start();
+  UserProfile::AddCoins(1);
+  UserProfile::AddCoins(1);  // queued behind the first write's rest
+  world->setPaused(true);
+  // Read the file directly: the pause must have written it.
+  auto paused = profiletest::decodeText(profiletest::readFile(profileFile()));
+  ASSERT_TRUE(paused);
+  EXPECT_EQ(doc::intAttribute(paused->document_element().child("CoinValue"), "value"), UserProfile::CoinBalance());
+  world->setPaused(false);
+  UserProfile::AddCoins(1);
+  UserProfile::AddCoins(1);
+  const int balance = UserProfile::CoinBalance();
+  world->quit();
+  auto quit = profiletest::decodeText(profiletest::readFile(profileFile()));
+  ASSERT_TRUE(quit);
+  EXPECT_EQ(doc::intAttribute(quit->document_element().child("CoinValue"), "value"), balance);
+}
+
+}  // namespace

@@ -1,0 +1,179 @@
+// The document store under the profile file: atomic saves with a backup, refused names, failures that
+// keep the old file, the coalescing writer, and a writer killed in the middle of its saves.
+#include <chrono>
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "engine/services/document_store.hpp"
+#include "engine/services/log.hpp"
+#include "profile_test_support.hpp"
+
+using engine::DocumentStore;
+
+namespace {
+
+class StoreTest : public ::testing::Test {
+ protected:
+  std::size_t errors() const { return log.count(engine::LogLevel::Error); }
+  profiletest::TempDir dir;
+  engine::Log log;
+};
+
+TEST_F(StoreTest, ASaveReplacesTheDocumentAndKeepsThePreviousOneAsBackup) {
+  DocumentStore store(dir.path, log);
+  EXPECT_FALSE(store.exists("doc.xml"));
+  EXPECT_FALSE(store.read("doc.xml"));
+  ASSERT_TRUE(store.save("doc.xml", "one"));
+  EXPECT_EQ(store.read("doc.xml"), "one");  // a read waits for the queued save
+  EXPECT_TRUE(store.exists("doc.xml"));
+  EXPECT_FALSE(store.hasBackup("doc.xml"));
+  store.save("doc.xml", "two");
+  EXPECT_EQ(store.read("doc.xml"), "two");
+  EXPECT_EQ(store.readBackup("doc.xml"), "one");
+  ASSERT_TRUE(store.saveNow("doc.xml", "three"));
+  EXPECT_EQ(profiletest::readFile(dir.path / "doc.xml"), "three");
+  EXPECT_EQ(store.readBackup("doc.xml"), "two");
+  struct stat st {};
+  ASSERT_EQ(::stat((dir.path / "doc.xml").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_FALSE(std::filesystem::exists(dir.path / "doc.xml.tmp"));
+  EXPECT_EQ(errors(), 0u);
+}
+
+TEST_F(StoreTest, NamesThatCouldLeaveTheFolderOrHitTheStoresOwnFilesAreRefused) {
+  DocumentStore store(dir.path / "data", log);
+  const std::string refused[] = {"", ".", "..", "a/b", "../x", "a\\b", "doc.xml.tmp", "doc.xml.bak",
+                                 std::string("a\0b", 3)};
+  for (const std::string& name : refused) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(DocumentStore::isSafeName(name));
+    EXPECT_FALSE(store.save(name, "x"));
+    EXPECT_FALSE(store.saveNow(name, "x"));
+    EXPECT_FALSE(store.read(name));
+    EXPECT_FALSE(store.setAside(name));
+  }
+  store.flush();
+  EXPECT_FALSE(std::filesystem::exists(dir.path / "data"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path / "x"));
+}
+
+TEST_F(StoreTest, AFailedWriteIsLoggedAndKeepsTheOldDocument) {
+  DocumentStore store(dir.path, log);
+  ASSERT_TRUE(store.saveNow("doc.xml", "good"));
+  // The temporary file cannot be created (a folder is in its place): the save fails before the
+  // document is touched.
+  std::filesystem::create_directory(dir.path / "doc.xml.tmp");
+  std::string error;
+  EXPECT_FALSE(store.saveNow("doc.xml", "new", &error));
+  EXPECT_NE(error.find("doc.xml.tmp"), std::string::npos);
+  store.save("doc.xml", "queued");
+  store.flush();
+  EXPECT_EQ(store.failedWriteCount(), 2u);
+  EXPECT_EQ(errors(), 2u);
+  EXPECT_EQ(profiletest::readFile(dir.path / "doc.xml"), "good");
+}
+
+TEST_F(StoreTest, AFolderThatCannotBeMadeFailsCleanly) {
+  profiletest::writeFile(dir.path / "file", "x");
+  DocumentStore store(dir.path / "file" / "data", log);
+  std::string error;
+  EXPECT_FALSE(store.saveNow("doc.xml", "text", &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(store.read("doc.xml", &error));
+  EXPECT_FALSE(error.empty());
+}
+
+TEST_F(StoreTest, AFileLargerThanTheLimitIsNotRead) {
+  DocumentStore::Options o;
+  o.maxBytes = 100;
+  DocumentStore store(dir.path, log, o);
+  profiletest::writeFile(dir.path / "doc.xml", std::string(101, 'x'));
+  std::string error;
+  EXPECT_FALSE(store.read("doc.xml", &error));
+  EXPECT_NE(error.find("larger"), std::string::npos);
+  profiletest::writeFile(dir.path / "doc.xml", std::string(100, 'x'));
+  EXPECT_EQ(store.read("doc.xml"), std::string(100, 'x'));
+}
+
+TEST_F(StoreTest, SetAsideKeepsTheContentUnderANewNameAndSparesTheBackup) {
+  DocumentStore store(dir.path, log);
+  store.saveNow("doc.xml", "old");
+  store.saveNow("doc.xml", "damaged");
+  auto moved = store.setAside("doc.xml");
+  ASSERT_TRUE(moved);
+  EXPECT_EQ(profiletest::readFile(*moved), "damaged");
+  EXPECT_FALSE(store.exists("doc.xml"));
+  EXPECT_TRUE(store.hasBackup("doc.xml"));
+  store.saveNow("doc.xml", "new");
+  EXPECT_EQ(store.readBackup("doc.xml"), "old");
+}
+
+TEST_F(StoreTest, ABurstOfSavesIsCoalescedAndTheNewestTextWins) {
+  DocumentStore store(dir.path, log);
+  const auto began = std::chrono::steady_clock::now();
+  constexpr int kSaves = 500;
+  for (int i = 0; i < kSaves; ++i) store.save("doc.xml", "text " + std::to_string(i));
+  const auto elapsed = std::chrono::steady_clock::now() - began;
+  store.flush();
+  const auto intervals = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() / 100;
+  EXPECT_LE(store.writeCount(), static_cast<std::uint64_t>(intervals + 2));
+  EXPECT_EQ(store.read("doc.xml"), "text " + std::to_string(kSaves - 1));
+}
+
+TEST_F(StoreTest, DestroyingTheStoreWritesWhatIsQueued) {
+  {
+    DocumentStore store(dir.path, log);
+    store.save("a.xml", "first");
+    store.save("b.xml", "second");
+  }
+  EXPECT_EQ(profiletest::readFile(dir.path / "a.xml"), "first");
+  EXPECT_EQ(profiletest::readFile(dir.path / "b.xml"), "second");
+}
+
+// A child process saves the profile in a loop and is killed at an arbitrary moment; whatever the moment,
+// the profile file is whole and decodes to one of the saved documents.
+TEST_F(StoreTest, AWriterKilledInTheMiddleOfASaveLeavesAProfileThatDecodes) {
+  // Large documents, so that a kill often lands inside a write.
+  std::vector<std::string> documents, files;
+  for (int v = 0; v < 2; ++v) {
+    std::string xml = "<UserData><CoinValue value=\"" + std::to_string(v) + "\" />";
+    for (int i = 0; i < 3000; ++i)
+      xml += "<Power id=\"" + std::to_string(i) + "\" value=\"" + std::to_string(v) + "\" Desc=\"d\" PowerValue=\"1\" />";
+    xml += "</UserData>";
+    documents.push_back(zoo::profiledoc::serialise(*zoo::profiledoc::parse(xml)));
+    files.push_back(zoo::DataEncryptor::Encrypt(documents.back()));
+  }
+  const std::string name = zoo::UserProfile::userDataXMLName;
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      engine::Log childLog;
+      DocumentStore store(dir.path, childLog);  // synchronous saves only: no thread in the child
+      for (std::size_t i = 0;; ++i) store.saveNow(name, files[i % files.size()]);
+    }
+    // Let the child get going, then kill it wherever it is.
+    for (int i = 0; i < 10000 && !std::filesystem::exists(dir.path / name); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(3 + 7 * round));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    DocumentStore store(dir.path, log);
+    auto text = store.read(name);
+    ASSERT_TRUE(text);
+    auto decoded = zoo::DataEncryptor::TryDecrypt(*text);
+    ASSERT_TRUE(decoded);
+    EXPECT_TRUE(*decoded == documents[0] || *decoded == documents[1]);
+    // The next save goes on over whatever the killed writer left behind.
+    EXPECT_TRUE(store.saveNow(name, files[0]));
+  }
+}
+
+}  // namespace

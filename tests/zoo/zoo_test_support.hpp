@@ -1,0 +1,51 @@
+#pragma once
+// A small fixture for zoo logic tests: loads a test scene into a world on headless services.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/core/world.hpp"
+#include "engine/scene/registry.hpp"
+#include "engine/scene/scene_loader.hpp"
+#include "engine/services/headless.hpp"
+#include "zoo/register.hpp"
+
+namespace zootest {
+
+inline std::filesystem::path sourceDir() { return ZOO_SOURCE_DIR; }
+
+class SceneFixture : public ::testing::Test {
+ protected:
+  // Loads tests/zoo/scenes/<name>; fails the test with the scene's problems if it does not load.
+  void load(const std::string& name, std::uint64_t seed = 1) {
+    engine::registerEngineComponents();
+    zoo::registerComponents();
+    engine::HeadlessOptions o;
+    o.logToFile = false;
+    o.assetsDir = sourceDir() / "assets";
+    services = std::make_unique<engine::HeadlessServices>(o);
+    auto load = engine::loadSceneFile(sourceDir() / "tests" / "zoo" / "scenes" / name, services->platform(), seed);
+    ASSERT_TRUE(load.ok()) << engine::formatProblems(load.problems);
+    world = std::move(load.world);
+  }
+
+  // Frames of one physics step each (0.02 s), so every frame delivers trigger reports.
+  void steps(int n) {
+    for (int i = 0; i < n; ++i) world->stepTicks(engine::kFixedStepTicks);
+  }
+
+  engine::Object& obj(const std::string& path) {
+    engine::Object* o = world->findByPath(path);
+    if (!o) throw std::runtime_error("no object " + path);
+    return *o;
+  }
+
+  std::size_t errors() const { return services->log.count(engine::LogLevel::Error); }
+
+  std::unique_ptr<engine::HeadlessServices> services;
+  std::unique_ptr<engine::World> world;
+};
+
+}  // namespace zootest

@@ -1,0 +1,53 @@
+// The zoo controller's start routine: it restores the saved progress.
+#include <algorithm>
+#include <string>
+
+#include "engine/core/object.hpp"
+#include "engine/core/world.hpp"
+#include "engine/present/camera.hpp"
+#include "engine/services/log.hpp"
+#include "engine/services/prefs.hpp"
+#include "zoo/core/player_controller.hpp"
+#include "zoo/profile/user_profile.hpp"
+#include "zoo/visitors/money.hpp"
+
+namespace zoo {
+
+void PlayerController::StartRoutine() {
+  // 1. Away earnings: whole hours away x 1000, dropped into the ticket pile one second from now.
+  totalCoins = awayEarnings(awayHoursAtStart(world()));
+  world().log().info("Cash " + std::to_string(totalCoins));
+  startSequence(StartCash(1.0f));
+
+  // 2. Record the main camera's rotation: every camera return aims at it.
+  mainCamRot = Maincamera->transform().rotation();
+
+  // 3. Tutorial state and camera-pan flags.                        [saved progress]
+  // 4. Tutorial objects hidden, or the revealed zoo shown.          [saved progress]
+
+  // 5. Opened gates, visitor capacity and ticket price.
+  engine::Prefs& prefs = world().prefs();
+  GateCount = prefs.getInt("gatecount", 0);
+  MaxPeople = prefs.getInt("MaxPeople", 0);
+  coins = prefs.getInt("ticketPrice", 0);
+  //    The three first-open counters.                              [saved progress]
+
+  // 6. The carried money stack shows the balance.
+  if (UserProfile::CoinBalance() >= kMoneyObjectValue) StackRebuild();
+
+  // 7. Crate capacity and its price.                                [saved progress]
+  // 8. Shop tables and their prices.                                [saved progress]
+  // 9. Crate speed and its price.                                   [saved progress]
+  // 10. Land levels and the animals of every line.                  [saved progress]
+
+  // 11. One visitor spawn chain per opened gate. There are seven gates; a stored count outside 0 .. 7
+  //     is damaged and starts no more chains than there are gates.
+  if (GateCount < 0 || GateCount > 7)
+    world().log().warning("PlayerController: stored gatecount " + std::to_string(GateCount) +
+                          " is outside 0 .. 7; starting " + std::to_string(std::clamp(GateCount, 0, 7)) +
+                          " spawn chains");
+  const int chains = std::clamp(GateCount, 0, 7);
+  for (int i = 0; i < chains; ++i) SpwanPeople();
+}
+
+}  // namespace zoo

@@ -1,0 +1,129 @@
+#pragma once
+// The species-line vocabulary: the twelve animal kinds and, per line, the names of every field, key,
+// tag, HUD object, operation, delayed call and sequence, with the constants in which the lines differ.
+// Every per-line action is written once over a row of this table.
+#include <array>
+#include <string_view>
+
+#include "engine/core/reflect.hpp"
+#include "zoo/core/types.hpp"
+
+namespace zoo {
+
+class PlayerController;
+class ScreenContainer;
+class AnalyticsManager;
+
+enum class TypeOfAnimals {
+  Cat = 0,
+  Lioness = 1,
+  Lion = 2,
+  Popy = 3,
+  Bat = 4,
+  Orc = 5,
+  Donkey = 6,
+  Horse = 7,
+  Unicorn = 8,
+  Little_TRex = 9,
+  TRex = 10,
+  Stegosaurus = 11,
+};
+
+// Tier 1 is the bought base animal, tier 3 the top tier.
+constexpr int tierOf(TypeOfAnimals a) { return static_cast<int>(a) % 3 + 1; }
+// 0 lion, 1 monster, 2 unicorn, 3 dinosaur.
+constexpr int lineOf(TypeOfAnimals a) { return static_cast<int>(a) / 3; }
+constexpr TypeOfAnimals animalOf(int line, int tier) { return static_cast<TypeOfAnimals>(line * 3 + tier - 1); }
+
+using Field = Obj PlayerController::*;
+using PointsField = Points PlayerController::*;
+using IntField = int PlayerController::*;
+using BoolField = bool PlayerController::*;
+using HudObj = Obj ScreenContainer::*;
+using HudText = TextRef ScreenContainer::*;
+using AnalyticsCall = void (AnalyticsManager::*)(int);
+
+struct TierRow {
+  TypeOfAnimals kind;
+  IntField count;            // live animals of this kind in the enclosure
+  std::string_view countKey;
+  Field templ;               // the template of one animal
+  HudObj feedIcon;           // shown in the feed indicator while this is the highest tier present
+};
+
+struct SpeciesLine {
+  int index;
+  std::string_view name;  // "lion", "monster", "unicorn", "dinosaur"
+  std::array<TierRow, 3> tiers;
+
+  // Scene objects of the enclosure.
+  Field place, stageA, stageB, stageC, background;
+  Field extraLevel2;  // shown after the second land purchase (unicorn only), else null
+  Field cave, spawn, box;
+  PointsField crateTargets, crateTargetsLevel2, walkPoints, walkPointsLevel2;
+  PointsField foodList;
+  Field landShop, addShop, mergeShop;
+  std::string_view landTag, addTag, mergeTag, foodTag;
+  Field unlockPad;  // the enclosure's unlock pad (not the lion's), else null
+
+  // Counters and flags.
+  IntField total, lane, activeLand, addCoin, boughtEver, mergesEver;
+  BoolField inFeedingSpot, mergeShows, fed;
+  IntField callOnce;
+  BoolField coinReduce, hungryAnnounced;
+  IntField foodStartCount;
+  IntField unlockBannerCount;  // null for the lion line
+
+  // Preference keys.
+  std::string_view landKey, totalKey, addCoinKey, boughtKey, mergesKey;
+  std::string_view unlockBannerKey;  // empty for the lion line
+
+  // HUD registry.
+  HudObj landPopup, landGray, landGrayMax, landGrayRound, landGrayRound2;
+  HudText landPrice, landPriceGray;
+  HudObj addPopup, addGray, addRoundGray, addGrayMax;
+  HudText addPrice, addPriceGray;
+  HudObj mergePopup, mergeGray, mergeRound, mergeRound2, mergeGrayRound, mergeGrayRound2;
+  HudObj feedIndicator, hungryBanner;
+  HudObj unlockBanner;  // null for the lion line
+
+  // Operations, sequences and delayed calls by name.
+  std::string_view buyLand, addAnimal, addGray_, mergeAnimal, mergeGray_;
+  std::string_view foodSequence, boxSequence;
+  std::string_view startFeedCall, hideHungryCall, settleBoxCall, hideUnlockCall, hideFeedIndicator;
+
+  // Analytics.
+  AnalyticsCall animalEvent, mergeEvent;
+  std::string_view landArea1, landArea2;
+
+  // Constants in which the lines differ.
+  bool feedingNeedsCave;
+  float firstReminderDelay, firstEatingWait;
+  int landPrice1, landPrice2, addGlowThreshold;
+  int initialAddCoin;
+  int addCoinDoublingLimit;  // the price doubles while the old price is at most this; 0: fixed price
+  int firstAnimalTicketBonus;
+  bool addConfetti;
+  float closeUpDelay, closeUpDelayLevel2;
+  float boxSettleDelay, boxSettleDelayLevel2;
+  float boxResetWait, boxResetWaitLevel2;
+  std::array<float, 3> boardScale;  // token scale on the merge board per tier
+  float returnScale;                // token scale after returning to the enclosure
+};
+
+// The four lines in the order lion, monster, unicorn, dinosaur.
+const std::array<SpeciesLine, 4>& speciesLines();
+inline const SpeciesLine& speciesLine(int line) { return speciesLines().at(static_cast<std::size_t>(line)); }
+inline const TierRow& tierRow(TypeOfAnimals a) {
+  return speciesLine(lineOf(a)).tiers.at(static_cast<std::size_t>(tierOf(a) - 1));
+}
+
+}  // namespace zoo
+
+template <>
+struct engine::EnumNames<zoo::TypeOfAnimals> {
+  static constexpr std::array<EnumEntry, 12> entries{{{"Cat", 0}, {"Lioness", 1}, {"Lion", 2}, {"Popy", 3},
+                                                      {"Bat", 4}, {"Orc", 5}, {"Donkey", 6}, {"Horse", 7},
+                                                      {"Unicorn", 8}, {"Little_TRex", 9}, {"TRex", 10},
+                                                      {"Stegosaurus", 11}}};
+};

@@ -1,0 +1,492 @@
+#include "zoo/profile/user_profile.hpp"
+
+#include <cstdio>
+#include <exception>
+
+#include "engine/core/world.hpp"
+#include "engine/services/document_store.hpp"
+#include "engine/services/log.hpp"
+#include "engine/services/prefs.hpp"
+#include "engine/services/resources.hpp"
+#include "zoo/profile/data_encryptor.hpp"
+#include "zoo/services/analytics_manager.hpp"
+
+namespace zoo {
+
+engine::Ref<UserProfile> UserProfile::Instance;
+ProfileEvent<int, bool> UserProfile::OnCoinsUpdated;
+ProfileEvent<const std::string&> UserProfile::OnPowerCountUpdated;
+int UserProfile::_CoinBalance = 0;
+std::vector<PowerData> UserProfile::_PowerDetails;
+
+namespace {
+
+constexpr const char* kTemplateResource = "DataFiles/UserData";
+constexpr int kResetCoinValue = 50;  // what ResetCoins stores: a new start comes back with 50 coins
+
+engine::Log* profileLog() {
+  UserProfile* p = UserProfile::Instance.get();
+  return p ? &p->world().log() : nullptr;
+}
+
+void logLine(engine::LogLevel level, const std::string& text) {
+  if (engine::Log* log = profileLog()) log->write(level, text);
+  else std::fprintf(stderr, "%s %s\n", std::string(engine::toString(level)).c_str(), text.c_str());
+}
+void logError(const std::string& text) { logLine(engine::LogLevel::Error, text); }
+void logWarning(const std::string& text) { logLine(engine::LogLevel::Warning, text); }
+
+pugi::xml_attribute attributeOf(pugi::xml_node node, const char* name) {
+  pugi::xml_attribute a = node.attribute(name);
+  return a ? a : node.append_attribute(name);
+}
+
+void setIntAttribute(pugi::xml_node node, const char* name, int value) {
+  attributeOf(node, name).set_value(std::to_string(value).c_str());
+}
+
+}  // namespace
+
+// ---- statics ----------------------------------------------------------------------------------
+
+void UserProfile::resetStatics() {
+  Instance = nullptr;
+  _CoinBalance = 0;
+  _PowerDetails.clear();
+  OnCoinsUpdated.clear();
+  OnPowerCountUpdated.clear();
+  DataEncryptor::resetStatics();
+}
+
+void UserProfile::fields(engine::FieldVisitor& v) {
+  v("CharacterTexturesList", CharacterTexturesList);
+  v("ListOfRandomNames", ListOfRandomNames);
+  v("PlayerName", PlayerName);
+  v("NetID", NetID);
+  v("DressID", DressID);
+  v("AnimationID", AnimationID);
+  v("CharacterID", CharacterID);
+  v("IsGameStart", IsGameStart);
+  v("IsTutorialOn", IsTutorialOn);
+  // The static wallet and power list, so that dumps and scripts read them on the component.
+  v("CoinBalance", _CoinBalance);
+  v("PowerDetails", _PowerDetails);
+}
+
+void UserProfile::methods(engine::MethodTable::Builder<UserProfile>& m) {
+  m.add("AddCoins", &UserProfile::AddCoins)
+      .add("DeductCoins", &UserProfile::DeductCoins)
+      .add("SetDirectCoins", &UserProfile::SetDirectCoins)
+      .add("ResetCoins", &UserProfile::ResetCoins)
+      .add("Send_MoneyEvent", &UserProfile::Send_MoneyEvent)
+      .add("FireCoinUpdateEvent", &UserProfile::FireCoinUpdateEvent)
+      .add("OnPowerCountUpdate", &UserProfile::OnPowerCountUpdate)
+      .add("UpdateDressID", &UserProfile::UpdateDressID)
+      .add("UpdateAnimationID", &UserProfile::UpdateAnimationID)
+      .add("UpdateCharacterID", static_cast<void (UserProfile::*)(int)>(&UserProfile::UpdateCharacterID))
+      .add("UpdateNetID", &UserProfile::UpdateNetID);
+}
+
+const engine::Platform* UserProfile::platform() {
+  UserProfile* p = Instance.get();
+  return p ? &p->world().platform() : nullptr;
+}
+
+void UserProfile::reportHandlerFailure(const char* event, std::exception_ptr e) {
+  if (UserProfile* p = Instance.get()) {
+    p->world().reportException(p, event, e);
+    return;
+  }
+  try {
+    std::rethrow_exception(e);
+  } catch (const std::exception& ex) {
+    logError(std::string(event) + ": a handler failed: " + ex.what());
+  } catch (...) {
+    logError(std::string(event) + ": a handler failed");
+  }
+}
+
+void UserProfile::raiseCoinsUpdated(int balance, bool isDeduct) {
+  OnCoinsUpdated.raise([](std::exception_ptr e) { reportHandlerFailure("OnCoinsUpdated", e); }, balance, isDeduct);
+}
+
+void UserProfile::raisePowerCountUpdated() {
+  static const std::string kPower = "power";
+  OnPowerCountUpdated.raise([](std::exception_ptr e) { reportHandlerFailure("OnPowerCountUpdated", e); }, kPower);
+}
+
+// ---- coins ------------------------------------------------------------------------------------
+
+void UserProfile::AddCoins(int coinValue) { changeCoins(CoinOp::Add, coinValue); }
+void UserProfile::DeductCoins(int coinValue) { changeCoins(CoinOp::Deduct, coinValue); }
+void UserProfile::SetDirectCoins(int coinValue) { changeCoins(CoinOp::Set, coinValue); }
+void UserProfile::ResetCoins() { changeCoins(CoinOp::Reset, 0); }
+
+// Every coin change: the balance (clamped to the 32-bit range), the announcement and its copy under
+// "TotalCoins" while someone listens, the milestones for an addition, then the stored value.
+void UserProfile::changeCoins(CoinOp op, int coinValue) {
+  const std::int64_t balance = _CoinBalance;
+  switch (op) {
+    case CoinOp::Add: _CoinBalance = profiledoc::clampToInt(balance + coinValue); break;
+    case CoinOp::Deduct: _CoinBalance = profiledoc::clampToInt(balance - coinValue); break;
+    case CoinOp::Set: _CoinBalance = coinValue; break;
+    case CoinOp::Reset: _CoinBalance = 0; break;
+  }
+  const int newBalance = _CoinBalance;
+  if (!OnCoinsUpdated.empty()) {
+    raiseCoinsUpdated(newBalance, op == CoinOp::Deduct);
+    if (const engine::Platform* p = platform(); p && p->prefs) p->prefs->setInt(kTotalCoinsKey, newBalance);
+  }
+  if (op == CoinOp::Add) {
+    // The milestones never stop the coin change.
+    try {
+      Send_MoneyEvent(coinValue);
+    } catch (...) {
+      reportHandlerFailure("Send_MoneyEvent", std::current_exception());
+    }
+  }
+  storeCoins(op, coinValue);
+}
+
+// The stored value moves by the same amount as the balance, starting from the stored value.
+void UserProfile::storeCoins(CoinOp op, int coinValue) {
+  UserProfile* self = Instance.get();
+  if (!self || !self->xdoc_userData) return;  // no document: the change lives in memory only
+  pugi::xml_node coin = self->xdoc_userData->document_element().child("CoinValue");
+  if (!coin) {
+    logError("profile: the document has no CoinValue; the coin change is not stored");
+    return;
+  }
+  int stored = 0;
+  if (op == CoinOp::Add || op == CoinOp::Deduct) {
+    auto current = profiledoc::intAttribute(coin, "value");
+    if (!current) {
+      logError("profile: CoinValue has no numeric value; the coin change is not stored");
+      return;
+    }
+    stored = profiledoc::clampToInt(op == CoinOp::Add ? std::int64_t{*current} + coinValue
+                                                      : std::int64_t{*current} - coinValue);
+  } else {
+    stored = op == CoinOp::Set ? coinValue : kResetCoinValue;
+  }
+  setIntAttribute(coin, "value", stored);
+  SaveXML(*self->xdoc_userData, userDataXMLName, true);
+}
+
+void UserProfile::FireCoinUpdateEvent(int coinValue) {
+  if (OnCoinsUpdated.empty()) return;
+  raiseCoinsUpdated(coinValue, true);
+  if (const engine::Platform* p = platform(); p && p->prefs) p->prefs->setInt(kTotalCoinsKey, coinValue);
+}
+
+// The lifetime total and its milestones. The marker holds the next milestone that opens the walk;
+// after the last one it holds kNoMilestoneLeft and the walk never runs again, even when the total has
+// reached the top of the 32-bit range.
+void UserProfile::Send_MoneyEvent(int moneyValue) {
+  const engine::Platform* p = platform();
+  if (!p || !p->prefs) return;  // no profile: nowhere to keep the total
+  engine::Prefs& prefs = *p->prefs;
+  const int total = profiledoc::clampToInt(std::int64_t{prefs.getInt(kLifeTimeMoneyKey, 0)} + moneyValue);
+  prefs.setInt(kLifeTimeMoneyKey, total);
+  const int marker = prefs.getInt(kLifeTimeMoneyLastKey, 0);
+  if (marker == kNoMilestoneLeft || total < marker) return;
+  constexpr std::size_t n = std::size(kMoneyMilestones);
+  for (std::size_t i = 0; i < n; ++i) {
+    const int milestone = kMoneyMilestones[i];
+    if (milestone > total) continue;
+    if (AnalyticsManager* a = AnalyticsManager::Instance.get()) a->SendCollectMoneyEvent(milestone);
+    prefs.setInt(kLifeTimeMoneyLastKey, i + 1 < n ? kMoneyMilestones[i + 1] : kNoMilestoneLeft);
+  }
+}
+
+// ---- powers -----------------------------------------------------------------------------------
+
+PowerData* UserProfile::GetPowerDetails(int PowerId) const {
+  for (PowerData& p : _PowerDetails)
+    if (p._powerId == PowerId) return &p;
+  return nullptr;
+}
+
+int UserProfile::GetPowerCount(int PowerId) const {
+  const PowerData* p = GetPowerDetails(PowerId);
+  return p ? p->_powerCount : 0;
+}
+
+int UserProfile::GetPowerCoinValue(int powerId) const {
+  const PowerData* p = GetPowerDetails(powerId);
+  return p ? p->_powerValue : 0;
+}
+
+bool UserProfile::GetPowerUnlockStatus(int PowerId) const {
+  const engine::Platform& p = world().platform();
+  if (!p.prefs) return false;
+  return p.prefs->getInt("Power_" + std::to_string(PowerId) + "_Unlocked", 0) != 0;
+}
+
+void UserProfile::SetPowerCount(int PowerId, int PowerCount) {
+  if (PowerData* p = GetPowerDetails(PowerId)) {
+    p->_powerCount = PowerCount;
+    if (xdoc_userData)
+      for (pugi::xml_node power : profiledoc::descendants(xdoc_userData->document_element(), "Power"))
+        if (profiledoc::intAttribute(power, "id") == PowerId) setIntAttribute(power, "value", PowerCount);
+    raisePowerCountUpdated();
+  }
+  if (xdoc_userData) SaveXML(*xdoc_userData, userDataXMLName, true);
+}
+
+void UserProfile::OnPowerCountUpdate() { raisePowerCountUpdated(); }
+
+// ---- creation and the document ----------------------------------------------------------------
+
+UserProfile::~UserProfile() {
+  // The cipher logs to this world's log; the log may go away with the world.
+  if (log_) DataEncryptor::ReleaseLog(log_);
+}
+
+void UserProfile::awake() {
+  if (!Instance) Instance = this;
+  log_ = &world().log();
+  DataEncryptor::SetLog(log_);
+  world().keepScreenAwake = true;
+
+  engine::DocumentStore* store = world().platform().documents;
+  if (FileExists(userDataXMLName)) {
+    xdoc_userData = ParseXML(userDataXMLName, true, false);
+    if (!xdoc_userData) {
+      if (store && store->hasBackup(userDataXMLName)) xdoc_userData = readProfileFile(userDataXMLName, true);
+      if (xdoc_userData) {
+        // The damaged file is kept aside, so the next save does not make it the backup.
+        logWarning(std::string("profile: ") + userDataXMLName + " does not decode; its backup is used");
+        if (store) store->setAside(userDataXMLName);
+      } else {
+        logError(std::string("profile: ") + userDataXMLName +
+                 " does not decode and has no usable backup; no profile is loaded and the file is left as it is");
+      }
+    }
+  } else {
+    // Only the backup may be left (the file was set aside earlier): start from it when it decodes.
+    if (store && store->hasBackup(userDataXMLName)) {
+      xdoc_userData = readProfileFile(userDataXMLName, true);
+      if (!xdoc_userData) {
+        logWarning(std::string("profile: the backup of ") + userDataXMLName + " does not decode; a new profile is created");
+        store->setAside(userDataXMLName, true);
+      }
+    }
+    if (!xdoc_userData) xdoc_userData = CreateXMl(nullptr, userDataXMLName, kTemplateResource);
+  }
+  if (xdoc_userData) loadDocument();
+}
+
+// The load steps in order; a required attribute that is missing (or not a number) stops the load at
+// that element, and the document stays loaded.
+void UserProfile::loadDocument() {
+  pugi::xml_node root = xdoc_userData->document_element();
+  auto stop = [](const std::string& what) {
+    logWarning("profile: " + what + "; the rest of the profile is not loaded");
+  };
+
+  for (pugi::xml_node power : profiledoc::descendants(root, "Power")) {
+    auto id = profiledoc::intAttribute(power, "id");
+    auto value = profiledoc::intAttribute(power, "value");
+    pugi::xml_attribute desc = power.attribute("Desc");
+    auto price = profiledoc::intAttribute(power, "PowerValue");
+    if (!id || !value || !desc || !price) return stop("a Power element lacks a numeric id, value, PowerValue or a Desc");
+    _PowerDetails.emplace_back(*id, *value, desc.value(), *price);
+  }
+
+  if (pugi::xml_node coin = root.child("CoinValue")) {
+    auto value = profiledoc::intAttribute(coin, "value");
+    if (!value) return stop("CoinValue lacks a numeric value");
+    _CoinBalance = *value;
+    raiseCoinsUpdated(_CoinBalance, false);
+  }
+
+  struct Selected {
+    const char* element;
+    int UserProfile::*field;
+  };
+  static constexpr Selected kSelected[] = {{"PlayerNetID", &UserProfile::NetID},
+                                           {"PlayerDressID", &UserProfile::DressID},
+                                           {"DanceAnimationID", &UserProfile::AnimationID},
+                                           {"PlayerCharacterID", &UserProfile::CharacterID}};
+  for (const Selected& s : kSelected) {
+    pugi::xml_node el = root.child(s.element);
+    if (!el) continue;
+    auto value = profiledoc::intAttribute(el, "value");
+    if (!value) return stop(std::string(s.element) + " lacks a numeric value");
+    this->*s.field = *value;
+  }
+
+  PlayerName = world().platform().prefs ? world().prefs().getString(kPlayerNameKey, "Player") : "Player";
+  raisePowerCountUpdated();
+}
+
+bool UserProfile::FileExists(const std::string& path) const {
+  engine::DocumentStore* store = world().platform().documents;
+  return store && store->exists(path);
+}
+
+XDocument UserProfile::DecodeProfileText(const std::string& text, std::string* error) {
+  // A file that does not decrypt is taken as it stands: a plain XML profile is accepted.
+  return profiledoc::parse(DataEncryptor::Decrypt(text), error);
+}
+
+XDocument UserProfile::readProfileFile(const std::string& fileName, bool backup) const {
+  engine::DocumentStore* store = world().platform().documents;
+  if (!store) return nullptr;
+  std::string error;
+  auto text = backup ? store->readBackup(fileName, &error) : store->read(fileName, &error);
+  if (!text) {
+    logError("profile: " + error);
+    return nullptr;
+  }
+  XDocument doc = DecodeProfileText(*text, &error);
+  if (!doc) logError("profile: " + fileName + (backup ? " (backup)" : "") + " is not a profile document: " + error);
+  return doc;
+}
+
+XDocument UserProfile::ParseXML(const std::string& fileName, bool isEncrypted, bool isFromResource) {
+  const engine::Platform* p = platform();
+  if (!p) {
+    logError("profile: no profile component to read " + fileName + " with");
+    return nullptr;
+  }
+  std::string text, error;
+  if (isFromResource) {
+    auto t = p->resources ? p->resources->loadText(fileName) : std::nullopt;
+    if (!t) {
+      logError("profile: the resource " + fileName + " is missing");
+      return nullptr;
+    }
+    text = std::move(*t);
+  } else {
+    auto t = p->documents ? p->documents->read(fileName, &error) : std::nullopt;
+    if (!t) {
+      logError("profile: " + (p->documents ? error : "no document store"));
+      return nullptr;
+    }
+    text = std::move(*t);
+    if (isEncrypted) text = DataEncryptor::Decrypt(text);
+  }
+  XDocument doc = profiledoc::parse(text, &error);
+  if (!doc) logError("profile: " + fileName + " is not a profile document: " + error);
+  return doc;
+}
+
+XDocument UserProfile::CreateXMl(const pugi::xml_document* /*xdoc*/, const std::string& xmlName,
+                                 const std::string& resourcePath) {
+  XDocument tmpl = ParseXML(resourcePath, false, true);
+  if (!tmpl) return nullptr;
+  SaveXML(*tmpl, xmlName, true);
+  // Read back from the file (the read waits for the write), so the document in memory is the one
+  // that was written.
+  return ParseXML(xmlName, true, false);
+}
+
+void UserProfile::SaveXML(const pugi::xml_document& xDoc, const std::string& fileName, bool doEncrypt) {
+  const engine::Platform* p = platform();
+  if (!p || !p->documents) {
+    logError("profile: " + fileName + " not saved: no document store");
+    return;
+  }
+  std::string text = profiledoc::serialise(xDoc);
+  if (doEncrypt) {
+    // A text that cannot be encrypted is not written in the clear; the file keeps its last content.
+    auto cipher = DataEncryptor::TryEncrypt(text);
+    if (!cipher) {
+      logError("profile: " + fileName + " not saved: it could not be encrypted");
+      return;
+    }
+    text = std::move(*cipher);
+  }
+  p->documents->save(fileName, std::move(text));
+}
+
+// ---- owned items ------------------------------------------------------------------------------
+
+std::string UserProfile::ownedList(const char* element, const char* attribute) const {
+  if (!xdoc_userData) return {};
+  return xdoc_userData->document_element().child(element).attribute(attribute).value();
+}
+
+std::string UserProfile::GetOwenedDressIDs() const { return ownedList("PlayerDressID", "OwenedDresses"); }
+std::string UserProfile::GetOwenedAnimationIDs() const { return ownedList("DanceAnimationID", "OwenedAnimations"); }
+std::string UserProfile::GetOwenedCharacterIDs() const { return ownedList("PlayerCharacterID", "OwenedCharacters"); }
+std::string UserProfile::GetOwenedNetIDs() const { return ownedList("PlayerNetID", "OwenedNets"); }
+
+bool UserProfile::CheckForAllDressPurchased() const {
+  if (!xdoc_userData) return false;
+  const std::int64_t index = std::int64_t{CharacterID} - 1;
+  if (index < 0 || index >= static_cast<std::int64_t>(CharacterTexturesList.size())) return false;
+  const auto& textures = CharacterTexturesList[static_cast<std::size_t>(index)].TextureList;
+  return static_cast<std::size_t>(profiledoc::pieceCount(GetOwenedDressIDs())) == textures.size();
+}
+
+bool UserProfile::CheckForAllAnimationPurchased() const {
+  return xdoc_userData && profiledoc::pieceCount(GetOwenedAnimationIDs()) == 11;
+}
+
+bool UserProfile::CheckForAllCharacterPurchased() const {
+  return xdoc_userData && profiledoc::pieceCount(GetOwenedCharacterIDs()) == 4;
+}
+
+void UserProfile::selectAndOwn(const char* element, const char* attribute, int& field, int id) {
+  if (!xdoc_userData) return;
+  pugi::xml_node el = xdoc_userData->document_element().child(element);
+  if (!el) {
+    logError(std::string("profile: the document has no ") + element + "; the selection is not stored");
+    return;
+  }
+  pugi::xml_attribute owned = attributeOf(el, attribute);
+  if (!profiledoc::listHas(owned.value(), id)) owned.set_value(profiledoc::appendId(owned.value(), id).c_str());
+  setIntAttribute(el, "value", id);
+  field = id;
+  SaveXML(*xdoc_userData, userDataXMLName, true);
+}
+
+void UserProfile::UpdateDressID(int id) {
+  if (!xdoc_userData) return;
+  selectAndOwn("PlayerDressID", "OwenedDresses", DressID, id);
+  // The level flow puts the dress on the player figure.
+  for (engine::Component* c : world().liveComponents())
+    if (c && c->typeName() == "GamePlay" && c->typeInfo().methods.find("SetTextureToCatcherFromStore")) {
+      c->call("SetTextureToCatcherFromStore", engine::Arg(true));
+      break;
+    }
+}
+
+void UserProfile::UpdateAnimationID(int id) { selectAndOwn("DanceAnimationID", "OwenedAnimations", AnimationID, id); }
+void UserProfile::UpdateCharacterID(int id) { selectAndOwn("PlayerCharacterID", "OwenedCharacters", CharacterID, id); }
+void UserProfile::UpdateNetID(int id) { selectAndOwn("PlayerNetID", "OwenedNets", NetID, id); }
+
+int UserProfile::GetCharacterValue() const {
+  if (!xdoc_userData) return 1;
+  return profiledoc::intAttribute(xdoc_userData->document_element().child("CharacterValue"), "value").value_or(1);
+}
+
+int UserProfile::GetCharacterMultiplierValue() const {
+  if (!xdoc_userData) return 1;
+  return profiledoc::intAttribute(xdoc_userData->document_element().child("CharacterValue"), "subValue").value_or(1);
+}
+
+void UserProfile::UpdateCharacterID() {
+  if (!xdoc_userData) return;
+  pugi::xml_node el = xdoc_userData->document_element().child("CharacterValue");
+  auto value = profiledoc::intAttribute(el, "value");
+  auto sub = profiledoc::intAttribute(el, "subValue");
+  if (!value || !sub) {
+    logError("profile: CharacterValue lacks a numeric value or subValue; the pair is not advanced");
+    return;
+  }
+  int nextSub = profiledoc::clampToInt(std::int64_t{*sub} + 1);
+  int nextValue = *value;
+  if (nextSub > 3) {
+    nextSub = 1;
+    nextValue = (*value >= 4 || *value < 1) ? 1 : *value + 1;
+  }
+  setIntAttribute(el, "value", nextValue);
+  setIntAttribute(el, "subValue", nextSub);
+  SaveXML(*xdoc_userData, userDataXMLName, true);
+}
+
+}  // namespace zoo

@@ -1,0 +1,278 @@
+// The zoo controller's money side: ticket payment, away earnings, pick-up from the money piles, the
+// carried money stack with its payout and rebuild, and the cash-out flag (tick section 4).
+//
+// The carried stack is a picture of the wallet: the balance lives only in UserProfile, and a money
+// object carries no value once it is on the stack.
+#include "zoo/visitors/money.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "engine/core/object.hpp"
+#include "engine/core/world.hpp"
+#include "engine/math/math.hpp"
+#include "engine/present/audio_source.hpp"
+#include "engine/services/log.hpp"
+#include "engine/services/prefs.hpp"
+#include "zoo/core/player_controller.hpp"
+#include "zoo/core/screen_container.hpp"
+#include "zoo/profile/user_profile.hpp"
+#include "zoo/visitors/collect_money.hpp"
+#include "zoo/visitors/money_flights.hpp"
+
+namespace zoo {
+
+namespace {
+
+using PC = PlayerController;
+
+// The controller's counters of one kind of pile: ticket, coffee, ice-cream.
+struct MoneyKind {
+  int PC::*count;      // money objects lying on piles of this kind
+  Points PC::*points;  // drop points
+  int PC::*next;       // index of the next drop point
+  Obj PC::*sound;      // object whose sound plays on pick-up
+  int minValue;        // the least pile value that can be picked up
+};
+
+const MoneyKind& moneyKind(typeOfCollactable k) {
+  static const MoneyKind ticket{&PC::moneycount, &PC::moneyCollectPoint, &PC::noOfMoney, &PC::moneyCollect, 0};
+  static const MoneyKind coffee{&PC::Coffeemoneycount, &PC::CoffeeMoneyCollectPoint, &PC::noOfCoffeeMoney,
+                                &PC::CoffeeCollect, 1};
+  static const MoneyKind iceCream{&PC::IceCreammoneycount, &PC::IceCreamMoneyCollectPoint, &PC::noOfIceCreamMoney,
+                                  &PC::IceCreamCollect, 1};
+  switch (k) {
+    case typeOfCollactable::coffee:
+      return coffee;
+    case typeOfCollactable::Icecream:
+      return iceCream;
+    case typeOfCollactable::Money:
+      break;
+  }
+  return ticket;
+}
+
+// Pick-up restores drop points 0 to 3 of a kind to this local z.
+constexpr float kDropPointRestZ = -0.2f;
+// Objects dropped on one point pile up along its local z in steps of this.
+constexpr float kDropPointStep = 0.5f;
+
+std::vector<CollectMoney*> ticketPiles(const engine::World& world) {
+  std::vector<CollectMoney*> piles = world.findObjectsOfType<CollectMoney>();
+  std::erase_if(piles, [](const CollectMoney* p) { return p->collactable != typeOfCollactable::Money; });
+  return piles;
+}
+
+}  // namespace
+
+int awayHoursAtStart(const engine::World&) { return 0; }
+
+int awayEarnings(int hours) { return engine::math::clampToInt(std::int64_t{hours} * std::int64_t{kAwayCoinsPerHour}); }
+
+// ---- dropping on the ticket pile ------------------------------------------------------------------
+
+void PlayerController::dropOneOnTicketPile(CollectMoney& pile) {
+  engine::Object* money = world().instantiate(*MoneyPrefab, collection.get());
+  pile.money.push_back(money);
+  pile.moneyValue = engine::math::addClamped(pile.moneyValue, kMoneyObjectValue);
+  moneycount = engine::math::addClamped(moneycount, 1);
+  totalCoins = engine::math::addClamped(totalCoins, -kMoneyObjectValue);
+  if (engine::Object* point = moneyCollectPoint[static_cast<std::size_t>(noOfMoney)].get()) {
+    Vec3 p = point->transform().localPosition();
+    money->transform().setLocalPosition(p);
+    p.z -= kDropPointStep;
+    point->transform().setLocalPosition(p);
+  }
+  money->transform().setLocalEulerAngles(Vec3(0.0f, 90.0f, 90.0f));
+  money->transform().setLocalScale(Vec3(1.0f));
+  MoneyCollection = 0;
+  noOfMoney += 1;
+}
+
+// n repetitions of the drop step: one object per repetition while totalCoins holds 250, on the drop
+// points in turn. At most kMaxDropsAtOnce objects are created; the coins of the repetitions beyond them
+// go into the pile's value, so the objects that lie there pay them out when picked up.
+void PlayerController::dropOnTicketPile(CollectMoney& pile, int n, bool logEachDrop) {
+  if (n <= 0) return;
+  // Without a template or drop points nothing can drop; the count of visitors is kept, so the coins
+  // still drop once the scene is fixed.
+  if (!MoneyPrefab) {
+    world().log().error("PlayerController: MoneyPrefab is not set; no money drops on the ticket pile");
+    return;
+  }
+  const int points = static_cast<int>(std::min<std::size_t>(moneyCollectPoint.size(), std::numeric_limits<int>::max()));
+  if (points == 0) {
+    world().log().error("PlayerController: moneyCollectPoint is empty; no money drops on the ticket pile");
+    return;
+  }
+  if (noOfMoney < 0) noOfMoney = 0;
+
+  const int repetitions = std::min(n, kMaxDropsAtOnce);
+  int dropped = 0;
+  for (int i = 0; i < repetitions; ++i) {
+    if (totalCoins < kMoneyObjectValue) continue;
+    if (noOfMoney < points) {
+      if (logEachDrop) world().log().info("noOfMoney " + std::to_string(noOfMoney));
+      dropOneOnTicketPile(pile);
+      ++dropped;
+    } else {
+      MoneyCollection = 0;
+    }
+    if (noOfMoney >= points) noOfMoney = 0;
+  }
+  // Every repetition past the first finds a free drop point, so each one beyond the cap would have
+  // dropped one object worth 250.
+  if (n > repetitions && dropped > 0) {
+    const std::int64_t rest = std::min<std::int64_t>(std::int64_t{n - repetitions} * kMoneyObjectValue,
+                                                     std::max<std::int64_t>(0, std::int64_t{totalCoins}));
+    pile.moneyValue = engine::math::clampToInt(std::int64_t{pile.moneyValue} + rest);
+    totalCoins = engine::math::clampToInt(std::int64_t{totalCoins} - rest);
+  }
+}
+
+// The ticket payment, once per paid visitor. A drop resets the count of visitors, so what stays below
+// 250 is not carried over; below 250 the count keeps growing.
+void PlayerController::Addcoin() {
+  for (CollectMoney* pile : ticketPiles(world())) {
+    MoneyCollection = engine::math::addClamped(MoneyCollection, 1);
+    totalCoins = engine::math::mulClamped(coins, MoneyCollection);
+    if (totalCoins < kMoneyObjectValue) continue;
+    dropOnTicketPile(*pile, totalCoins / kMoneyObjectValue, false);
+  }
+}
+
+// The away earnings drop into the ticket pile.
+engine::Sequence PlayerController::StartCash(float sec) {
+  co_await engine::wait(sec);
+  for (CollectMoney* pile : ticketPiles(world())) {
+    world().log().info("Money " + std::to_string(totalCoins));
+    const int n = totalCoins / kMoneyObjectValue;
+    world().log().info("CoinMesure " + std::to_string(n));
+    dropOnTicketPile(*pile, n, true);
+  }
+}
+
+// ---- pick-up --------------------------------------------------------------------------------------
+
+// One money object per stay report: its share of the pile's value goes into the wallet and the object
+// onto the carried stack (or away, once the stack is full).
+void PlayerController::MoneyPileStay(CollectMoney& pile) {
+  const MoneyKind& kind = moneyKind(pile.collactable);
+  int& count = this->*kind.count;
+  int& value = pile.kindValue();
+  Points& lying = pile.kindMoney();
+  // The counters of a kind are shared by its piles; a pile with nothing on it gives nothing, so no
+  // coins are paid for an object that is not there.
+  if (value < kind.minValue || count < 1 || lying.empty()) return;
+
+  if (const Obj& sound = this->*kind.sound)
+    if (auto* source = sound->getComponent<engine::AudioSource>()) source->play();
+
+  const int share = value / count;
+  UserProfile::AddCoins(share);
+
+  Obj money = lying.back();
+  lying.pop_back();
+  if (money) {
+    if (CollectedMoney.size() < static_cast<std::size_t>(kMaxCarriedMoney))
+      SetAndAddMoney(money.get());
+    else
+      world().destroy(money.get());
+  }
+  value -= share;
+
+  if (ScreenContainer* hud = ScreenContainer::Instance.get(); hud && hud->CoinObj)
+    pulse(hud->CoinObj, &PC::coinObject, 1.0f);
+
+  count -= 1;
+  Points& points = this->*kind.points;
+  for (std::size_t i = 0; i < 4 && i < points.size(); ++i) {
+    if (engine::Object* point = points[i].get()) {
+      Vec3 p = point->transform().localPosition();
+      p.z = kDropPointRestZ;
+      point->transform().setLocalPosition(p);
+    }
+  }
+  this->*kind.next = 0;
+}
+
+// ---- the carried money stack ----------------------------------------------------------------------
+
+void PlayerController::SetAndAddMoney(engine::Object* money) {
+  if (!money) {
+    world().log().error("PlayerController: SetAndAddMoney got no money object");
+    return;
+  }
+  const std::size_t s = CollectedMoney.size();
+  const std::size_t column = s / kStackColumnHeight;  // the column the new object joins
+  static constexpr Obj PC::*kColumns[] = {&PC::MoneySpawnPoint, &PC::MoneySpawnPoint2, &PC::MoneySpawnPoint3,
+                                          &PC::MoneySpawnPoint4, &PC::MoneySpawnPoint5};
+  if (column < std::size(kColumns))
+    if (engine::Object* anchor = (this->*kColumns[column]).get()) money->setParent(anchor, true);
+  money->transform().setLocalPosition(Vec3(0.0f));
+
+  if (s > 0) {
+    // The first object of a column was placed at the next height of the previous column; it drops to
+    // the foot of its own column when the second one arrives.
+    if (s == 26 || s == 51 || s == 76 || s == 101)
+      if (engine::Object* first = CollectedMoney[s - 1].get()) first->transform().setLocalPosition(Vec3(0.0f));
+    const engine::Object* top = CollectedMoney[s - 1].get();
+    const float y = top ? top->transform().localPosition().y : 0.0f;
+    money->transform().setLocalPosition(Vec3(0.0f, y + kStackStep, 0.0f));
+  }
+  money->transform().setLocalEulerAngles(Vec3(0.0f, 90.0f, 0.0f));
+  money->transform().setLocalScale(Vec3(0.5f));
+  if (CollectedMoney.size() < static_cast<std::size_t>(kMaxCarriedMoney)) AddMoney(money);
+}
+
+void PlayerController::AddMoney(engine::Object* money) {
+  if (money) CollectedMoney.push_back(money);
+}
+
+// Tick section 4: whether the carried stack may pay out, and the pending away earnings under
+// "TotalCash" while the ticket pile's area is open.
+void PlayerController::CashOutSection() {
+  CashBalance = UserProfile::CoinBalance() / kMoneyObjectValue;
+  const std::size_t carried = CollectedMoney.size();
+  isCashOut = carried >= 10 || static_cast<std::int64_t>(carried) >= std::int64_t{CashBalance};
+  if (MoneyShop && MoneyShop->activeInHierarchy()) world().prefs().setInt("TotalCash", totalCoins);
+}
+
+void PlayerController::StackPayout(int price, engine::Object* target) {
+  StackPayoutObjects(price >= kMoneyObjectValue ? price / kMoneyObjectValue : 0, target);
+}
+
+// isCashOut is the value of the last tick and does not change during the payout; the purchase has
+// already taken the price from the wallet, so this only moves pictures.
+void PlayerController::StackPayoutObjects(int count, engine::Object* target) {
+  if (!isCashOut || count <= 0) return;
+  const std::size_t n = std::min(static_cast<std::size_t>(count), CollectedMoney.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    Obj money = CollectedMoney.back();
+    CollectedMoney.pop_back();
+    if (!money) continue;
+    if (auto* flight = money->getComponent<MoneySpend>()) {
+      flight->obj = target;
+      flight->setEnabled(true);
+    } else {
+      world().log().error("PlayerController: money object " + money->name + " has no MoneySpend; it is removed");
+      world().destroy(money.get());
+    }
+  }
+}
+
+void PlayerController::StackRebuild() {
+  const int balance = UserProfile::CoinBalance();
+  if (balance < 1 || !CollectedMoney.empty()) return;
+  if (!MoneyPrefab) {
+    world().log().error("PlayerController: MoneyPrefab is not set; the carried money stack stays empty");
+    return;
+  }
+  const int steps = std::min(balance / kMoneyObjectValue, kMaxCarriedMoney);
+  for (int i = 0; i < steps; ++i) SetAndAddMoney(world().instantiate(*MoneyPrefab));
+}
+
+}  // namespace zoo
