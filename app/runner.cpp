@@ -409,12 +409,12 @@ void ScriptRunner::execute(const Command& c) {
     World& w = world(c);
     std::size_t colon = a[0].rfind(':');
     Object* o = resolveRef(w, a[0].substr(0, colon));
-    std::string spec = a[0].substr(colon + 1);
-    std::size_t dot = spec.find('.');
-    engine::Component* comp = componentOn(*o, spec.substr(0, dot));
+    std::string fieldPath = a[0].substr(colon + 1);
+    std::size_t dot = fieldPath.find('.');
+    engine::Component* comp = componentOn(*o, fieldPath.substr(0, dot));
     engine::SceneRefResolver refs(w);
     std::string err;
-    if (!engine::setField(*comp, spec.substr(dot + 1), literal(a[1]), refs, err)) throw StepError{err};
+    if (!engine::setField(*comp, fieldPath.substr(dot + 1), literal(a[1]), refs, err)) throw StepError{err};
   } else if (n == "activate" || n == "deactivate") {
     World& w = world(c);
     resolveRef(w, a[0])->setActive(n == "activate");
@@ -521,11 +521,11 @@ void ScriptRunner::execute(const Command& c) {
       World* w = session_.world();
       if (!w) throw StepError{"there is no game running"};
       Object* o = resolveRef(*w, lhs.substr(0, colon));
-      std::string spec = lhs.substr(colon + 1);
-      std::size_t dot = spec.find('.');
+      std::string fieldPath = lhs.substr(colon + 1);
+      std::size_t dot = fieldPath.find('.');
       if (dot == std::string::npos) throw StepError{"'" + lhs + "' needs REF:Component.field"};
-      engine::Component* comp = componentOn(*o, spec.substr(0, dot));
-      std::string rest = spec.substr(dot + 1);
+      engine::Component* comp = componentOn(*o, fieldPath.substr(0, dot));
+      std::string rest = fieldPath.substr(dot + 1);
       std::size_t end = rest.find_first_of(".[");
       std::string field = rest.substr(0, end);
       bool found = false;
