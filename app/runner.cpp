@@ -1,7 +1,9 @@
 #include "app/runner.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <fstream>
 #include <ostream>
 
 #include "engine/math/math.hpp"
@@ -412,6 +414,12 @@ void ScriptRunner::execute(const Command& c) {
     std::string fieldPath = a[0].substr(colon + 1);
     std::size_t dot = fieldPath.find('.');
     engine::Component* comp = componentOn(*o, fieldPath.substr(0, dot));
+    if (fieldPath.substr(dot + 1) == "enabled") {
+      Json v = literal(a[1]);
+      if (!v.is_boolean()) throw StepError{"enabled takes true or false"};
+      comp->setEnabled(v.get<bool>());
+      return;
+    }
     engine::SceneRefResolver refs(w);
     std::string err;
     if (!engine::setField(*comp, fieldPath.substr(dot + 1), literal(a[1]), refs, err)) throw StepError{err};
@@ -457,6 +465,15 @@ void ScriptRunner::execute(const Command& c) {
       }
       d["events"] = ev;
       d["file"] = svc.analytics->file().string();
+      // What the data folder's file holds, read back once everything queued is written.
+      svc.analytics->flush();
+      Json lines = Json::array();
+      std::ifstream in(svc.analytics->file());
+      for (std::string line; std::getline(in, line);) {
+        Json j = Json::parse(line, nullptr, false);
+        lines.push_back(j.is_discarded() ? Json(line) : j);
+      }
+      d["fileLines"] = lines;
     } else if (what == "notifications") {
       Json list = Json::array();
       for (const auto& x : svc.notifications->scheduled())
@@ -490,7 +507,13 @@ void ScriptRunner::execute(const Command& c) {
     Json actual;
     if (a.size() == 4) {
       if (lhs == "log.count") actual = svc.log.count(a[1]);
-      else if (lhs == "analytics.count") actual = svc.analytics->count(a[1]);
+      else if (lhs == "analytics.count") {
+        // Progression events that carry the name among their strings (session events carry two).
+        std::size_t count = 0;
+        for (const auto& e : svc.analytics->events())
+          if (e.event == "progression" && std::find(e.strings.begin(), e.strings.end(), a[1]) != e.strings.end()) ++count;
+        actual = count;
+      }
       else if (lhs == "audio.count") {
         std::size_t count = 0;
         for (const auto& e : svc.audio.events())

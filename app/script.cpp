@@ -176,7 +176,8 @@ const char* scriptHelp() {
   teleport REF            the keeper (tag "Player") stands at that object's x and z
   press REF Comp.Method [ARG]   call a method of a component's callable table, as a button would
   click REF               click the UI button REF if it is active and interactable
-  set REF:Comp.field VALUE   set a field (VALUE as JSON, or a bare word as text)
+  set REF:Comp.field VALUE   set a field (VALUE as JSON, or a bare word as text); Comp.enabled
+                          enables or disables the component
   activate REF | deactivate REF
   pause | resume | quit | restart   app events; restart quits and starts again on the same data folder
   clock +HOURS            move the wall clock (also -HOURS)
