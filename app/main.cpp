@@ -40,17 +40,8 @@ int runCommand(const std::filesystem::path& scene, const std::filesystem::path& 
                const std::filesystem::path& scriptFile, double seconds) {
   zooapp::Script script;
   if (!scriptFile.empty()) {
-    std::string text;
-    if (!readFile(scriptFile, text)) {
-      std::cerr << "zoo run: cannot read the script " << scriptFile.string() << "\n";
-      return 2;
-    }
-    std::vector<zooapp::ParseError> errors;
-    auto parsed = zooapp::parseScript(text, errors);
-    if (!parsed) {
-      for (const auto& e : errors) std::cerr << scriptFile.string() << ":" << e.line << ": " << e.reason << "\n";
-      return 2;
-    }
+    auto parsed = zooapp::loadScriptFile(scriptFile.string(), "zoo run", std::cerr);
+    if (!parsed) return 2;
     script = std::move(*parsed);
   } else {
     zooapp::Command wait;

@@ -317,6 +317,7 @@ void ScriptRunner::execute(const Command& c) {
     engine::Vec2 input(static_cast<float>(toNumber(a[0])), static_cast<float>(toNumber(a[1])));
     constexpr int kFinger = 7;
     if (stickFinger_ < 0) {
+      w.events().refreshCanvases();  // the panel's place on a screen that may have just changed size
       stickPress_ = stick->stickPressPoint();
       w.input().touchDown(kFinger, stickPress_);
       stickFinger_ = kFinger;
@@ -442,6 +443,7 @@ void ScriptRunner::execute(const Command& c) {
     World& w = world(c);
     w.screen().width = std::max(1, static_cast<int>(toNumber(a[0])));
     w.screen().height = std::max(1, static_cast<int>(toNumber(a[1])));
+    w.events().refreshCanvases();
   } else if (n == "dump") {
     auto& svc = session_.services();
     const std::string& what = a[0];

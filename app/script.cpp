@@ -1,6 +1,8 @@
 #include "app/script.hpp"
 
 #include <charconv>
+#include <fstream>
+#include <ostream>
 #include <map>
 #include <sstream>
 
@@ -163,6 +165,21 @@ std::optional<Script> parseScript(const std::string& text, std::vector<ParseErro
   }
   if (!errors.empty()) return std::nullopt;
   return s;
+}
+
+std::optional<Script> loadScriptFile(const std::string& path, const std::string& who, std::ostream& err) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    err << who << ": cannot read the script " << path << "\n";
+    return std::nullopt;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::vector<ParseError> errors;
+  auto parsed = parseScript(ss.str(), errors);
+  if (!parsed)
+    for (const auto& e : errors) err << path << ":" << e.line << ": " << e.reason << "\n";
+  return parsed;
 }
 
 const char* scriptHelp() {

@@ -1,6 +1,7 @@
 #pragma once
 // Runner scripts: one command a line, '#' starts a comment. Parsing checks every line before anything
 // runs; a malformed line stops the run with its line number and reason.
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,10 @@ bool splitWords(const std::string& line, std::vector<std::string>& words, std::v
 
 // Parses and checks a whole script (argument counts and number formats of every command).
 std::optional<Script> parseScript(const std::string& text, std::vector<ParseError>& errors);
+
+// Reads and parses a script file. On failure prints the reasons to `err` (prefixed with `who`, e.g.
+// "zoo run") and returns nothing: the caller exits 2.
+std::optional<Script> loadScriptFile(const std::string& path, const std::string& who, std::ostream& err);
 
 // The command reference, for --help.
 const char* scriptHelp();

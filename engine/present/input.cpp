@@ -47,6 +47,12 @@ void Input::apply(const Raw& r, std::vector<Raw>& deferred) {
       t.phase = TouchPhase::Began;
       touches_.push_back(t);
       changes_.push_back(PointerChange{PointerChange::Down, PointerSource::Touch, r.id, r.position});
+      // The first finger also stands for the left mouse button (state only, no second UI press).
+      if (simulatedMouseFinger_ < 0 && !mouse_[0].held) {
+        simulatedMouseFinger_ = r.id;
+        mouse_[0].pressed = mouse_[0].held = true;
+        mousePosition_ = r.position;
+      }
       break;
     }
     case Raw::TouchMove: {
@@ -56,6 +62,7 @@ void Input::apply(const Raw& r, std::vector<Raw>& deferred) {
       it->position = r.position;
       if (it->phase != TouchPhase::Began) it->phase = TouchPhase::Moved;
       changes_.push_back(PointerChange{PointerChange::Move, PointerSource::Touch, r.id, r.position});
+      if (r.id == simulatedMouseFinger_) mousePosition_ = r.position;
       break;
     }
     case Raw::TouchUp: {
@@ -69,6 +76,12 @@ void Input::apply(const Raw& r, std::vector<Raw>& deferred) {
       it->position = r.position;
       it->phase = TouchPhase::Ended;
       changes_.push_back(PointerChange{PointerChange::Up, PointerSource::Touch, r.id, r.position});
+      if (r.id == simulatedMouseFinger_) {
+        simulatedMouseFinger_ = -1;
+        mousePosition_ = r.position;
+        mouse_[0].held = false;
+        mouse_[0].released = true;
+      }
       break;
     }
     case Raw::MouseMove: {

@@ -4,6 +4,8 @@
 // The front-end (window or headless runner) feeds raw events at any time; the world applies them at the
 // start of the next frame, so every component sees one consistent state for the whole frame. A press
 // and release that arrive in the same frame are spread over two frames, so a press is never missed.
+// The first finger on the screen also stands for the left mouse button and the mouse position (its
+// state only: the UI event system sees the press once, as the touch).
 #include <map>
 #include <string>
 #include <string_view>
@@ -97,6 +99,7 @@ class Input {
   Vec2 mousePosition_{0.0f};
   bool mouseSeen_ = false;
   State mouse_[3];
+  int simulatedMouseFinger_ = -1;  // the finger that stands for the left mouse button
   float wheel_ = 0.0f;
   std::map<std::string, State, std::less<>> keys_;
   std::map<std::string, State, std::less<>> buttons_;

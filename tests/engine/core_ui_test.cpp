@@ -310,3 +310,48 @@ TEST_F(Ui, APressOnAColliderUnderTheMainCameraReachesItsObject) {
 
 }  // namespace
 }  // namespace enginetest
+
+namespace enginetest {
+namespace {
+
+// Reads the mouse state the way a script does, during its tick.
+class MouseProbe : public engine::Component {
+  ENGINE_COMPONENT(MouseProbe)
+  void update() override {
+    const engine::Input& in = world().input();
+    frames.push_back({in.getMouseButtonDown(0), in.getMouseButton(0), in.getMouseButtonUp(0), in.mousePosition()});
+  }
+  struct Frame {
+    bool down, held, up;
+    engine::Vec2 position;
+  };
+  std::vector<Frame> frames;
+};
+
+// The first finger stands for the left mouse button and the mouse position; later fingers do not.
+TEST_F(Ui, TheFirstFingerStandsForTheLeftMouseButton) {
+  auto* probe = world.createObject("probe")->addComponent<MouseProbe>();
+  world.stepHeadless();  // the probe starts
+  engine::Input& in = world.input();
+  in.touchDown(4, engine::Vec2(100.0f, 200.0f));
+  world.stepHeadless();
+  in.touchDown(5, engine::Vec2(900.0f, 900.0f));
+  in.touchMove(4, engine::Vec2(150.0f, 250.0f));
+  world.stepHeadless();
+  in.touchUp(5, engine::Vec2(900.0f, 900.0f));
+  world.stepHeadless();
+  in.touchUp(4, engine::Vec2(160.0f, 260.0f));
+  world.stepHeadless();
+  ASSERT_EQ(probe->frames.size(), 5u);
+  const auto& f = probe->frames;
+  EXPECT_TRUE(f[1].down && f[1].held);
+  EXPECT_EQ(f[1].position, engine::Vec2(100.0f, 200.0f));
+  EXPECT_TRUE(!f[2].down && f[2].held);
+  EXPECT_EQ(f[2].position, engine::Vec2(150.0f, 250.0f)) << "the second finger does not move the mouse";
+  EXPECT_TRUE(f[3].held) << "lifting the second finger leaves the mouse button held";
+  EXPECT_TRUE(f[4].up && !f[4].held);
+  EXPECT_EQ(f[4].position, engine::Vec2(160.0f, 260.0f));
+}
+
+}  // namespace
+}  // namespace enginetest

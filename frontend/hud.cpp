@@ -1,0 +1,369 @@
+#include "frontend/hud.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <numbers>
+
+#include "engine/core/world.hpp"
+#include "engine/present/camera.hpp"
+#include "engine/present/particles.hpp"
+#include "engine/present/ui.hpp"
+#include "frontend/present.hpp"
+
+namespace frontend {
+
+namespace {
+
+constexpr float kPi = std::numbers::pi_v<float>;
+
+ImU32 colour(engine::Color c, float alphaScale = 1.0f) {
+  return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, std::clamp(c.a * alphaScale, 0.0f, 1.0f)));
+}
+
+float dist(ImVec2 a, ImVec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+}  // namespace
+
+// Maps a point of an element's own rectangle space to window coordinates.
+struct Hud::Projector {
+  glm::mat4 localToWorld{1.0f};
+  const engine::Camera* camera = nullptr;  // set for world-space canvases
+  ScreenMap map;
+
+  ImVec2 operator()(engine::Vec2 local) const {
+    glm::vec4 w = localToWorld * glm::vec4(local, 0.0f, 1.0f);
+    engine::Vec2 screen(w.x, w.y);
+    if (camera) {
+      engine::Vec3 s = camera->worldToScreenPoint(engine::Vec3(w));
+      screen = engine::Vec2(s.x, s.y);
+    }
+    engine::Vec2 p = map.toWindow(screen);
+    return ImVec2(p.x, p.y);
+  }
+  // Window units per local unit (vertically).
+  float unit() const { return dist((*this)(engine::Vec2(0.0f, 0.0f)), (*this)(engine::Vec2(0.0f, 1.0f))); }
+};
+
+std::vector<std::string> layoutLines(const ImFont* font, float size, const std::string& text, float wrapWidth) {
+  std::vector<std::string> lines;
+  float scale = size / font->FontSize;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t nl = text.find('\n', start);
+    std::string para = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+    const char* b = para.c_str();
+    const char* e = b + para.size();
+    if (wrapWidth <= 0.0f || b == e) {
+      lines.emplace_back(para);
+    } else {
+      while (b < e) {
+        const char* cut = font->CalcWordWrapPositionA(scale, b, e, wrapWidth);
+        if (cut == b) cut = b + 1;  // always move on
+        std::string line(b, cut);
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        lines.push_back(line);
+        b = cut;
+        while (b < e && *b == ' ') ++b;
+      }
+    }
+    if (nl == std::string::npos) break;
+    start = nl + 1;
+  }
+  return lines;
+}
+
+namespace {
+
+void quad(ImDrawList* dl, const Hud::Projector& p, engine::Vec2 lo, engine::Vec2 hi, ImU32 col, float roundingFrac) {
+  ImVec2 a = p(lo), b = p(engine::Vec2(hi.x, lo.y)), c = p(hi), d = p(engine::Vec2(lo.x, hi.y));
+  bool axisAligned = std::abs(a.y - b.y) < 0.5f && std::abs(a.x - d.x) < 0.5f;
+  if (axisAligned) {
+    ImVec2 mn(std::min(a.x, c.x), std::min(a.y, c.y)), mx(std::max(a.x, c.x), std::max(a.y, c.y));
+    float rounding = roundingFrac * std::min(mx.x - mn.x, mx.y - mn.y);
+    dl->AddRectFilled(mn, mx, col, rounding);
+  } else {
+    dl->AddQuadFilled(a, b, c, d, col);
+  }
+}
+
+// Points of the ellipse inscribed in [lo, hi] from angle a0 to a1 (radians, counter-clockwise from +x).
+std::vector<ImVec2> arc(const Hud::Projector& p, engine::Vec2 centre, engine::Vec2 radius, float a0, float a1) {
+  int n = std::max(4, static_cast<int>(std::abs(a1 - a0) / (kPi / 36.0f)));
+  std::vector<ImVec2> pts;
+  pts.reserve(static_cast<std::size_t>(n) + 1);
+  for (int i = 0; i <= n; ++i) {
+    float a = a0 + (a1 - a0) * static_cast<float>(i) / static_cast<float>(n);
+    pts.push_back(p(centre + engine::Vec2(std::cos(a) * radius.x, std::sin(a) * radius.y)));
+  }
+  return pts;
+}
+
+// A ring band along the ellipse inscribed in the element, its outer edge on the element's edge.
+void ring(ImDrawList* dl, const Hud::Projector& p, engine::Vec2 centre, engine::Vec2 radius, float a0, float a1, ImU32 col) {
+  constexpr float kBand = 0.28f;  // of the radius
+  auto mid = arc(p, centre, radius * (1.0f - kBand * 0.5f), a0, a1);
+  float thickness = kBand * std::min(radius.x, radius.y) * p.unit();
+  bool closed = std::abs(a1 - a0) >= 2.0f * kPi - 1e-4f;
+  if (closed) mid.pop_back();
+  dl->PathClear();
+  for (const ImVec2& q : mid) dl->PathLineTo(q);
+  dl->PathStroke(col, closed ? ImDrawFlags_Closed : ImDrawFlags_None, thickness);
+}
+
+void drawImage(ImDrawList* dl, const engine::Image& img, const engine::ScreenRect& r, const Hud::Projector& p, const HudFonts& fonts) {
+  ImU32 col = colour(img.color);
+  SpriteShape shape = spriteShapeOf(img.sprite);
+  engine::Vec2 centre = r.center();
+  engine::Vec2 radius = r.size() * 0.5f;
+  if (img.preserveAspect) radius = engine::Vec2(std::min(radius.x, radius.y));
+  float fill = std::clamp(img.fillAmount, 0.0f, 1.0f);
+
+  if (img.imageType == engine::ImageType::Filled) {
+    switch (img.fillMethod) {
+      case engine::FillMethod::Horizontal:
+        quad(dl, p, r.min, engine::Vec2(r.min.x + r.size().x * fill, r.max.y), col, 0.0f);
+        return;
+      case engine::FillMethod::Vertical:
+        quad(dl, p, r.min, engine::Vec2(r.max.x, r.min.y + r.size().y * fill), col, 0.0f);
+        return;
+      case engine::FillMethod::Radial90:
+      case engine::FillMethod::Radial180:
+      case engine::FillMethod::Radial360: {
+        if (fill <= 0.0f) return;
+        float whole = img.fillMethod == engine::FillMethod::Radial90 ? kPi * 0.5f
+                      : img.fillMethod == engine::FillMethod::Radial180 ? kPi : 2.0f * kPi;
+        // From the top, clockwise.
+        float a0 = kPi * 0.5f, a1 = a0 - whole * fill;
+        if (shape == SpriteShape::Circle) {  // a pie, in convex pieces of at most half a turn
+          for (float from = a0; from > a1 + 1e-4f; from -= kPi) {
+            auto pts = arc(p, centre, radius, from, std::max(a1, from - kPi));
+            pts.push_back(p(centre));
+            dl->AddConvexPolyFilled(pts.data(), static_cast<int>(pts.size()), col);
+          }
+        } else {  // a ring
+          ring(dl, p, centre, radius, a0, a1, col);
+        }
+        return;
+      }
+    }
+  }
+  switch (shape) {
+    case SpriteShape::Rect: quad(dl, p, r.min, r.max, col, 0.0f); break;
+    case SpriteShape::Panel: quad(dl, p, r.min, r.max, col, 0.12f); break;
+    case SpriteShape::Button: {
+      // A rounded face over a darker lip.
+      engine::Color lip = img.color * engine::Color(0.7f, 0.7f, 0.7f, 1.0f);
+      quad(dl, p, r.min, r.max, colour(lip), 0.25f);
+      quad(dl, p, engine::Vec2(r.min.x, r.min.y + r.size().y * 0.08f), r.max, col, 0.25f);
+      break;
+    }
+    case SpriteShape::Circle: {
+      auto pts = arc(p, centre, radius, 0.0f, 2.0f * kPi);
+      pts.pop_back();
+      dl->AddConvexPolyFilled(pts.data(), static_cast<int>(pts.size()), col);
+      break;
+    }
+    case SpriteShape::Ring: ring(dl, p, centre, radius, 0.0f, 2.0f * kPi, col); break;
+    case SpriteShape::Arrow: {
+      // A head over a shaft, pointing up the element's y axis or as the name says.
+      int turns = arrowQuarterTurns(img.sprite);
+      engine::Vec2 h = r.size() * 0.5f;
+      auto at = [&](float u, float v) {  // u across, v along the arrow, both -1..1
+        engine::Vec2 d(u * h.x, v * h.y);
+        for (int i = 0; i < turns; ++i) d = engine::Vec2(-d.y * h.x / std::max(h.y, 1e-3f), d.x * h.y / std::max(h.x, 1e-3f));
+        return p(centre + d);
+      };
+      dl->AddTriangleFilled(at(0, 1), at(-1, -0.1f), at(1, -0.1f), col);
+      dl->AddQuadFilled(at(-0.36f, -1), at(0.36f, -1), at(0.36f, -0.08f), at(-0.36f, -0.08f), col);
+      break;
+    }
+    case SpriteShape::Pill: quad(dl, p, r.min, r.max, col, 0.5f); break;
+    case SpriteShape::PillOutline: {
+      ImVec2 a = p(r.min), b = p(r.max);
+      ImVec2 lo(std::min(a.x, b.x), std::min(a.y, b.y)), hi(std::max(a.x, b.x), std::max(a.y, b.y));
+      float t = std::max(1.5f, 0.08f * (hi.y - lo.y));
+      dl->AddRect(ImVec2(lo.x + t * 0.5f, lo.y + t * 0.5f), ImVec2(hi.x - t * 0.5f, hi.y - t * 0.5f), col,
+                  0.5f * (hi.y - lo.y - t), ImDrawFlags_None, t);
+      break;
+    }
+    case SpriteShape::Close:
+    case SpriteShape::Icon: {
+      engine::Color face = img.color;
+      if (shape == SpriteShape::Icon) face *= engine::Color(iconColour(img.sprite), 1.0f);
+      engine::Vec2 rr(std::min(radius.x, radius.y));
+      auto pts = arc(p, centre, rr, 0.0f, 2.0f * kPi);
+      pts.pop_back();
+      dl->AddConvexPolyFilled(pts.data(), static_cast<int>(pts.size()), colour(face));
+      ImU32 mark = colour(engine::Color(1.0f, 1.0f, 1.0f, img.color.a));
+      float px = 2.0f * rr.x * p.unit();
+      if (shape == SpriteShape::Close) {
+        ImVec2 c = p(centre);
+        float k = px * 0.2f;
+        dl->AddLine(ImVec2(c.x - k, c.y - k), ImVec2(c.x + k, c.y + k), mark, std::max(1.5f, px * 0.1f));
+        dl->AddLine(ImVec2(c.x - k, c.y + k), ImVec2(c.x + k, c.y - k), mark, std::max(1.5f, px * 0.1f));
+      } else if (ImFont* font = fonts.bold ? fonts.bold : fonts.regular) {
+        std::string letter = iconLetter(img.sprite);
+        float size = px * 0.6f;
+        ImVec2 extent = font->CalcTextSizeA(size, 1e9f, 0.0f, letter.c_str());
+        ImVec2 c = p(centre);
+        dl->AddText(font, size, ImVec2(c.x - extent.x * 0.5f, c.y - extent.y * 0.5f), colour(engine::Color(0.15f, 0.12f, 0.1f, img.color.a)),
+                    letter.c_str());
+      }
+      break;
+    }
+  }
+}
+
+void drawText(ImDrawList* dl, const engine::Text& t, const engine::ScreenRect& r, const Hud::Projector& p, const HudFonts& fonts) {
+  if (t.text.empty() || t.color.a <= 0.0f) return;
+  ImFont* font = t.bold && fonts.bold ? fonts.bold : fonts.regular;
+  if (!font) font = ImGui::GetFont();
+  float size = static_cast<float>(t.fontSize) * p.unit();
+  if (size < 1.0f) return;
+  ImVec2 c0 = p(r.min), c1 = p(r.max);
+  ImVec2 lo(std::min(c0.x, c1.x), std::min(c0.y, c1.y)), hi(std::max(c0.x, c1.x), std::max(c0.y, c1.y));
+  float width = hi.x - lo.x;
+  auto lines = layoutLines(font, size, t.text, width > 1.0f ? width : 0.0f);
+  float lineHeight = size * 1.1f;
+  float total = lineHeight * static_cast<float>(lines.size());
+  int a = static_cast<int>(t.alignment);
+  int column = a % 3, row = a / 3;  // 0 left/upper, 1 centre/middle, 2 right/lower
+  float y = row == 0 ? lo.y : row == 1 ? (lo.y + hi.y - total) * 0.5f : hi.y - total;
+  ImU32 col = colour(t.color);
+  for (const auto& line : lines) {
+    float w = font->CalcTextSizeA(size, 1e9f, 0.0f, line.c_str()).x;
+    float x = column == 0 ? lo.x : column == 1 ? (lo.x + hi.x - w) * 0.5f : hi.x - w;
+    dl->AddText(font, size, ImVec2(std::round(x), std::round(y + (lineHeight - size) * 0.5f)), col, line.c_str());
+    y += lineHeight;
+  }
+}
+
+void drawBurst(ImDrawList* dl, const engine::ParticleSystem& ps, const engine::ScreenRect& r, const Hud::Projector& p) {
+  float duration = std::max(0.05f, ps.duration);
+  float progress = std::fmod(std::max(0.0f, ps.elapsed()), duration) / duration;
+  // Spread over the screen plane: a few hundred canvas units across at the end, whatever the element's size.
+  const float spread = 90.0f * p.unit();
+  ImVec2 c = p(r.center());
+  ImU32 col = colour(ps.color, 1.0f - 0.5f * progress);
+  for (int i = 0; i < kBurstParticles; ++i) {
+    engine::Vec3 o = burstOffset(i, progress, ps.playCount * 131);
+    ImVec2 q(c.x + o.x * spread, c.y - (o.z + 0.5f * o.y) * spread);
+    dl->AddCircleFilled(q, std::max(1.0f, 0.15f * spread * burstSize(progress)), col);
+  }
+}
+
+}  // namespace
+
+void Hud::drawObject(ImDrawList* dl, engine::World&, engine::Object& o, const Projector& p, const HudFonts& fonts, bool screenSpace) {
+  auto* rt = o.getComponent<engine::RectTransform>();
+  engine::ScreenRect r = rt ? rt->rect() : engine::ScreenRect{};
+  for (const auto& comp : o.components()) {
+    engine::Component* c = comp.get();
+    if (!c->isActiveAndEnabled()) continue;
+    if (auto* img = dynamic_cast<engine::Image*>(c)) {
+      if (!rt) continue;
+      drawImage(dl, *img, r, p, fonts);
+      ++drawn_;
+    } else if (auto* text = dynamic_cast<engine::Text*>(c)) {
+      drawText(dl, *text, r, p, fonts);
+      ++drawn_;
+    } else if (auto* button = dynamic_cast<engine::Button*>(c)) {
+      if (!button->interactable && rt) quad(dl, p, r.min, r.max, IM_COL32(90, 90, 90, 110), 0.2f);
+    } else if (auto* field = dynamic_cast<engine::InputField*>(c)) {
+      if (screenSpace && rt) {
+        drawField(*field, p, fonts);
+        ++drawn_;
+      }
+    } else if (auto* ps = dynamic_cast<engine::ParticleSystem*>(c)) {
+      if (ps->isPlaying()) {
+        drawBurst(dl, *ps, r, p);
+        ++drawn_;
+      }
+    }
+  }
+}
+
+void Hud::drawField(engine::InputField& field, const Projector& p, const HudFonts& fonts) {
+  auto* rt = field.gameObject().getComponent<engine::RectTransform>();
+  engine::ScreenRect r = rt->rect();
+  ImVec2 c0 = p(r.min), c1 = p(r.max);
+  ImVec2 lo(std::min(c0.x, c1.x), std::min(c0.y, c1.y)), hi(std::max(c0.x, c1.x), std::max(c0.y, c1.y));
+  seen_[&field] = frame_;
+  std::string& buffer = buffers_[&field];
+  // The text shown: the field's own while it is not being edited. The child Text (if any) shows it too;
+  // the box goes over it.
+  ImFont* font = fonts.regular ? fonts.regular : ImGui::GetFont();
+  float size = std::max(10.0f, (hi.y - lo.y) * 0.5f);
+  ImGui::SetNextWindowPos(lo);
+  ImGui::SetNextWindowSize(ImVec2(hi.x - lo.x, hi.y - lo.y));
+  char name[64];
+  std::snprintf(name, sizeof name, "##field%p", static_cast<const void*>(&field));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+  ImGui::Begin(name, nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove |
+                   ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoBringToFrontOnFocus);
+  ImGui::PushFont(font);
+  ImGui::SetWindowFontScale(size / font->FontSize);
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(size * 0.3f, ((hi.y - lo.y) - size) * 0.5f));
+  ImGui::SetNextItemWidth(-1.0f);
+  char text[512];
+  std::snprintf(text, sizeof text, "%s", buffer.c_str());
+  int limit = field.characterLimit > 0 ? std::min(field.characterLimit * 4 + 1, static_cast<int>(sizeof text)) : static_cast<int>(sizeof text);
+  if (!field.interactable) ImGui::BeginDisabled();
+  bool entered = ImGui::InputTextWithHint("##text", field.placeholder.c_str(), text, static_cast<std::size_t>(limit),
+                                          ImGuiInputTextFlags_EnterReturnsTrue);
+  bool editing = ImGui::IsItemActive();
+  if (!field.interactable) ImGui::EndDisabled();
+  buffer = text;
+  if (entered) {
+    field.submit(buffer);
+    buffer = field.text;
+  } else if (!editing) {
+    buffer = field.text;
+  }
+  ImGui::PopStyleVar();
+  ImGui::PopFont();
+  ImGui::End();
+  ImGui::PopStyleVar(2);
+}
+
+void Hud::draw(engine::World& world, const ScreenMap& map, const HudFonts& fonts) {
+  ++frame_;
+  drawn_ = 0;
+  ImDrawList* dl = ImGui::GetBackgroundDrawList();
+
+  // World-space canvases first, far to near: they are part of the scene, under the HUD.
+  if (engine::Camera* cam = world.mainCamera()) {
+    std::vector<std::pair<float, engine::Canvas*>> worldCanvases;
+    for (engine::Canvas* c : world.findObjectsOfType<engine::Canvas>())
+      if (c->renderMode == engine::CanvasMode::WorldSpace && c->isActiveAndEnabled())
+        worldCanvases.emplace_back(cam->worldToScreenPoint(c->transform().position()).z, c);
+    std::stable_sort(worldCanvases.begin(), worldCanvases.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& [depth, canvas] : worldCanvases) {
+      if (!cam->orthographic && depth <= 0.0f) continue;  // behind the camera
+      std::function<void(engine::Object&)> walk = [&](engine::Object& o) {
+        if (!o.activeInHierarchy()) return;
+        Projector p{o.transform().localToWorld(), cam, map};
+        drawObject(dl, world, o, p, fonts, false);
+        for (const auto& ch : o.children()) walk(*ch);
+      };
+      walk(canvas->gameObject());
+    }
+  }
+
+  for (engine::Object* o : world.events().uiDrawOrder()) {
+    Projector p{o->transform().localToWorld(), nullptr, map};
+    drawObject(dl, world, *o, p, fonts, true);
+  }
+
+  // Forget the boxes of fields that are gone.
+  std::erase_if(buffers_, [&](const auto& kv) { return seen_[kv.first] != frame_; });
+  std::erase_if(seen_, [&](const auto& kv) { return kv.second != frame_; });
+}
+
+}  // namespace frontend

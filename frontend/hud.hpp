@@ -1,0 +1,54 @@
+#pragma once
+// The HUD, drawn with Dear ImGui from the UI model: every active element of the screen-space canvases
+// in the event system's draw order (images as shapes by sprite name, with fill amounts as rings and
+// bars; texts sized by the canvas scale; dimmed buttons that are not interactable; input fields as
+// text boxes that submit on Enter; UI particle bursts), and the texts and images of world-space
+// canvases projected to the screen through the main camera. Buttons are drawn, not handled: their
+// clicks reach them through the engine's event system.
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "frontend/screen_map.hpp"
+
+struct ImFont;
+struct ImDrawList;
+
+namespace engine {
+class World;
+class Object;
+class InputField;
+}  // namespace engine
+
+namespace frontend {
+
+struct HudFonts {
+  ImFont* regular = nullptr;
+  ImFont* bold = nullptr;
+};
+
+class Hud {
+ public:
+  // Call between ImGui::NewFrame() and ImGui::Render().
+  void draw(engine::World& world, const ScreenMap& map, const HudFonts& fonts);
+  // Elements drawn in the last frame (images, texts, fields, bursts).
+  int elementsDrawn() const { return drawn_; }
+
+  // Maps a point of an element's own rectangle space to window coordinates (defined in hud.cpp).
+  struct Projector;
+
+ private:
+  void drawObject(ImDrawList* dl, engine::World& world, engine::Object& o, const Projector& p, const HudFonts& fonts,
+                  bool screenSpace);
+  void drawField(engine::InputField& field, const Projector& p, const HudFonts& fonts);
+
+  std::unordered_map<const engine::InputField*, std::string> buffers_;
+  std::unordered_map<const engine::InputField*, int> seen_;
+  int frame_ = 0;
+  int drawn_ = 0;
+};
+
+// Lines of `text` as they are laid out in a box `wrapWidth` wide (0: no wrapping) at `size` pixels.
+std::vector<std::string> layoutLines(const ImFont* font, float size, const std::string& text, float wrapWidth);
+
+}  // namespace frontend

@@ -1,0 +1,268 @@
+#include "frontend/input_bridge.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/world.hpp"
+#include "engine/present/input.hpp"
+#include "engine/present/ui.hpp"
+
+namespace frontend {
+
+namespace {
+
+constexpr float kPadDeadZone = 0.2f;
+constexpr float kPinchStart = 200.0f;
+
+bool named(const engine::Object& o, std::string_view word) {
+  std::string n = o.name;
+  std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return n.find(word) != std::string::npos;
+}
+
+bool isClose(const engine::Button& b) {
+  if (named(b.gameObject(), "close")) return true;
+  auto* img = b.gameObject().getComponent<engine::Image>();
+  return img && img->sprite.find("close") != std::string::npos;
+}
+
+}  // namespace
+
+engine::StickControl* activeStick(engine::World& world) {
+  for (engine::Component* c : world.liveComponents())
+    if (auto* s = dynamic_cast<engine::StickControl*>(c); s && c->isActiveAndEnabled() && !c->gameObject().isDestroyQueued())
+      return s;
+  return nullptr;
+}
+
+engine::Button* focusedButton(engine::World& world) {
+  std::vector<engine::Button*> buttons;
+  for (engine::Object* o : world.events().uiDrawOrder())
+    if (auto* b = o->getComponent<engine::Button>(); b && b->isActiveAndEnabled() && b->interactable) buttons.push_back(b);
+  if (buttons.empty()) return nullptr;
+  // The focused group: the one of the topmost button.
+  const engine::Object* group = buttons.back()->gameObject().parent();
+  std::vector<engine::Button*> inGroup;
+  for (engine::Button* b : buttons)
+    if (b->gameObject().parent() == group) inGroup.push_back(b);
+  for (auto it = inGroup.rbegin(); it != inGroup.rend(); ++it)
+    if (named((*it)->gameObject(), "buy")) return *it;
+  bool popup = std::any_of(inGroup.begin(), inGroup.end(), [](const engine::Button* b) { return isClose(*b); });
+  if (popup) {
+    for (engine::Button* b : inGroup)
+      if (!isClose(*b)) return b;
+    return nullptr;
+  }
+  return inGroup.size() == 1 ? inGroup.front() : nullptr;
+}
+
+std::string keyName(SDL_Keycode key) {
+  std::string n = SDL_GetKeyName(key);
+  std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return n;
+}
+
+void InputBridge::attach(engine::World& world) {
+  // A new world (a restart; it may sit where the old one was): nothing of the old one is held any more.
+  if (world_ == &world && world.frameCount() >= lastFrame_) {
+    lastFrame_ = world.frameCount();
+    return;
+  }
+  *this = InputBridge{};
+  world_ = &world;
+  lastFrame_ = world.frameCount();
+}
+
+int InputBridge::freeFinger(engine::World& world) const {
+  for (int id = 0;; ++id) {
+    if (id == kStickFinger || id == kPinchFingerA || id == kPinchFingerB || id == kTapFinger) continue;
+    bool used = id == mouseFinger_;
+    for (const auto& [sdl, f] : fingers_) used = used || f.id == id;
+    for (const auto& t : world.input().touches()) used = used || t.fingerId == id;
+    if (!used) return id;
+  }
+}
+
+void InputBridge::handle(const SDL_Event& e, engine::World& world, const ScreenMap& map, bool uiWantsMouse,
+                         bool uiWantsKeys) {
+  attach(world);
+  engine::Input& in = world.input();
+  switch (e.type) {
+    case SDL_MOUSEMOTION: {
+      if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+      mousePosition_ = map.toEngine(engine::Vec2(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+      in.mouseMove(mousePosition_);
+      if (mouseFinger_ >= 0) in.touchMove(mouseFinger_, mousePosition_);
+      break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      if (e.button.which == SDL_TOUCH_MOUSEID) break;
+      bool down = e.type == SDL_MOUSEBUTTONDOWN;
+      mousePosition_ = map.toEngine(engine::Vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+      in.mouseMove(mousePosition_);
+      if (e.button.button == SDL_BUTTON_LEFT) {
+        // The left button is a finger. (Its mouse-button state is left out: the UI event system would
+        // take the same press twice, once as a touch and once as the mouse.)
+        if (down && mouseFinger_ < 0 && !uiWantsMouse) {
+          mouseFinger_ = freeFinger(world);
+          in.touchDown(mouseFinger_, mousePosition_);
+        } else if (!down && mouseFinger_ >= 0) {
+          in.touchUp(mouseFinger_, mousePosition_);
+          mouseFinger_ = -1;
+        }
+      } else if (e.button.button == SDL_BUTTON_RIGHT || e.button.button == SDL_BUTTON_MIDDLE) {
+        if (down && uiWantsMouse) break;
+        in.mouseButton(e.button.button == SDL_BUTTON_RIGHT ? 1 : 2, down);
+      }
+      break;
+    }
+    case SDL_MOUSEWHEEL: {
+      if (e.wheel.which == SDL_TOUCH_MOUSEID || uiWantsMouse) break;
+      float notches = e.wheel.preciseY != 0.0f ? e.wheel.preciseY : static_cast<float>(e.wheel.y);
+      if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+      in.mouseWheel(notches);
+      wheel_ += notches;
+      break;
+    }
+    case SDL_FINGERDOWN: {
+      if (fingers_.count(e.tfinger.fingerId) || uiWantsMouse) break;
+      Finger f{freeFinger(world), map.normalizedToEngine(e.tfinger.x, e.tfinger.y)};
+      fingers_[e.tfinger.fingerId] = f;
+      in.touchDown(f.id, f.position);
+      break;
+    }
+    case SDL_FINGERMOTION: {
+      auto it = fingers_.find(e.tfinger.fingerId);
+      if (it == fingers_.end()) break;
+      it->second.position = map.normalizedToEngine(e.tfinger.x, e.tfinger.y);
+      in.touchMove(it->second.id, it->second.position);
+      break;
+    }
+    case SDL_FINGERUP: {
+      auto it = fingers_.find(e.tfinger.fingerId);
+      if (it == fingers_.end()) break;
+      in.touchUp(it->second.id, map.normalizedToEngine(e.tfinger.x, e.tfinger.y));
+      fingers_.erase(it);
+      break;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      bool down = e.type == SDL_KEYDOWN;
+      if (down && (uiWantsKeys || e.key.repeat)) break;
+      in.key(keyName(e.key.keysym.sym), down);
+      switch (e.key.keysym.scancode) {
+        case SDL_SCANCODE_A: case SDL_SCANCODE_LEFT: left_ = down; break;
+        case SDL_SCANCODE_D: case SDL_SCANCODE_RIGHT: right_ = down; break;
+        case SDL_SCANCODE_W: case SDL_SCANCODE_UP: up_ = down; break;
+        case SDL_SCANCODE_S: case SDL_SCANCODE_DOWN: down_ = down; break;
+        default: break;
+      }
+      break;
+    }
+    case SDL_CONTROLLERAXISMOTION: {
+      float v = static_cast<float>(e.caxis.value) / 32767.0f;
+      if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) pad_.x = v;
+      if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) pad_.y = -v;  // SDL's y grows downwards
+      break;
+    }
+    case SDL_CONTROLLERBUTTONDOWN:
+      if (e.cbutton.button == SDL_CONTROLLER_BUTTON_A) tapRequested_ = true;
+      break;
+    default: break;
+  }
+}
+
+engine::Vec2 InputBridge::stickVector() const {
+  engine::Vec2 keys(static_cast<float>(right_) - static_cast<float>(left_), static_cast<float>(up_) - static_cast<float>(down_));
+  float lk = glm::length(keys);
+  if (lk > 1.0f) keys /= lk;
+  engine::Vec2 pad = pad_;
+  float lp = glm::length(pad);
+  if (lp < kPadDeadZone) pad = engine::Vec2(0.0f);
+  else if (lp > 1.0f) pad /= lp;
+  return glm::length(pad) > glm::length(keys) ? pad : keys;
+}
+
+void InputBridge::beforeStep(engine::World& world) {
+  attach(world);
+  engine::Input& in = world.input();
+
+  engine::Vec2 v = stickVector();
+  if (v != axes_) {
+    in.axis("Horizontal", v.x);
+    in.axis("Vertical", v.y);
+    axes_ = v;
+  }
+  engine::StickControl* stick = glm::length(v) > 0.0f ? activeStick(world) : nullptr;
+  if (stick) {
+    if (stickFinger_ < 0) {
+      world.events().refreshCanvases();  // the panel's place on a screen that may have just changed size
+      stickPress_ = stickLast_ = stick->stickPressPoint();
+      stickFinger_ = kStickFinger;
+      in.touchDown(stickFinger_, stickPress_);
+    } else {
+      stickLast_ = stick->stickDragPoint(stickPress_, v);
+      in.touchMove(stickFinger_, stickLast_);
+    }
+  } else if (stickFinger_ >= 0) {
+    in.touchUp(stickFinger_, stickLast_);
+    stickFinger_ = -1;
+  }
+
+  const engine::Screen& s = world.screen();
+  switch (pinchStage_) {
+    case 0:
+      if (wheel_ != 0.0f) {
+        pinchMid_ = engine::Vec2(static_cast<float>(s.width), static_cast<float>(s.height)) * 0.5f;
+        pinchEnd_ = std::max(1.0f, kPinchStart + wheel_ * kPinchPerNotch);
+        wheel_ = 0.0f;
+        in.touchDown(kPinchFingerA, pinchMid_ - engine::Vec2(kPinchStart * 0.5f, 0.0f));
+        in.touchDown(kPinchFingerB, pinchMid_ + engine::Vec2(kPinchStart * 0.5f, 0.0f));
+        pinchStage_ = 1;
+      }
+      break;
+    case 1:
+      in.touchMove(kPinchFingerA, pinchMid_ - engine::Vec2(pinchEnd_ * 0.5f, 0.0f));
+      in.touchMove(kPinchFingerB, pinchMid_ + engine::Vec2(pinchEnd_ * 0.5f, 0.0f));
+      pinchStage_ = 2;
+      break;
+    default:
+      in.touchUp(kPinchFingerA, pinchMid_ - engine::Vec2(pinchEnd_ * 0.5f, 0.0f));
+      in.touchUp(kPinchFingerB, pinchMid_ + engine::Vec2(pinchEnd_ * 0.5f, 0.0f));
+      pinchStage_ = 0;
+      break;
+  }
+
+  if (tapDown_) {
+    in.touchUp(kTapFinger, tapPoint_);
+    tapDown_ = false;
+  } else if (tapRequested_) {
+    if (engine::Button* b = focusedButton(world)) {
+      auto* rt = b->gameObject().getComponent<engine::RectTransform>();
+      tapPoint_ = rt ? rt->screenRect().center() : engine::Vec2(0.0f);
+      in.touchDown(kTapFinger, tapPoint_);
+      tapDown_ = true;
+    }
+  }
+  tapRequested_ = false;
+}
+
+void InputBridge::releaseAll(engine::World& world) {
+  attach(world);
+  engine::Input& in = world.input();
+  for (const auto& [sdl, f] : fingers_) in.touchUp(f.id, f.position);
+  fingers_.clear();
+  if (mouseFinger_ >= 0) in.touchUp(mouseFinger_, mousePosition_);
+  mouseFinger_ = -1;
+  if (stickFinger_ >= 0) in.touchUp(stickFinger_, stickLast_);
+  stickFinger_ = -1;
+  left_ = right_ = up_ = down_ = false;
+  pad_ = engine::Vec2(0.0f);
+}
+
+}  // namespace frontend

@@ -1,0 +1,154 @@
+#include "frontend/play.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+
+#include "app/runner.hpp"
+#include "app/script.hpp"
+#include "app/session.hpp"
+#include "engine/core/world.hpp"
+#include "engine/services/paths.hpp"
+#include "frontend/window.hpp"
+
+namespace frontend {
+
+namespace {
+
+// Thrown out of a script's frame to end the script early (the window closed, or the screenshot frame
+// came). Not a std::exception, so the runner does not take it for a failed command.
+struct StopScript {};
+
+}  // namespace
+
+int play(const PlayOptions& options, std::ostream& out, std::ostream& err) {
+  zooapp::Script script;
+  if (!options.script.empty()) {
+    auto parsed = zooapp::loadScriptFile(options.script.string(), "zoo play", err);
+    if (!parsed) return 2;
+    script = std::move(*parsed);
+  }
+
+  const bool automated = !options.script.empty() || !options.screenshot.empty() || options.benchFrames > 0;
+  WindowOptions wo;
+  wo.width = options.width;
+  wo.height = options.height;
+  wo.fullscreen = options.fullscreen;
+  wo.fpsCap = options.fpsCap;
+  wo.pauseWhenHidden = !automated;
+  wo.title = "zoo - " + options.scene.filename().string();
+  std::string why;
+  auto window = GameWindow::open(wo, why);
+  if (!window) {
+    err << "zoo play: " << why << "; play headless instead: zoo run --scene FILE --script FILE\n";
+    return 1;
+  }
+
+  zooapp::SessionOptions so;
+  so.scene = options.scene;
+  so.dataDir = options.dataDir.empty() ? engine::defaultDataDir() : options.dataDir;
+  so.seed = options.seed;
+  so.version = options.version;
+  so.screenWidth = window->screenMap().drawableWidth;
+  so.screenHeight = window->screenMap().drawableHeight;
+  GameWindow* w = window.get();
+  zooapp::Session session(so, [w](engine::HeadlessServices& s) { w->configureServices(s); });
+  std::string problems;
+  if (!session.start(problems)) {
+    err << "zoo play: the scene " << options.scene.string() << " does not load:\n" << problems;
+    return 2;
+  }
+  window->setDataDir(session.options().dataDir);
+  window->inspector().open = options.inspector;
+
+  // The screenshot: of frame `frames`, or of the first frame after the script.
+  const bool wantShot = !options.screenshot.empty();
+  const long long shotFrame = options.frames >= 0 ? options.frames : (options.script.empty() ? 1 : -1);
+  bool scriptDone = script.commands.empty();
+  bool shotTaken = false;
+  int code = 0;
+  auto frame = [&]() -> GameWindow::FrameResult {
+    bool shoot = wantShot && !shotTaken && (shotFrame < 0 ? scriptDone : window->framesDrawn() + 1 >= shotFrame);
+    if (shoot) window->capture();
+    GameWindow::FrameResult r = window->frame(session);
+    if (shoot && r == GameWindow::FrameResult::Played) {
+      shotTaken = true;
+      std::string error;
+      if (writePng(window->lastPicture(), options.screenshot, error)) {
+        out << "screenshot " << options.screenshot.string() << " after " << window->framesDrawn() << " frames\n";
+      } else {
+        err << "zoo play: the screenshot: " << error << "\n";
+        code = 1;
+      }
+    }
+    return r;
+  };
+
+  bool closed = false;
+  if (!scriptDone) {
+    zooapp::ScriptRunner runner(session, out, err, [&] {
+      GameWindow::FrameResult r;
+      do r = frame();
+      while (r == GameWindow::FrameResult::Paused);
+      if (r == GameWindow::FrameResult::Closed) {
+        closed = true;
+        throw StopScript{};
+      }
+      if (shotTaken && options.benchFrames <= 0) throw StopScript{};  // the picture came before the end
+    });
+    int result = 0;
+    try {
+      result = runner.run(script);
+    } catch (const StopScript&) {
+      result = runner.failures() == 0 ? 0 : 1;
+    }
+    code = std::max(code, result);
+    scriptDone = true;
+    if (session.hasQuit()) closed = true;
+  }
+
+  while (!closed && wantShot && !shotTaken)
+    if (frame() == GameWindow::FrameResult::Closed) closed = true;
+
+  if (!closed && options.benchFrames > 0) {
+    window->setVsync(false);
+    window->setFpsCap(0);
+    double step = 0.0, draw = 0.0;
+    Uint64 start = SDL_GetPerformanceCounter();
+    long long played = 0;
+    while (played < options.benchFrames) {
+      GameWindow::FrameResult r = window->frame(session);
+      if (r == GameWindow::FrameResult::Closed) {
+        closed = true;
+        break;
+      }
+      if (r != GameWindow::FrameResult::Played) continue;
+      ++played;
+      step += window->lastStepSeconds();
+      draw += window->lastDrawSeconds();
+    }
+    double seconds = static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(SDL_GetPerformanceFrequency());
+    const ScreenMap m = window->screenMap();
+    const DrawStats& ds = window->drawStats();
+    auto perFrame = [&](double total) { return played ? total * 1000.0 / static_cast<double>(played) : 0.0; };
+    char line[400];
+    std::snprintf(line, sizeof line,
+                  "bench: %lld frames of %s at %dx%d in %.2f s: %.1f fps (step %.2f ms, draw %.2f ms a frame; "
+                  "%d shapes, %d translucent, %d shadows, %d draw calls)\n",
+                  played, options.scene.filename().string().c_str(), m.drawableWidth, m.drawableHeight, seconds,
+                  seconds > 0 ? static_cast<double>(played) / seconds : 0.0, perFrame(step), perFrame(draw), ds.opaque,
+                  ds.translucent, ds.shadows, ds.drawCalls);
+    out << line;
+  }
+
+  // Nothing automated asked to stop: play on until the window closes.
+  if (!closed && !wantShot && options.benchFrames <= 0)
+    while (window->frame(session) != GameWindow::FrameResult::Closed) {
+    }
+  session.quit();
+  return code;
+}
+
+}  // namespace frontend

@@ -1,0 +1,30 @@
+#pragma once
+// `zoo play`: the game in a window, optionally driven by a runner script, with screenshots and a
+// frames-per-second measurement.
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+
+namespace frontend {
+
+struct PlayOptions {
+  std::filesystem::path scene;
+  std::filesystem::path dataDir;  // empty: the game's data folder (engine::defaultDataDir())
+  std::uint64_t seed = 1;
+  std::filesystem::path script;      // runner script to play in the window
+  std::filesystem::path screenshot;  // PNG of frame `frames`, then quit
+  long long frames = -1;             // -1: the frame after the script (or the first, without one)
+  long long benchFrames = 0;         // play this many frames after the script and print the fps
+  int fpsCap = 0;
+  int width = 540, height = 960;
+  bool fullscreen = false;
+  bool inspector = false;  // open the inspector at the start
+  std::string version = "0.0.0";
+};
+
+// Runs it. Exit codes as `zoo run`: 0 fine, 1 a failed expectation (or no window could be opened),
+// 2 a malformed script or a scene that does not load.
+int play(const PlayOptions& options, std::ostream& out, std::ostream& err);
+
+}  // namespace frontend

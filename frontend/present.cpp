@@ -1,0 +1,137 @@
+#include "frontend/present.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "engine/present/animator.hpp"
+
+namespace frontend {
+
+engine::Vec3 litColor(engine::Vec3 albedo, engine::Vec3 normal) {
+  float d = std::max(0.0f, glm::dot(glm::normalize(normal), glm::normalize(kLightDirection)));
+  return glm::min(albedo * (kAmbient + kDiffuse * d), engine::Vec3(1.0f));
+}
+
+namespace {
+
+bool flag(const engine::Animator& a, std::string_view name) {
+  const engine::AnimatorParameter* p = a.parameter(name);
+  if (!p) return false;
+  switch (p->type) {
+    case engine::AnimatorParameterType::Int: return p->intValue != 0;
+    case engine::AnimatorParameterType::Float: return p->floatValue != 0.0f;
+    case engine::AnimatorParameterType::Bool:
+    case engine::AnimatorParameterType::Trigger: return p->boolValue != 0;
+  }
+  return false;
+}
+
+// A small integer hash for stable pseudo-random particle directions.
+float hash01(unsigned x) {
+  x ^= x >> 16;
+  x *= 0x7feb352dU;
+  x ^= x >> 15;
+  x *= 0x846ca68bU;
+  x ^= x >> 16;
+  return static_cast<float>(x & 0xFFFFFF) / static_cast<float>(0xFFFFFF);
+}
+
+}  // namespace
+
+bool isRunning(const engine::Animator& a) {
+  int player = a.getInteger("player");
+  return player == 1 || player == 3 || a.getBool("Walk");
+}
+
+bool isSitting(const engine::Animator& a) { return flag(a, "Sit"); }
+
+bool jumpSet(const engine::Animator& a) { return flag(a, "jump"); }
+
+Pose poseAt(const engine::Animator& a, double time, double hopStart) {
+  Pose pose;
+  if (!a.isActiveAndEnabled()) return pose;
+  const double speed = std::max(0.0f, a.speed);
+  if (isRunning(a)) {
+    // Two steps a second, each a little bounce.
+    double phase = time * speed * 2.5 * std::numbers::pi;
+    pose.lift += 0.12f * static_cast<float>(std::abs(std::sin(phase)));
+  }
+  if (hopStart >= 0.0 && time >= hopStart && time - hopStart < kHopSeconds) {
+    float s = static_cast<float>((time - hopStart) / kHopSeconds);
+    pose.lift += 0.8f * 4.0f * s * (1.0f - s);
+  }
+  if (isSitting(a)) pose.squash = 0.6f;
+  return pose;
+}
+
+engine::Vec3 burstOffset(int i, float progress, int seed) {
+  unsigned k = static_cast<unsigned>(i) * 9781u + static_cast<unsigned>(seed) * 6271u;
+  float yaw = hash01(k) * 2.0f * std::numbers::pi_v<float>;
+  float pitch = 0.2f + hash01(k + 1) * 1.2f;  // radians above the horizon
+  float speed = 2.0f + hash01(k + 2) * 2.0f;
+  float t = std::clamp(progress, 0.0f, 1.0f);
+  engine::Vec3 dir(std::cos(pitch) * std::cos(yaw), std::sin(pitch), std::cos(pitch) * std::sin(yaw));
+  engine::Vec3 p = dir * (speed * t);
+  p.y -= 3.0f * t * t;
+  return p;
+}
+
+float burstSize(float progress) { return std::clamp(1.0f - progress, 0.0f, 1.0f); }
+
+namespace {
+std::string lower(std::string_view s) {
+  std::string n(s);
+  std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return n;
+}
+// What a pictogram's name stands for, without its "icon_" prefix.
+std::string iconSubject(std::string_view spriteName) {
+  std::string n = lower(spriteName);
+  return n.rfind("icon_", 0) == 0 ? n.substr(5) : n;
+}
+}  // namespace
+
+SpriteShape spriteShapeOf(std::string_view spriteName) {
+  std::string n = lower(spriteName);
+  if (n.empty() || n == "none") return SpriteShape::Rect;
+  auto has = [&](std::string_view w) { return n.find(w) != std::string::npos; };
+  if (n.rfind("icon_", 0) == 0 || n == "coin" || n == "people" || n == "ticket" || n == "hand" || n == "map")
+    return SpriteShape::Icon;
+  if (has("close")) return SpriteShape::Close;
+  if (has("pill")) return has("outline") ? SpriteShape::PillOutline : SpriteShape::Pill;
+  if (has("ring")) return SpriteShape::Ring;
+  if (has("circle") || has("round") || has("dot") || has("knob") || has("handle") || has("joystick")) return SpriteShape::Circle;
+  if (has("arrow")) return SpriteShape::Arrow;
+  if (has("button") || has("btn")) return SpriteShape::Button;
+  return SpriteShape::Panel;
+}
+
+int arrowQuarterTurns(std::string_view spriteName) {
+  std::string n = lower(spriteName);
+  if (n.find("left") != std::string::npos) return 1;
+  if (n.find("down") != std::string::npos) return 2;
+  if (n.find("right") != std::string::npos) return 3;
+  return 0;
+}
+
+engine::Vec3 iconColour(std::string_view spriteName) {
+  std::string subject = iconSubject(spriteName);
+  if (subject == "coin") return engine::Vec3(0.98f, 0.78f, 0.15f);
+  static constexpr engine::Vec3 kPalette[] = {{0.95f, 0.55f, 0.25f}, {0.35f, 0.7f, 0.95f}, {0.55f, 0.85f, 0.35f},
+                                             {0.85f, 0.45f, 0.8f},  {0.95f, 0.85f, 0.3f}, {0.5f, 0.8f, 0.75f}};
+  unsigned h = 2166136261u;
+  for (unsigned char c : subject) h = (h ^ c) * 16777619u;
+  return kPalette[h % (sizeof kPalette / sizeof kPalette[0])];
+}
+
+std::string iconLetter(std::string_view spriteName) {
+  std::string subject = iconSubject(spriteName);
+  if (subject == "coin") return "$";
+  if (subject.empty()) return "";
+  return std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(subject[0]))));
+}
+
+}  // namespace frontend

@@ -1,0 +1,65 @@
+#pragma once
+// How the window shows the presentation model's states, as plain functions of the model and the
+// world's time (so a screenshot after N frames is always the same picture): the light, animator poses,
+// particle bursts and the shapes that sprite names stand for.
+#include <string>
+#include <string_view>
+
+#include "engine/core/types.hpp"
+
+namespace engine {
+class Animator;
+}
+
+namespace frontend {
+
+// ---- light -------------------------------------------------------------------------------------
+// One directional light plus ambient. kLightDirection points from the surface towards the light.
+inline constexpr engine::Vec3 kLightDirection{0.3f, 0.9f, -0.45f};
+inline constexpr float kAmbient = 0.55f;
+inline constexpr float kDiffuse = 0.5f;
+// The colour the renderer gives a surface of colour `albedo` facing `normal` (what the shader computes).
+engine::Vec3 litColor(engine::Vec3 albedo, engine::Vec3 normal);
+
+// ---- animator poses ----------------------------------------------------------------------------
+// A pose moves and squashes the renderers under an animated object: lift it by `lift` and scale it
+// vertically by `squash` about its base.
+struct Pose {
+  float lift = 0.0f;
+  float squash = 1.0f;
+  bool operator==(const Pose&) const = default;
+};
+
+// What an animator's parameters show at a time: a running bob while the int "player" is 1 or 3 or the
+// bool "Walk" is set, a hop for kHopSeconds after "jump" was set (hopStart: the time it was, or < 0),
+// sitting while "Sit" is set. A disabled animator shows the rest pose.
+inline constexpr float kHopSeconds = 0.5f;
+bool isRunning(const engine::Animator& a);
+bool isSitting(const engine::Animator& a);
+bool jumpSet(const engine::Animator& a);
+Pose poseAt(const engine::Animator& a, double time, double hopStart);
+
+// ---- particle bursts -----------------------------------------------------------------------------
+inline constexpr int kBurstParticles = 18;
+// Particle i of a burst `progress` (0..1) through its duration, relative to the emitter: a direction
+// spread over the upper half sphere (2D bursts use x and y), distance growing with progress, falling
+// back under gravity. `seed` varies the pattern between plays.
+engine::Vec3 burstOffset(int i, float progress, int seed);
+// Size factor of a particle (1 at the start, 0 at the end).
+float burstSize(float progress);
+
+// ---- sprite names ----------------------------------------------------------------------------------
+// The window has no sprite images: known names are drawn as shapes, everything else as a panel.
+// "" and "none" are plain rectangles; names with "ring" rings; "round", "circle", "knob", "dot",
+// "handle" circles; "arrow" arrows (pointing up, or down/left/right as the name says); "button"/"btn"
+// buttons; "pill" capsules ("outline": drawn as an outline); "close" a red disc with a cross; "icon_*"
+// and the pictograms "coin", "people", "ticket", "hand", "map" round badges with a letter.
+enum class SpriteShape { Rect, Panel, Button, Circle, Ring, Arrow, Pill, PillOutline, Close, Icon };
+SpriteShape spriteShapeOf(std::string_view spriteName);
+// For arrows: the direction the name gives, as a quarter-turn count counter-clockwise from up.
+int arrowQuarterTurns(std::string_view spriteName);
+// For badges: their colour (multiplied with the image's) and their letter.
+engine::Vec3 iconColour(std::string_view spriteName);
+std::string iconLetter(std::string_view spriteName);
+
+}  // namespace frontend

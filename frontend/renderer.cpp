@@ -1,0 +1,395 @@
+#include "frontend/renderer.hpp"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/core/object.hpp"
+#include "engine/core/world.hpp"
+#include "engine/physics/physics.hpp"
+#include "engine/present/animator.hpp"
+#include "engine/present/camera.hpp"
+#include "engine/present/particles.hpp"
+#include "engine/present/render.hpp"
+#include "engine/present/ui.hpp"
+
+namespace frontend {
+
+namespace {
+
+// Modes of the one shader: lit shapes, shadow blobs (a soft disc), unlit colour (sprites, particles).
+constexpr int kLit = 0;
+constexpr int kBlob = 1;
+constexpr int kUnlit = 2;
+
+const char* kVertexShader = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in float aSide;
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
+layout(location = 7) in vec4 iScale;
+layout(location = 8) in vec4 iColor;
+uniform mat4 uViewProj;
+uniform int uCapsule;
+out vec3 vNormal;
+out vec4 vColor;
+out vec2 vLocal;
+void main() {
+  mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+  vec3 s = iScale.xyz;
+  vec3 p;
+  vec3 n;
+  if (uCapsule == 1) {
+    // Round ends of diameter min(x, z); only the straight middle stretches (see capsuleLocal()).
+    float d = min(s.x, s.z);
+    float vertical = min(d, s.y);
+    float straight = max(0.0, s.y - d) * 0.5;
+    p = vec3(aPos.x * s.x, aPos.y * vertical + aSide * straight, aPos.z * s.z);
+    n = aNormal / max(vec3(s.x, vertical, s.z), vec3(1e-4));
+  } else {
+    p = aPos * s;
+    n = aNormal / max(abs(s), vec3(1e-4));
+  }
+  gl_Position = uViewProj * model * vec4(p, 1.0);
+  vNormal = transpose(inverse(mat3(model))) * n;
+  vColor = iColor;
+  vLocal = aPos.xz;
+}
+)";
+
+const char* kFragmentShader = R"(#version 330 core
+in vec3 vNormal;
+in vec4 vColor;
+in vec2 vLocal;
+uniform int uMode;
+uniform vec3 uLight;
+uniform float uAmbient;
+uniform float uDiffuse;
+out vec4 fragColor;
+void main() {
+  if (uMode == 1) {
+    float r = length(vLocal) * 2.0;
+    fragColor = vec4(vColor.rgb, vColor.a * (1.0 - smoothstep(0.3, 1.0, r)));
+  } else if (uMode == 2) {
+    fragColor = vColor;
+  } else {
+    float d = max(dot(normalize(vNormal), uLight), 0.0);
+    fragColor = vec4(min(vColor.rgb * (uAmbient + uDiffuse * d), vec3(1.0)), vColor.a);
+  }
+}
+)";
+
+unsigned compile(GLenum type, const char* source) {
+  unsigned s = glCreateShader(type);
+  glShaderSource(s, 1, &source, nullptr);
+  glCompileShader(s);
+  int ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[2048];
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    throw std::runtime_error(std::string("shader: ") + log);
+  }
+  return s;
+}
+
+bool visible(const engine::Component& c) { return c.isActiveAndEnabled() && !c.gameObject().isDestroyQueued(); }
+
+constexpr int kParticleSeedStride = 131;
+
+}  // namespace
+
+SceneRenderer::SceneRenderer() {
+  unsigned vs = compile(GL_VERTEX_SHADER, kVertexShader);
+  unsigned fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
+  program_ = glCreateProgram();
+  glAttachShader(program_, vs);
+  glAttachShader(program_, fs);
+  glLinkProgram(program_);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  int ok = 0;
+  glGetProgramiv(program_, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[2048];
+    glGetProgramInfoLog(program_, sizeof log, nullptr, log);
+    throw std::runtime_error(std::string("shader program: ") + log);
+  }
+  uViewProj_ = glGetUniformLocation(program_, "uViewProj");
+  uCapsule_ = glGetUniformLocation(program_, "uCapsule");
+  uMode_ = glGetUniformLocation(program_, "uMode");
+  uLight_ = glGetUniformLocation(program_, "uLight");
+  uAmbient_ = glGetUniformLocation(program_, "uAmbient");
+  uDiffuse_ = glGetUniformLocation(program_, "uDiffuse");
+
+  glGenBuffers(1, &instanceVbo_);
+  for (int k = 0; k < kMeshKinds; ++k)
+    for (int d = 0; d < kDetails; ++d) {
+    ShapeMesh shape = makeShape(static_cast<MeshKind>(k), d);
+    Mesh& m = meshes_[static_cast<std::size_t>(k)][static_cast<std::size_t>(d)];
+    glGenVertexArrays(1, &m.vao);
+    glGenBuffers(1, &m.vbo);
+    glGenBuffers(1, &m.ebo);
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(shape.vertices.size() * sizeof(ShapeVertex)),
+                 shape.vertices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ShapeVertex), reinterpret_cast<void*>(offsetof(ShapeVertex, px)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(ShapeVertex), reinterpret_cast<void*>(offsetof(ShapeVertex, nx)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(ShapeVertex), reinterpret_cast<void*>(offsetof(ShapeVertex, side)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(shape.indices.size() * sizeof(std::uint32_t)),
+                 shape.indices.data(), GL_STATIC_DRAW);
+    m.indexCount = static_cast<int>(shape.indices.size());
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    for (int i = 0; i < 6; ++i) {
+      glEnableVertexAttribArray(static_cast<GLuint>(3 + i));
+      glVertexAttribPointer(static_cast<GLuint>(3 + i), 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                            reinterpret_cast<void*>(sizeof(engine::Vec4) * static_cast<std::size_t>(i)));
+      glVertexAttribDivisor(static_cast<GLuint>(3 + i), 1);
+    }
+  }
+  glBindVertexArray(0);
+}
+
+SceneRenderer::~SceneRenderer() {
+  for (auto& levels : meshes_)
+    for (Mesh& m : levels) {
+      glDeleteVertexArrays(1, &m.vao);
+      glDeleteBuffers(1, &m.vbo);
+      glDeleteBuffers(1, &m.ebo);
+    }
+  glDeleteBuffers(1, &instanceVbo_);
+  glDeleteProgram(program_);
+}
+
+glm::mat4 SceneRenderer::poseMatrix(const engine::Object& o) const {
+  for (const engine::Object* p = &o; p; p = p->parent())
+    if (auto it = poses_.find(p); it != poses_.end()) return it->second;
+  return glm::mat4(1.0f);
+}
+
+void SceneRenderer::collectPoses(engine::World& world) {
+  poses_.clear();
+  const double now = world.timeAsDouble();
+  for (engine::Component* c : world.liveComponents()) {
+    auto* a = dynamic_cast<engine::Animator*>(c);
+    if (!a || !a->gameObject().activeInHierarchy()) continue;
+    HopState& hop = hops_[a];
+    hop.seenFrame = world.frameCount();
+    bool set = jumpSet(*a);
+    if (set && !hop.wasSet) hop.start = now;
+    hop.wasSet = set;
+    Pose pose = poseAt(*a, now, hop.start);
+    if (pose == Pose{}) continue;
+    // The pose moves the animated object's renderers; an animator on an empty child (a model holder
+    // with nothing drawn below it) moves its parent's.
+    const engine::Object* root = &a->gameObject();
+    std::vector<engine::MeshRenderer*> below;
+    root->getComponentsInChildren(below);
+    if (below.empty() && root->parent()) root = root->parent();
+    engine::Vec3 base = root->transform().position();
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), base + engine::Vec3(0.0f, pose.lift, 0.0f)) *
+                  glm::scale(glm::mat4(1.0f), engine::Vec3(1.0f, pose.squash, 1.0f)) *
+                  glm::translate(glm::mat4(1.0f), -base);
+    poses_[root] = m;
+  }
+  std::erase_if(hops_, [&](const auto& kv) { return kv.second.seenFrame != world.frameCount(); });
+}
+
+namespace {
+// The caster itself, or an object it is part of or that is part of it.
+bool related(const engine::Object& a, const engine::Object& b) { return &a == &b || a.isChildOf(b) || b.isChildOf(a); }
+}  // namespace
+
+SceneRenderer::Ground SceneRenderer::castDown(engine::World& world, engine::Vec3 origin, const engine::Object* self) {
+  engine::geom::Ray ray{origin, engine::Vec3(0.0f, -1.0f, 0.0f)};
+  float range = 200.0f;
+  for (int tries = 0; tries < 8 && range > 0.0f; ++tries) {
+    auto hit = world.physics().raycast(ray, range, ~0u, false);
+    if (!hit) break;
+    const engine::Object& o = hit->collider->gameObject();
+    if (!hit->collider->hasBody() && !(self && related(o, *self))) return Ground{hit->point.y, &o};
+    // Go on below that collider.
+    float below = std::min(hit->point.y, hit->collider->worldBounds().min.y) - 0.01f;
+    range -= ray.origin.y - below;
+    ray.origin.y = below;
+  }
+  return Ground{kNoGround, nullptr};
+}
+
+float SceneRenderer::groundBelow(engine::World& world, engine::Vec3 p, const engine::Object& caster) {
+  // Static ground only: solid colliders without a body, other than the caster's own (characters and
+  // loose things cast shadows but catch none). Cached by cell and height band; the cache is dropped
+  // once a second of frames.
+  if (groundWorld_ != &world || world.frameCount() - groundFrame_ >= 60) {
+    ground_.clear();
+    groundFrame_ = world.frameCount();
+    groundWorld_ = &world;
+  }
+  auto cell = [](float v, float size) { return static_cast<std::uint64_t>(static_cast<std::int64_t>(std::floor(v / size)) & 0x1FFFFF); };
+  std::uint64_t key = (cell(p.x, 0.5f) << 42) | (cell(p.z, 0.5f) << 21) | cell(p.y, 1.0f);
+  engine::Vec3 origin((std::floor(p.x / 0.5f) + 0.5f) * 0.5f, std::floor(p.y) + 1.0f, (std::floor(p.z / 0.5f) + 0.5f) * 0.5f);
+  auto it = ground_.find(key);
+  if (it == ground_.end()) it = ground_.emplace(key, castDown(world, origin, nullptr)).first;
+  const Ground& g = it->second;
+  if (const engine::Object* o = g.object.get(); o && related(*o, caster)) return castDown(world, origin, &caster).height;
+  return g.height;
+}
+
+void SceneRenderer::drawBatch(MeshKind kind, int detail, int mode, const Instance* instances, int count) {
+  if (count <= 0) return;
+  const Mesh& m = meshes_[static_cast<std::size_t>(kind)][static_cast<std::size_t>(detail)];
+  glBindVertexArray(m.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(Instance) * static_cast<std::size_t>(count)), instances,
+               GL_STREAM_DRAW);
+  glUniform1i(uCapsule_, kind == MeshKind::Capsule ? 1 : 0);
+  glUniform1i(uMode_, mode);
+  glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, count);
+  ++stats_.drawCalls;
+}
+
+void SceneRenderer::draw(engine::World& world, int width, int height) {
+  stats_ = DrawStats{};
+  glViewport(0, 0, width, height);
+  engine::Camera* cam = world.mainCamera();
+  engine::Color bg = cam ? cam->backgroundColor : engine::Color(0.0f, 0.0f, 0.0f, 1.0f);
+  glClearColor(bg.r, bg.g, bg.b, 1.0f);
+  glDepthMask(GL_TRUE);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (!cam) return;
+
+  collectPoses(world);
+  for (auto& byKind : opaque_)
+    for (auto& byDetail : byKind)
+      for (auto& list : byDetail) list.clear();
+  shadows_.clear();
+  transparent_.clear();
+
+  const glm::mat4 view = cam->viewMatrix();
+  const glm::mat4 viewProj = cam->glProjectionMatrix() * view;
+  const engine::Quat camRotation = cam->transform().rotation();
+  auto depthOf = [&](const glm::mat4& model) { return (view * model[3]).z; };
+  // Pixels on the screen per world unit at a view depth.
+  const float screenHeight = static_cast<float>(height);
+  auto pixelsPerUnit = [&](float depth) {
+    if (cam->orthographic) return screenHeight / std::max(1e-4f, 2.0f * cam->orthographicSize);
+    return screenHeight / std::max(1e-4f, 2.0f * std::max(depth, 0.01f) * std::tan(glm::radians(cam->fieldOfView) * 0.5f));
+  };
+  auto add = [&](MeshKind kind, int mode, const glm::mat4& model, engine::Vec3 size, engine::Color color) {
+    if (color.a <= 0.001f) return;
+    Instance inst{model, engine::Vec4(size, 0.0f), color};
+    float depth = depthOf(model);
+    float extent = std::max({glm::length(model[0] * size.x), glm::length(model[1] * size.y), glm::length(model[2] * size.z)});
+    int detail = detailFor(extent * pixelsPerUnit(depth));
+    if (color.a < 0.999f) transparent_.push_back(Transparent{kind, detail, mode, depth, inst});
+    else opaque_[mode == kUnlit ? 1 : 0][static_cast<std::size_t>(kind)][static_cast<std::size_t>(detail)].push_back(inst);
+  };
+
+  for (engine::Component* c : world.liveComponents()) {
+    if (auto* r = dynamic_cast<engine::MeshRenderer*>(c)) {
+      if (!visible(*r)) continue;
+      const engine::Object& o = r->gameObject();
+      glm::mat4 local = o.transform().localToWorld() * glm::translate(glm::mat4(1.0f), r->meshOffset);
+      if (std::abs(glm::determinant(glm::mat3(local))) < 1e-12f) continue;
+      add(meshKindOf(r->mesh), kLit, poseMatrix(o) * local, r->meshScale, r->color());
+      if (r->castShadow) {
+        engine::Vec3 centre = o.transform().transformPoint(r->meshOffset);
+        float ground = groundBelow(world, centre, o);
+        if (ground != kNoGround) {
+          engine::Vec3 ls = o.transform().lossyScale();
+          float diameter = 1.5f * std::max(std::abs(r->meshScale.x * ls.x), std::abs(r->meshScale.z * ls.z));
+          float above = std::max(0.0f, centre.y - ground);
+          float alpha = 0.5f * std::clamp(1.0f - above / 12.0f, 0.2f, 1.0f);
+          glm::mat4 m = glm::translate(glm::mat4(1.0f), engine::Vec3(centre.x, ground + 0.03f, centre.z));
+          shadows_.push_back(Instance{m, engine::Vec4(diameter, 1.0f, diameter, 0.0f), engine::Color(0.0f, 0.0f, 0.0f, alpha)});
+        }
+      }
+    } else if (auto* s = dynamic_cast<engine::SpriteRenderer*>(c)) {
+      if (!visible(*s)) continue;
+      const engine::Transform& t = s->transform();
+      engine::Vec3 ls = t.lossyScale();
+      engine::Quat rot = s->billboard ? camRotation : t.rotation();
+      glm::mat4 m = glm::translate(glm::mat4(1.0f), t.position()) * glm::mat4_cast(rot);
+      add(MeshKind::Quad, kUnlit, m, engine::Vec3(s->size.x * ls.x, s->size.y * ls.y, 1.0f), s->color);
+      ++stats_.sprites;
+    } else if (auto* p = dynamic_cast<engine::ParticleSystem*>(c)) {
+      if (!visible(*p) || !p->isPlaying()) continue;
+      if (p->gameObject().getComponentInParent<engine::Canvas>()) continue;  // the HUD draws UI bursts
+      float duration = std::max(0.05f, p->duration);
+      float progress = std::fmod(std::max(0.0f, p->elapsed()), duration) / duration;
+      engine::Vec3 origin = p->transform().position();
+      float size = 0.25f * burstSize(progress);
+      for (int i = 0; i < kBurstParticles; ++i) {
+        glm::mat4 m = glm::translate(glm::mat4(1.0f), origin + burstOffset(i, progress, p->playCount * kParticleSeedStride));
+        add(MeshKind::Box, kUnlit, m, engine::Vec3(size), p->color);
+        ++stats_.particles;
+      }
+    }
+  }
+
+  glUseProgram(program_);
+  glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj));
+  engine::Vec3 light = glm::normalize(kLightDirection);
+  glUniform3f(uLight_, light.x, light.y, light.z);
+  glUniform1f(uAmbient_, kAmbient);
+  glUniform1f(uDiffuse_, kDiffuse);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDisable(GL_CULL_FACE);  // the engine is left-handed: draw both windings
+  glDisable(GL_BLEND);
+  for (int unlit = 0; unlit < 2; ++unlit)
+    for (int k = 0; k < kMeshKinds; ++k)
+      for (int d = 0; d < kDetails; ++d) {
+        auto& list = opaque_[static_cast<std::size_t>(unlit)][static_cast<std::size_t>(k)][static_cast<std::size_t>(d)];
+        drawBatch(static_cast<MeshKind>(k), d, unlit ? kUnlit : kLit, list.data(), static_cast<int>(list.size()));
+        stats_.opaque += static_cast<int>(list.size());
+      }
+
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(-1.0f, -1.0f);
+  drawBatch(MeshKind::Disc, 0, kBlob, shadows_.data(), static_cast<int>(shadows_.size()));
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  stats_.shadows = static_cast<int>(shadows_.size());
+
+  // Far to near; runs of the same shape and mode go in one call.
+  std::stable_sort(transparent_.begin(), transparent_.end(),
+                   [](const Transparent& a, const Transparent& b) { return a.depth > b.depth; });
+  std::vector<Instance> run;
+  for (std::size_t i = 0; i < transparent_.size();) {
+    std::size_t j = i;
+    run.clear();
+    const Transparent& first = transparent_[i];
+    while (j < transparent_.size() && transparent_[j].kind == first.kind && transparent_[j].detail == first.detail &&
+           transparent_[j].mode == first.mode)
+      run.push_back(transparent_[j++].instance);
+    drawBatch(first.kind, first.detail, first.mode, run.data(), static_cast<int>(run.size()));
+    i = j;
+  }
+  stats_.translucent = static_cast<int>(transparent_.size());
+
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glDisable(GL_DEPTH_TEST);
+  glBindVertexArray(0);
+  glUseProgram(0);
+}
+
+}  // namespace frontend

@@ -1,0 +1,437 @@
+// The window itself, under a display (ctest runs these under Xvfb with Mesa's llvmpipe and SDL's
+// dummy audio): pictures of known scenes, input through SDL's event queue, pause, quit, resize, audio,
+// scripts, screenshots and the benchmark line.
+#include <regex>
+#include <sstream>
+
+#include "engine/present/audio_source.hpp"
+#include "engine/present/input.hpp"
+#include "engine/present/particles.hpp"
+#include "engine/present/render.hpp"
+#include "engine/services/headless.hpp"
+#include "engine/services/log.hpp"
+#include "frontend/present.hpp"
+#include "frontend/window.hpp"
+#include "tests/window/window_test_support.hpp"
+
+using namespace frontend;
+using engine::Vec2;
+using engine::Vec3;
+using wintest::near;
+using wintest::Rgb;
+using wintest::rgbOf;
+
+namespace {
+
+constexpr int kWidth = 360, kHeight = 640;
+
+// A window playing a scene in this process.
+class Window : public ::testing::Test {
+ protected:
+  void open(const std::filesystem::path& scene, bool pauseWhenHidden = false,
+            const std::filesystem::path& assetsDir = {}) {
+    wintest::registerOnce();
+    WindowOptions wo;
+    wo.width = kWidth;
+    wo.height = kHeight;
+    wo.vsync = false;
+    wo.pauseWhenHidden = pauseWhenHidden;
+    std::string why;
+    window = GameWindow::open(wo, why);
+    ASSERT_TRUE(window) << why;
+    dataDir = wintest::freshDir("data");
+    auto so = wintest::sessionOptions(scene, window->screenMap().drawableWidth, window->screenMap().drawableHeight);
+    so.dataDir = dataDir;
+    so.assetsDir = assetsDir;
+    GameWindow* w = window.get();
+    session = std::make_unique<zooapp::Session>(so, [w](engine::HeadlessServices& s) { w->configureServices(s); });
+    std::string problems;
+    ASSERT_TRUE(session->start(problems)) << problems;
+    window->setDataDir(dataDir);
+  }
+  void TearDown() override {
+    session.reset();
+    window.reset();
+    std::error_code ec;
+    if (!dataDir.empty()) std::filesystem::remove_all(dataDir, ec);
+  }
+  engine::World& world() { return *session->world(); }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) ASSERT_EQ(window->frame(*session), GameWindow::FrameResult::Played);
+  }
+  const Picture& picture() {
+    window->capture();
+    EXPECT_EQ(window->frame(*session), GameWindow::FrameResult::Played);
+    return window->lastPicture();
+  }
+  static Rgb at(const Picture& p, Vec2 xy) {
+    auto c = p.at(static_cast<int>(xy.x), static_cast<int>(xy.y));
+    return Rgb{c[0], c[1], c[2]};
+  }
+  void push(SDL_Event e) {
+    e.common.timestamp = SDL_GetTicks();
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+  }
+  void pushMouse(Uint32 type, Vec2 engineAt) {
+    SDL_Event e{};
+    e.type = type;
+    Vec2 p = window->screenMap().toWindow(engineAt);
+    e.button.windowID = SDL_GetWindowID(window->sdlWindow());
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = static_cast<int>(p.x);
+    e.button.y = static_cast<int>(p.y);
+    push(e);
+  }
+  void pushKey(Uint32 type, SDL_Scancode code) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.windowID = SDL_GetWindowID(window->sdlWindow());
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = code;
+    e.key.keysym.sym = SDL_GetKeyFromScancode(code);
+    push(e);
+  }
+  void pushWindowEvent(Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = SDL_GetWindowID(window->sdlWindow());
+    e.window.event = what;
+    push(e);
+  }
+  Vec2 centreOf(const char* path) {
+    return world().findByPath(path)->getComponent<engine::RectTransform>()->screenRect().center();
+  }
+  bool keeperAt(const Picture& p, Vec2 xy) {
+    Rgb c = at(p, xy);
+    return c.b > 120 && c.b > c.r + 60 && c.b > c.g + 40;
+  }
+
+  std::unique_ptr<GameWindow> window;
+  std::unique_ptr<zooapp::Session> session;
+  std::filesystem::path dataDir;
+};
+
+TEST_F(Window, DemoShowsTheGroundTheKeeperAndTheHudWhereTheSceneHasThem) {
+  SKIP_WITHOUT_DISPLAY();
+  open(wintest::demoScene());
+  frames(3);
+  const Picture& p = picture();
+  ASSERT_EQ(p.width, world().screen().width);
+  ASSERT_EQ(p.height, world().screen().height);
+  engine::World& w = world();
+
+  Vec3 grass(0.36f, 0.62f, 0.32f);
+  Rgb ground = at(p, wintest::pictureXY(w, Vec3(-3, 0, -5)));
+  EXPECT_TRUE(near(ground, rgbOf(litColor(grass, Vec3(0, 1, 0))), 4)) << wintest::text(ground);
+
+  Vec3 keeper = w.findWithTag("Player")->transform().position();
+  EXPECT_TRUE(keeperAt(p, wintest::pictureXY(w, keeper))) << wintest::text(at(p, wintest::pictureXY(w, keeper)));
+  // The soft shadow under the keeper, just past its feet towards the camera: darker than the grass.
+  Rgb shade = at(p, wintest::pictureXY(w, keeper + Vec3(0.0f, -1.0f, -0.55f)));
+  EXPECT_LT(shade.g, ground.g - 8) << wintest::text(shade);
+
+  Rgb pad = at(p, wintest::pictureXY(w, Vec3(6, 0.1f, 4)));
+  EXPECT_TRUE(near(pad, rgbOf(litColor(Vec3(0xe0, 0xb0, 0x40) / 255.0f, Vec3(0, 1, 0))), 4)) << wintest::text(pad);
+
+  // The HUD button's face beside its label, and the title's white letters.
+  auto* rt = w.findByPath("HUD/Celebrate")->getComponent<engine::RectTransform>();
+  engine::ScreenRect r = rt->screenRect();
+  Rgb face = at(p, wintest::pictureXY(w, Vec2(r.min.x + r.size().x * 0.08f, r.center().y)));
+  EXPECT_TRUE(near(face, rgbOf(Vec3(0.95f, 0.75f, 0.2f)), 3)) << wintest::text(face);
+  engine::ScreenRect title = w.findByPath("HUD/Title")->getComponent<engine::RectTransform>()->screenRect();
+  int white = 0;
+  for (int y = static_cast<int>(title.min.y); y < static_cast<int>(title.max.y); ++y)
+    for (int x = static_cast<int>(title.min.x); x < static_cast<int>(title.max.x); x += 2) {
+      Rgb c = at(p, wintest::pictureXY(w, Vec2(static_cast<float>(x), static_cast<float>(y))));
+      if (c.r > 230 && c.g > 230 && c.b > 230) ++white;
+    }
+  EXPECT_GT(white, 20);
+  EXPECT_GT(window->drawStats().shadows, 0);
+}
+
+TEST_F(Window, RingsBarsSeeThroughMaterialsAndWorldSpacePanels) {
+  SKIP_WITHOUT_DISPLAY();
+  open(wintest::testScene());
+  frames(2);
+  const Picture& p = picture();
+  engine::World& w = world();
+
+  // The ring is filled half, clockwise from the top: its right side shows, its left side does not.
+  engine::ScreenRect ring = w.findByPath("HUD/Ring")->getComponent<engine::RectTransform>()->screenRect();
+  float band = ring.size().x * 0.5f * 0.86f;  // between the inner and the outer edge
+  Rgb orange = rgbOf(Vec3(1, 0.5f, 0));
+  Rgb right = at(p, wintest::pictureXY(w, ring.center() + Vec2(band, 0)));
+  Rgb left = at(p, wintest::pictureXY(w, ring.center() - Vec2(band, 0)));
+  Rgb middle = at(p, wintest::pictureXY(w, ring.center()));
+  EXPECT_TRUE(near(right, orange, 3)) << wintest::text(right);
+  EXPECT_FALSE(near(left, orange, 40)) << wintest::text(left);
+  EXPECT_FALSE(near(middle, orange, 40)) << wintest::text(middle);
+
+  // The bar is filled a quarter from the left.
+  engine::ScreenRect bar = w.findByPath("HUD/Bar")->getComponent<engine::RectTransform>()->screenRect();
+  Rgb cyan = rgbOf(Vec3(0, 1, 1));
+  EXPECT_TRUE(near(at(p, wintest::pictureXY(w, Vec2(bar.min.x + bar.size().x * 0.1f, bar.center().y))), cyan, 3));
+  EXPECT_FALSE(near(at(p, wintest::pictureXY(w, Vec2(bar.min.x + bar.size().x * 0.6f, bar.center().y))), cyan, 40));
+
+  // The world-space panel lies where its canvas is in the world.
+  Rgb panel = at(p, wintest::pictureXY(w, Vec3(5, 0.05f, 0)));
+  EXPECT_TRUE(near(panel, Rgb{255, 0, 255}, 3)) << wintest::text(panel);
+
+  // Its price in white letters on it.
+  Vec2 spot = wintest::pictureXY(w, Vec3(5, 0.05f, 0));
+  int white = 0;
+  for (int dy = -20; dy <= 20; ++dy)
+    for (int dx = -30; dx <= 30; ++dx) {
+      Rgb q = at(p, spot + Vec2(dx, dy));
+      if (q.r > 230 && q.g > 230 && q.b > 230) ++white;
+    }
+  EXPECT_GT(white, 30);
+
+  // The see-through gate: a quarter of its white over the grass behind it.
+  Vec3 grassLit = litColor(Vec3(0.3f, 0.6f, 0.3f), Vec3(0, 1, 0));
+  Vec3 front = litColor(Vec3(1.0f), Vec3(0, 0, -1));  // its face towards the camera
+  Rgb gate = at(p, wintest::pictureXY(w, Vec3(-5, 1, -0.5f)));
+  Rgb expected = rgbOf(grassLit * 0.75f + front * 0.25f);
+  EXPECT_TRUE(near(gate, expected, 16)) << wintest::text(gate) << " expected about " << wintest::text(expected);
+  EXPECT_GE(window->drawStats().translucent, 1);
+}
+
+TEST_F(Window, KeysPushTheStickAndTheKeeperMovesInThePicture) {
+  SKIP_WITHOUT_DISPLAY();
+  open(wintest::testScene());
+  wintest::TestStick* stick = wintest::addStick(world(), "HUD");
+  frames(2);
+  engine::Object* keeper = world().findWithTag("Player");
+  Vec3 start = keeper->transform().position();
+  Picture before = picture();
+  pushKey(SDL_KEYDOWN, SDL_SCANCODE_RIGHT);
+  frames(40);
+  EXPECT_NEAR(stick->input.x, 1.0f, 1e-4f);
+  pushKey(SDL_KEYUP, SDL_SCANCODE_RIGHT);
+  frames(2);
+  EXPECT_EQ(stick->input, Vec2(0.0f));
+  Vec3 end = keeper->transform().position();
+  EXPECT_GT(end.x - start.x, 3.0f);
+  const Picture& after = picture();
+  Vec2 was = wintest::pictureXY(world(), start), is = wintest::pictureXY(world(), end);
+  EXPECT_TRUE(keeperAt(before, was));
+  EXPECT_FALSE(keeperAt(before, is));
+  EXPECT_FALSE(keeperAt(after, was));
+  EXPECT_TRUE(keeperAt(after, is));
+}
+
+TEST_F(Window, AClickOnAButtonGoesThroughTheEngineOnce) {
+  SKIP_WITHOUT_DISPLAY();
+  open(wintest::testScene());
+  frames(2);
+  auto* button = world().findByPath("HUD/Go")->getComponent<engine::Button>();
+  auto* confetti = world().findByPath("HUD/Confetti")->getComponent<engine::ParticleSystem>();
+  Vec2 c = centreOf("HUD/Go");
+  pushMouse(SDL_MOUSEBUTTONDOWN, c);
+  frames(1);
+  pushMouse(SDL_MOUSEBUTTONUP, c);
+  frames(10);
+  EXPECT_EQ(button->clickCount(), 1);
+  EXPECT_EQ(confetti->playCount, 1);
+  EXPECT_TRUE(confetti->isPlaying());
+  // The burst shows around the middle of the screen.
+  const Picture& p = picture();
+  Vec2 mid = wintest::pictureXY(world(), centreOf("HUD/Confetti"));
+  int gold = 0;
+  for (int dy = -60; dy <= 60; dy += 2)
+    for (int dx = -60; dx <= 60; dx += 2) {
+      Rgb q = at(p, mid + Vec2(dx, dy));
+      if (q.r > 200 && q.g > 170 && q.b < 140) ++gold;
+    }
+  EXPECT_GT(gold, 5);
+}
+
+TEST_F(Window, TheNameFieldTakesTypingAndSubmitsOnEnter) {
+  SKIP_WITHOUT_DISPLAY();
+  open(wintest::testScene());
+  frames(2);
+  auto* field = world().findByPath("HUD/Name")->getComponent<engine::InputField>();
+  Vec2 at = window->screenMap().toWindow(centreOf("HUD/Name"));
+  SDL_WarpMouseInWindow(window->sdlWindow(), static_cast<int>(at.x), static_cast<int>(at.y));
+  frames(2);
+  pushMouse(SDL_MOUSEBUTTONDOWN, centreOf("HUD/Name"));
+  frames(2);
+  pushMouse(SDL_MOUSEBUTTONUP, centreOf("HUD/Name"));
+  frames(2);
+  SDL_Event typed{};
+  typed.type = SDL_TEXTINPUT;
+  typed.text.windowID = SDL_GetWindowID(window->sdlWindow());
+  std::snprintf(typed.text.text, sizeof typed.text.text, "%s", "Ada Lovelace");
+  push(typed);
+  frames(2);
+  pushKey(SDL_KEYDOWN, SDL_SCANCODE_A);  // typed into the box, not the game
+  frames(1);
+  EXPECT_FALSE(world().input().getKey("a"));
+  pushKey(SDL_KEYUP, SDL_SCANCODE_A);
+  pushKey(SDL_KEYDOWN, SDL_SCANCODE_RETURN);
+  frames(1);
+  pushKey(SDL_KEYUP, SDL_SCANCODE_RETURN);
+  frames(2);
+  EXPECT_EQ(field->text, "Ada Love");  // its character limit is 8
+}
+
+TEST_F(Window, MinimisedOrUnfocusedItPausesAndDrawsNothing) {
+  SKIP_WITHOUT_DISPLAY();
+  open(wintest::demoScene(), /*pauseWhenHidden=*/true);
+  frames(2);
+  auto before = world().frameCount();
+  pushWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+  EXPECT_EQ(window->frame(*session), GameWindow::FrameResult::Paused);
+  EXPECT_EQ(window->frame(*session), GameWindow::FrameResult::Paused);
+  EXPECT_TRUE(world().paused());
+  EXPECT_EQ(world().frameCount(), before);
+  pushWindowEvent(SDL_WINDOWEVENT_RESTORED);
+  EXPECT_EQ(window->frame(*session), GameWindow::FrameResult::Played);
+  EXPECT_FALSE(world().paused());
+  pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+  EXPECT_EQ(window->frame(*session), GameWindow::FrameResult::Paused);
+  pushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+  EXPECT_EQ(window->frame(*session), GameWindow::FrameResult::Played);
+  EXPECT_EQ(world().frameCount(), before + 2);
+}
+
+TEST_F(Window, ClosingTheWindowQuitsAndFlushes) {
+  SKIP_WITHOUT_DISPLAY();
+  open(wintest::demoScene());
+  frames(1);
+  world().prefs().setInt("window-test", 5);
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  push(quit);
+  EXPECT_EQ(window->frame(*session), GameWindow::FrameResult::Closed);
+  EXPECT_TRUE(session->hasQuit());
+  // A new session on the same folder reads what the quit flushed.
+  engine::HeadlessOptions ho;
+  ho.dataDir = dataDir;
+  ho.logToFile = false;
+  engine::HeadlessServices again(ho);
+  EXPECT_EQ(again.prefs.getInt("window-test", 0), 5);
+}
+
+TEST_F(Window, TheEnginesScreenFollowsTheDrawable) {
+  SKIP_WITHOUT_DISPLAY();
+  open(wintest::demoScene());
+  SDL_SetWindowSize(window->sdlWindow(), 300, 420);
+  for (int i = 0; i < 20 && window->screenMap().windowWidth != 300; ++i) frames(1);
+  frames(1);
+  int dw = 0, dh = 0;
+  SDL_GL_GetDrawableSize(window->sdlWindow(), &dw, &dh);
+  EXPECT_EQ(world().screen().width, dw);
+  EXPECT_EQ(world().screen().height, dh);
+  EXPECT_EQ(dw, 300);
+  const Picture& p = picture();
+  EXPECT_EQ(p.width, dw);
+  EXPECT_EQ(p.height, dh);
+}
+
+TEST_F(Window, F1OpensTheInspectorAndTheGameDoesNotSeeTheKey) {
+  SKIP_WITHOUT_DISPLAY();
+  open(wintest::demoScene());
+  frames(1);
+  Picture closed = picture();
+  pushKey(SDL_KEYDOWN, SDL_SCANCODE_F1);
+  frames(2);
+  EXPECT_TRUE(window->inspector().open);
+  EXPECT_FALSE(world().input().getKey("f1"));
+  EXPECT_EQ(window->inspector().selected(), world().findWithTag("Player"));
+  const Picture& open = picture();
+  int changed = 0;
+  for (int y = 20; y < 200; y += 4)
+    for (int x = 20; x < 200; x += 4)
+      if (open.at(x, y) != closed.at(x, y)) ++changed;
+  EXPECT_GT(changed, 500);
+}
+
+TEST_F(Window, SoundsPlayFromClipFilesAndAMissingFileIsLoggedOnce) {
+  SKIP_WITHOUT_DISPLAY();
+  // An assets folder with one generated sound.
+  std::filesystem::path assets = wintest::freshDir("assets");
+  wintest::writeWav(assets / "sounds/beep.wav", 0.5f);
+  open(wintest::testScene(), false, assets);
+  ASSERT_TRUE(window->audio().deviceOpen()) << window->audio().deviceProblem();
+  frames(1);
+  auto* speaker = world().findByPath("Speaker")->getComponent<engine::AudioSource>();
+  speaker->play();
+  frames(1);
+  EXPECT_EQ(window->audio().voiceCount(), 1);
+  EXPECT_EQ(world().log().count(engine::LogLevel::Warning), 0u);
+  speaker->clip = world().asset<engine::AudioClip>("Gone");
+  speaker->play();
+  frames(1);
+  speaker->play();
+  frames(1);
+  EXPECT_EQ(world().log().count(engine::LogLevel::Warning), 1u);
+  // The runner's recorder has every call, heard or not.
+  int plays = 0;
+  for (const auto& e : session->services().audio.events()) plays += e.kind == "play";
+  EXPECT_EQ(plays, 3);
+  std::error_code ec;
+  std::filesystem::remove_all(assets, ec);
+}
+
+// ---- `zoo play` as a person (or CI) starts it ----------------------------------------------------------
+
+std::string playCommand(const std::string& args, const std::filesystem::path& data) {
+  return wintest::zooBinary() + " play --width 360 --height 640 --data-dir " + wintest::quoted(data) + " " + args;
+}
+
+TEST(WindowPlay, AScriptPlaysInTheWindowAsItDoesHeadless) {
+  SKIP_WITHOUT_DISPLAY();
+  auto data = wintest::freshDir("script");
+  // The demo script on the window's screen size (dumps of UI objects give screen positions).
+  std::ifstream demo(wintest::sourceDir() / "assets/scripts/demo.zoo");
+  std::stringstream text;
+  text << "screen 360 640\n" << demo.rdbuf();
+  std::ofstream(data / "demo.zoo") << text.str();
+  std::string script = wintest::quoted(data / "demo.zoo");
+  std::string scene = wintest::quoted(wintest::demoScene());
+  auto headless = wintest::runCommand(wintest::zooBinary() + " run --scene " + scene + " --script " + script + " --seed 3");
+  auto shot = data / "end.png";
+  auto windowed = wintest::runCommand(playCommand("--scene " + scene + " --script " + script + " --seed 3 --screenshot " +
+                                                      wintest::quoted(shot), data / "d"));
+  EXPECT_EQ(headless.status, 0);
+  EXPECT_EQ(windowed.status, 0);
+  // The same dumps, line for line; the window adds its screenshot line.
+  std::string expected = headless.out + "screenshot " + shot.string() + " after ";
+  EXPECT_EQ(windowed.out.substr(0, expected.size()), expected) << windowed.out;
+  auto png = wintest::readPng(shot);
+  EXPECT_EQ(png.width, 360);
+  EXPECT_EQ(png.height, 640);
+  std::filesystem::remove_all(data);
+}
+
+TEST(WindowPlay, AFailedExpectationFailsTheRun) {
+  SKIP_WITHOUT_DISPLAY();
+  auto data = wintest::freshDir("fail");
+  std::ofstream(data / "bad.zoo") << "wait 0.1\nexpect Keeper.position.x == 99\nquit\n";
+  auto r = wintest::runCommand(playCommand("--script " + wintest::quoted(data / "bad.zoo") + " --scene " +
+                                               wintest::quoted(wintest::demoScene()) + " 2>&1",
+                                           data / "d"));
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("expected Keeper.position.x == 99"), std::string::npos) << r.out;
+  std::filesystem::remove_all(data);
+}
+
+TEST(WindowPlay, TheScreenshotFrameAndTheBenchmarkLine) {
+  SKIP_WITHOUT_DISPLAY();
+  auto data = wintest::freshDir("bench");
+  auto shot = data / "shots/frame5.png";
+  auto r = wintest::runCommand(playCommand("--scene " + wintest::quoted(wintest::demoScene()) + " --screenshot " +
+                                               wintest::quoted(shot) + " --frames 5 --bench-frames 30",
+                                           data / "d"));
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("screenshot " + shot.string() + " after 5 frames"), std::string::npos) << r.out;
+  std::regex line(R"(bench: 30 frames of demo\.json at 360x640 in [0-9.]+ s: [0-9.]+ fps)");
+  EXPECT_TRUE(std::regex_search(r.out, line)) << r.out;
+  EXPECT_GT(wintest::readPng(shot).width, 0);
+  std::filesystem::remove_all(data);
+}
+
+}  // namespace

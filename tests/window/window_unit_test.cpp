@@ -1,0 +1,460 @@
+// Window pieces that need no display: shapes, poses, sprite shapes, coordinates, text layout, the
+// input bridge on a headless world, the rumble and audio recorders, and `zoo play` without a display.
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+#include "engine/present/animator.hpp"
+#include "engine/present/input.hpp"
+#include "engine/present/particles.hpp"
+#include "engine/services/headless.hpp"
+#include "app/runner.hpp"
+#include "app/script.hpp"
+#include "frontend/audio.hpp"
+#include "frontend/hud.hpp"
+#include "frontend/input_bridge.hpp"
+#include "frontend/present.hpp"
+#include "frontend/rumble.hpp"
+#include "frontend/screen_map.hpp"
+#include "frontend/shapes.hpp"
+#include "tests/window/window_test_support.hpp"
+
+using namespace frontend;
+using engine::Vec2;
+using engine::Vec3;
+
+namespace {
+
+TEST(WindowUnit, EveryShapeFitsItsUnitBoxWithUnitNormals) {
+  for (int k = 0; k < kMeshKinds; ++k) {
+    ShapeMesh m = makeShape(static_cast<MeshKind>(k));
+    ASSERT_FALSE(m.vertices.empty()) << k;
+    ASSERT_EQ(m.indices.size() % 3, 0u) << k;
+    Vec3 lo(1e9f), hi(-1e9f);
+    for (const auto& v : m.vertices) {
+      lo = glm::min(lo, Vec3(v.px, v.py, v.pz));
+      hi = glm::max(hi, Vec3(v.px, v.py, v.pz));
+      EXPECT_NEAR(glm::length(Vec3(v.nx, v.ny, v.nz)), 1.0f, 1e-4f) << k;
+    }
+    for (auto i : m.indices) ASSERT_LT(i, m.vertices.size()) << k;
+    for (int axis = 0; axis < 3; ++axis) {
+      EXPECT_GE(lo[axis], -0.5f - 1e-5f) << k;
+      EXPECT_LE(hi[axis], 0.5f + 1e-5f) << k;
+    }
+  }
+}
+
+TEST(WindowUnit, CapsuleKeepsRoundEndsUnderAnyHeight) {
+  // The keeper's capsule: 1 across, 2 tall.
+  EXPECT_NEAR(capsuleLocal(Vec3(0, 0.5f, 0), 1.0f, Vec3(1, 2, 1)).y, 1.0f, 1e-6f);     // top pole
+  EXPECT_NEAR(capsuleLocal(Vec3(0, -0.5f, 0), -1.0f, Vec3(1, 2, 1)).y, -1.0f, 1e-6f);  // bottom pole
+  EXPECT_NEAR(capsuleLocal(Vec3(0.5f, 0, 0), 1.0f, Vec3(1, 2, 1)).y, 0.5f, 1e-6f);     // top of the straight part
+  EXPECT_NEAR(capsuleLocal(Vec3(0.5f, 0, 0), 1.0f, Vec3(1, 2, 1)).x, 0.5f, 1e-6f);
+  // Shorter than wide: a flattened ball, still size.y tall.
+  EXPECT_NEAR(capsuleLocal(Vec3(0, 0.5f, 0), 1.0f, Vec3(1, 0.5f, 1)).y, 0.25f, 1e-6f);
+  // The mesh's straight part: both equator rings are there, one per half.
+  ShapeMesh m = makeShape(MeshKind::Capsule);
+  int top = 0, bottom = 0;
+  for (const auto& v : m.vertices)
+    if (std::abs(v.py) < 1e-6f) (v.side > 0 ? top : bottom)++;
+  EXPECT_GT(top, 0);
+  EXPECT_EQ(top, bottom);
+}
+
+TEST(WindowUnit, LightKeepsTheGroundNearItsColour) {
+  Vec3 grass(0.36f, 0.62f, 0.32f);
+  Vec3 lit = litColor(grass, Vec3(0, 1, 0));
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_GT(lit[i], grass[i] * 0.9f);
+    EXPECT_LE(lit[i], 1.0f);
+  }
+  // A face turned away gets the ambient only.
+  EXPECT_NEAR(litColor(grass, Vec3(0, -1, 0)).g, grass.g * kAmbient, 1e-6f);
+}
+
+struct PoseWorld {
+  engine::HeadlessServices services;
+  engine::World world{services.platform()};
+  engine::Animator* animator = world.createObject("Model")->addComponent<engine::Animator>();
+};
+
+TEST(WindowUnit, AnimatorParametersShowAsPoses) {
+  PoseWorld p;
+  engine::Animator& a = *p.animator;
+  EXPECT_EQ(poseAt(a, 0.3, -1.0), Pose{});
+  for (int player : {1, 3}) {
+    a.setInteger("player", player);
+    EXPECT_TRUE(isRunning(a));
+    float most = 0.0f;
+    for (int i = 0; i < 60; ++i) most = std::max(most, poseAt(a, i / 60.0, -1.0).lift);
+    EXPECT_GT(most, 0.08f) << player;
+    EXPECT_LE(most, 0.12f + 1e-6f);
+  }
+  a.setInteger("player", 2);  // carrying, standing
+  EXPECT_FALSE(isRunning(a));
+  a.setBool("Walk", true);
+  EXPECT_TRUE(isRunning(a));
+  a.setBool("Walk", false);
+  a.setInteger("player", 0);
+  // A hop: highest half-way, gone after kHopSeconds.
+  EXPECT_NEAR(poseAt(a, 10.0 + kHopSeconds / 2, 10.0).lift, 0.8f, 1e-5f);
+  EXPECT_EQ(poseAt(a, 10.0 + kHopSeconds + 0.01, 10.0).lift, 0.0f);
+  a.setBool("Sit", true);
+  EXPECT_FLOAT_EQ(poseAt(a, 0.0, -1.0).squash, 0.6f);
+  a.setTrigger("jump");
+  EXPECT_TRUE(jumpSet(a));
+  a.setEnabled(false);
+  EXPECT_EQ(poseAt(a, 0.0, -1.0), Pose{});
+}
+
+TEST(WindowUnit, BurstsSpreadAndFade) {
+  for (int i = 0; i < kBurstParticles; ++i) {
+    EXPECT_EQ(burstOffset(i, 0.0f, 3), Vec3(0.0f));
+    EXPECT_GT(glm::length(burstOffset(i, 0.3f, 3)), 0.3f);
+  }
+  EXPECT_NE(burstOffset(0, 0.5f, 1), burstOffset(0, 0.5f, 2));
+  EXPECT_FLOAT_EQ(burstSize(0.0f), 1.0f);
+  EXPECT_FLOAT_EQ(burstSize(1.0f), 0.0f);
+}
+
+TEST(WindowUnit, SpriteNamesPickShapes) {
+  struct Case {
+    const char* name;
+    SpriteShape shape;
+  } cases[] = {{"", SpriteShape::Rect},           {"Panel_Bg", SpriteShape::Panel},   {"button", SpriteShape::Button},
+               {"Btn_Green", SpriteShape::Button}, {"CircleFill", SpriteShape::Circle}, {"Knob", SpriteShape::Circle},
+               {"JoystickBg", SpriteShape::Circle}, {"ProgressRing", SpriteShape::Ring}, {"tapArrow", SpriteShape::Arrow},
+               {"none", SpriteShape::Rect},        {"round", SpriteShape::Circle},      {"close", SpriteShape::Close},
+               {"pill", SpriteShape::Pill},        {"pill_outline", SpriteShape::PillOutline}, {"icon_lion", SpriteShape::Icon},
+               {"coin", SpriteShape::Icon},        {"joystick_ring", SpriteShape::Ring}};
+  for (const auto& c : cases) EXPECT_EQ(spriteShapeOf(c.name), c.shape) << c.name;
+  EXPECT_EQ(arrowQuarterTurns("arrow_down"), 2);
+  EXPECT_EQ(arrowQuarterTurns("tapArrow"), 0);
+  EXPECT_EQ(iconLetter("icon_lion"), "L");
+  EXPECT_EQ(iconLetter("coin"), "$");
+  EXPECT_EQ(iconColour("icon_lion"), iconColour("lion"));
+}
+
+TEST(WindowUnit, ScreenMapFlipsAndScales) {
+  ScreenMap m{400, 300, 800, 600};  // two pixels a point
+  EXPECT_EQ(m.toEngine(Vec2(0, 0)), Vec2(0, 600));
+  EXPECT_EQ(m.toEngine(Vec2(400, 300)), Vec2(800, 0));
+  EXPECT_EQ(m.toWindow(m.toEngine(Vec2(123, 45))), Vec2(123, 45));
+  EXPECT_EQ(m.normalizedToEngine(0.5f, 0.25f), Vec2(400, 450));
+}
+
+TEST(WindowUnit, TextWrapsAtTheBoxWidth) {
+  ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  ImFont* font = io.Fonts->AddFontDefault();
+  unsigned char* pixels = nullptr;
+  int w = 0, h = 0;
+  io.Fonts->GetTexDataAsAlpha8(&pixels, &w, &h);
+  EXPECT_EQ(layoutLines(font, 13.0f, "one\ntwo", 0.0f), (std::vector<std::string>{"one", "two"}));
+  auto lines = layoutLines(font, 13.0f, "alpha beta gamma", font->CalcTextSizeA(13.0f, 1e9f, 0.0f, "alpha beta").x + 1.0f);
+  EXPECT_EQ(lines, (std::vector<std::string>{"alpha beta", "gamma"}));
+  EXPECT_EQ(layoutLines(font, 13.0f, "", 50.0f), std::vector<std::string>{""});
+  ImGui::DestroyContext();
+}
+
+// ---- the input bridge on a headless world -----------------------------------------------------------
+
+class Bridge : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wintest::registerOnce();
+    session = std::make_unique<zooapp::Session>(wintest::sessionOptions(wintest::demoScene(), 360, 640));
+    std::string problems;
+    ASSERT_TRUE(session->start(problems)) << problems;
+    world = session->world();
+    world->stepHeadless();
+    button = world->findByPath("HUD/Celebrate")->getComponent<engine::Button>();
+  }
+  // One frame as the window plays it.
+  void frame() {
+    bridge.beforeStep(*world);
+    world->stepHeadless();
+  }
+  void send(SDL_Event e) { bridge.handle(e, *world, map, false, false); }
+  SDL_Event mouse(Uint32 type, Vec2 engineAt, Uint32 which = 0) {
+    SDL_Event e{};
+    e.type = type;
+    Vec2 p = map.toWindow(engineAt);
+    if (type == SDL_MOUSEMOTION) {
+      e.motion.which = which;
+      e.motion.x = static_cast<int>(p.x);
+      e.motion.y = static_cast<int>(p.y);
+    } else {
+      e.button.which = which;
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.x = static_cast<int>(p.x);
+      e.button.y = static_cast<int>(p.y);
+    }
+    return e;
+  }
+  SDL_Event finger(Uint32 type, Vec2 engineAt, SDL_FingerID id) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = engineAt.x / 360.0f;
+    e.tfinger.y = 1.0f - engineAt.y / 640.0f;
+    return e;
+  }
+  SDL_Event key(Uint32 type, SDL_Scancode code, SDL_Keycode sym) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.scancode = code;
+    e.key.keysym.sym = sym;
+    return e;
+  }
+  Vec2 buttonCentre() const { return button->gameObject().getComponent<engine::RectTransform>()->screenRect().center(); }
+
+  std::unique_ptr<zooapp::Session> session;
+  engine::World* world = nullptr;
+  engine::Button* button = nullptr;
+  ScreenMap map{360, 640, 360, 640};
+  InputBridge bridge;
+};
+
+TEST_F(Bridge, TheLeftButtonIsOneFingerAndClicksOnce) {
+  Vec2 c = buttonCentre();
+  send(mouse(SDL_MOUSEBUTTONDOWN, c));
+  frame();
+  ASSERT_EQ(world->input().touchCount(), 1);
+  EXPECT_NEAR(world->input().getTouch(0).position.x, c.x, 1.0f);
+  EXPECT_NEAR(world->input().mousePosition().y, c.y, 1.0f);
+  send(mouse(SDL_MOUSEBUTTONUP, c));
+  frame();
+  frame();
+  EXPECT_EQ(button->clickCount(), 1);
+  EXPECT_EQ(world->input().touchCount(), 0);
+  EXPECT_EQ(world->findByPath("HUD/Confetti")->getComponent<engine::ParticleSystem>()->playCount, 1);
+}
+
+TEST_F(Bridge, ATouchCountsOnceEvenWithSdlsMouseCopy) {
+  Vec2 c = buttonCentre();
+  send(finger(SDL_FINGERDOWN, c, 5));
+  send(mouse(SDL_MOUSEBUTTONDOWN, c, SDL_TOUCH_MOUSEID));
+  frame();
+  EXPECT_EQ(world->input().touchCount(), 1);
+  send(finger(SDL_FINGERUP, c, 5));
+  send(mouse(SDL_MOUSEBUTTONUP, c, SDL_TOUCH_MOUSEID));
+  frame();
+  frame();
+  EXPECT_EQ(button->clickCount(), 1);
+}
+
+TEST_F(Bridge, TwoFingersAreTwoTouches) {
+  send(finger(SDL_FINGERDOWN, Vec2(100, 300), 11));
+  send(finger(SDL_FINGERDOWN, Vec2(260, 300), 12));
+  frame();
+  ASSERT_EQ(world->input().touchCount(), 2);
+  EXPECT_NE(world->input().getTouch(0).fingerId, world->input().getTouch(1).fingerId);
+  send(finger(SDL_FINGERMOTION, Vec2(80, 300), 11));
+  frame();
+  EXPECT_NEAR(world->input().getTouch(0).position.x, 80.0f, 1.0f);
+  EXPECT_NEAR(world->input().getTouch(1).position.x, 260.0f, 1.0f);
+}
+
+TEST_F(Bridge, ThePressesOfTheWindowsOwnUiStayThere) {
+  bridge.handle(mouse(SDL_MOUSEBUTTONDOWN, buttonCentre()), *world, map, /*uiWantsMouse=*/true, false);
+  frame();
+  EXPECT_EQ(world->input().touchCount(), 0);
+  bridge.handle(key(SDL_KEYDOWN, SDL_SCANCODE_W, SDLK_w), *world, map, false, /*uiWantsKeys=*/true);
+  frame();
+  EXPECT_FALSE(world->input().getKey("w"));
+}
+
+TEST_F(Bridge, TheWheelPinchesOverThreeFrames) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEWHEEL;
+  e.wheel.y = 1;
+  e.wheel.preciseY = 1.0f;
+  send(e);
+  frame();
+  ASSERT_EQ(world->input().touchCount(), 2);
+  auto spread = [&] { return std::abs(world->input().getTouch(1).position.x - world->input().getTouch(0).position.x); };
+  EXPECT_FLOAT_EQ(spread(), 200.0f);
+  frame();
+  EXPECT_FLOAT_EQ(spread(), 200.0f + kPinchPerNotch);
+  frame();
+  EXPECT_EQ(world->input().touchCount(), 0);
+}
+
+TEST_F(Bridge, KeysDriveTheStickAsADragWould) {
+  wintest::TestStick* stick = wintest::addStick(*world, "HUD");
+  world->stepHeadless();
+  send(key(SDL_KEYDOWN, SDL_SCANCODE_D, SDLK_d));
+  send(key(SDL_KEYDOWN, SDL_SCANCODE_W, SDLK_w));
+  EXPECT_NEAR(bridge.stickVector().x, std::sqrt(0.5f), 1e-6f);
+  frame();  // the finger goes down at the press point
+  EXPECT_EQ(stick->downs, 1);
+  EXPECT_EQ(stick->centre, stick->stickPressPoint());
+  frame();  // and drags
+  EXPECT_NEAR(stick->input.x, std::sqrt(0.5f), 1e-4f);
+  EXPECT_NEAR(stick->input.y, std::sqrt(0.5f), 1e-4f);
+  EXPECT_NEAR(world->input().getAxis("Horizontal"), std::sqrt(0.5f), 1e-6f);
+  EXPECT_TRUE(world->input().getKey("d"));
+  send(key(SDL_KEYUP, SDL_SCANCODE_W, SDLK_w));
+  send(key(SDL_KEYUP, SDL_SCANCODE_D, SDLK_d));
+  frame();
+  frame();
+  EXPECT_EQ(stick->input, Vec2(0.0f));
+  EXPECT_FALSE(bridge.stickFingerDown());
+  EXPECT_EQ(world->input().touchCount(), 0);
+}
+
+TEST_F(Bridge, TheGamepadStickHasADeadZoneAndPointsUp) {
+  wintest::TestStick* stick = wintest::addStick(*world, "HUD");
+  world->stepHeadless();
+  SDL_Event e{};
+  e.type = SDL_CONTROLLERAXISMOTION;
+  e.caxis.axis = SDL_CONTROLLER_AXIS_LEFTY;
+  e.caxis.value = -3000;  // a resting stick
+  send(e);
+  EXPECT_EQ(bridge.stickVector(), Vec2(0.0f));
+  e.caxis.value = -32767;  // pushed away from the player: up
+  send(e);
+  frame();
+  frame();
+  EXPECT_NEAR(stick->input.y, 1.0f, 1e-4f);
+  EXPECT_NEAR(stick->input.x, 0.0f, 1e-4f);
+}
+
+TEST_F(Bridge, TheGamepadsAPressesTheFocusedPopupsBuyButton) {
+  EXPECT_EQ(focusedButton(*world), button);  // the only button of its group
+  SDL_Event a{};
+  a.type = SDL_CONTROLLERBUTTONDOWN;
+  a.cbutton.button = SDL_CONTROLLER_BUTTON_A;
+  send(a);
+  frame();
+  frame();
+  frame();
+  EXPECT_EQ(button->clickCount(), 1);
+
+  engine::Object* hud = world->findByPath("HUD");
+  auto addButton = [&](engine::Object* parent, const std::string& name, Vec2 at, const char* sprite = "button") {
+    engine::Object* o = world->createObject(name, parent);
+    auto* rt = o->addComponent<engine::RectTransform>();
+    rt->anchorMin = rt->anchorMax = Vec2(0.5f);
+    rt->anchoredPosition = at;
+    rt->sizeDelta = Vec2(200, 100);
+    o->addComponent<engine::Image>()->sprite = sprite;
+    return o->addComponent<engine::Button>();
+  };
+  auto addGroup = [&](const std::string& name) {
+    engine::Object* g = world->createObject(name, hud);
+    auto* rt = g->addComponent<engine::RectTransform>();
+    rt->anchorMin = Vec2(0.0f);
+    rt->anchorMax = Vec2(1.0f);
+    rt->sizeDelta = Vec2(0.0f);
+    return g;
+  };
+  // A screen of two buttons and no close button is no popup: A presses nothing.
+  engine::Object* screen = addGroup("GamePlayScreen");
+  addButton(screen, "SettingsButton", Vec2(-200, 600));
+  addButton(screen, "StoreButton", Vec2(200, 600));
+  world->stepHeadless();
+  EXPECT_EQ(focusedButton(*world), nullptr);
+  // A popup: its button that does not close it, even drawn under the close button.
+  engine::Object* popup = addGroup("Lion_Upgrade");
+  engine::Button* upgrade = addButton(popup, "Lion_Upgrade_Button", Vec2(0, -300));
+  addButton(popup, "LandClose", Vec2(300, 300), "close");
+  world->stepHeadless();
+  EXPECT_EQ(focusedButton(*world), upgrade);
+  send(a);
+  frame();
+  frame();
+  EXPECT_EQ(upgrade->clickCount(), 1);
+  // One named for buying wins.
+  engine::Button* buy = addButton(popup, "BuyButton", Vec2(0, 0));
+  addButton(popup, "CloseButton", Vec2(-300, 300), "close");
+  world->stepHeadless();
+  EXPECT_EQ(focusedButton(*world), buy);
+}
+
+TEST(WindowUnit, InTheZooTheOpenPadPopupsBuyButtonIsFocused) {
+  auto scene = wintest::sourceDir() / "assets/scenes/zoo.json";
+  if (!std::filesystem::exists(scene)) GTEST_SKIP() << "no zoo scene";
+  wintest::registerOnce();
+  zooapp::Session session(wintest::sessionOptions(scene, 540, 960));
+  std::string problems;
+  ASSERT_TRUE(session.start(problems)) << problems;
+  std::vector<zooapp::ParseError> errors;
+  auto script = zooapp::parseScript("frames 1\nactivate LionPlace/lionLandShop\nteleport LionPlace/lionLandShop\nwait 0.6\n"
+                                    "expect HUD/Popups/Lion_Upgrade.activeInHierarchy == true\n",
+                                    errors);
+  ASSERT_TRUE(script);
+  std::ostringstream out, err;
+  zooapp::ScriptRunner runner(session, out, err);
+  ASSERT_EQ(runner.run(*script), 0) << err.str();
+  engine::Button* b = focusedButton(*session.world());
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->gameObject().name, "Lion_Upgrade_Button");
+}
+
+TEST_F(Bridge, ARestartedWorldStartsWithNothingHeld) {
+  send(mouse(SDL_MOUSEBUTTONDOWN, Vec2(50, 50)));
+  frame();
+  EXPECT_TRUE(bridge.mouseFingerDown());
+  std::string problems;
+  ASSERT_TRUE(session->restart(problems)) << problems;
+  world = session->world();
+  frame();
+  EXPECT_FALSE(bridge.mouseFingerDown());
+  EXPECT_EQ(world->input().touchCount(), 0);
+}
+
+TEST(WindowUnit, KeyNamesAreTheEnginesNames) {
+  EXPECT_EQ(keyName(SDLK_w), "w");
+  EXPECT_EQ(keyName(SDLK_LEFT), "left");
+  EXPECT_EQ(keyName(SDLK_SPACE), "space");
+  EXPECT_EQ(keyName(SDLK_LSHIFT), "left shift");
+}
+
+// ---- devices without hardware ------------------------------------------------------------------------
+
+TEST(WindowUnit, RumbleRecordsEveryCueAndScalesByLength) {
+  engine::RecordingVibration recorder;
+  RumbleVibration rumble;
+  rumble.setRecorder(&recorder);
+  rumble.pulse(15);
+  rumble.pattern({0, 5, 5, 5}, -1);
+  rumble.defaultVibration();
+  rumble.cancel();
+  rumble.update();
+  ASSERT_EQ(recorder.calls().size(), 4u);
+  EXPECT_EQ(recorder.calls()[0], (engine::VibrationCall{"pulse", 15, {}, -1}));
+  EXPECT_EQ(recorder.calls()[1], (engine::VibrationCall{"pattern", 0, {0, 5, 5, 5}, -1}));
+  EXPECT_EQ(recorder.calls()[2].kind, "default");
+  EXPECT_EQ(recorder.calls()[3].kind, "cancel");
+  EXPECT_LT(RumbleVibration::pulseStrength(15), RumbleVibration::pulseStrength(25));
+  EXPECT_LE(RumbleVibration::pulseStrength(1000), 1.0f);
+}
+
+TEST(WindowUnit, AudioWithoutADeviceRecordsAndPlaysNothing) {
+  engine::RecordingAudio recorder;
+  SdlAudioOutput audio;  // SDL audio is not initialised here
+  EXPECT_FALSE(audio.deviceOpen());
+  audio.setRecorder(&recorder);
+  audio.play(engine::AudioPlayEvent{3, "Coin", 1.0f, true, false, 0.5});
+  audio.stop(3);
+  ASSERT_EQ(recorder.events().size(), 2u);
+  EXPECT_EQ(recorder.events()[0].kind, "play");
+  EXPECT_EQ(recorder.events()[1].kind, "stop");
+  EXPECT_EQ(audio.voiceCount(), 0);
+}
+
+TEST(WindowUnit, PlayWithoutADisplaySaysSoInOneLine) {
+  auto r = wintest::runCommand("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + wintest::zooBinary() +
+                               " play --scene " + wintest::quoted(wintest::demoScene()) + " 2>&1");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+  EXPECT_NE(r.out.find("no display"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("zoo run"), std::string::npos) << r.out;
+  EXPECT_EQ(wintest::runCommand(wintest::zooBinary() + " play --help >/dev/null").status, 0);
+}
+
+}  // namespace
