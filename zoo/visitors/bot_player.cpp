@@ -22,20 +22,10 @@ Obj waypoint(const Points& path, int i) {
   return path[static_cast<std::size_t>(i)];
 }
 
-// The first animator on the object or below it, skipping switched-off objects. Searched by the objects'
-// own active flags: while a new visitor wakes, its children are not marked active in the hierarchy yet.
-engine::Animator* firstAnimator(const engine::Object& o) {
-  if (auto* a = o.getComponent<engine::Animator>()) return a;
-  for (const auto& child : o.children())
-    if (child->activeSelf())
-      if (engine::Animator* a = firstAnimator(*child)) return a;
-  return nullptr;
-}
-
 }  // namespace
 
 void BotPlayer::awake() {
-  anim = firstAnimator(gameObject());
+  anim = gameObject().getComponentInChildren<engine::Animator>();
   if (const PlayerController* pc = PlayerController::Instance.get()) chooseRoute(*pc);
   CurrentPathPoint = 0;
   CurrentPathTrans = waypoint(Path, 0);
