@@ -89,6 +89,14 @@ void CapsuleCollider::fields(FieldVisitor& v) {
   v("direction", direction);
 }
 
+Rigidbody::~Rigidbody() {
+  if (physics_) physics_->remove(*this);
+}
+
+void Rigidbody::onAttached() {
+  if (!physics_ && !gameObject().isTemplate()) world().physics().add(*this);
+}
+
 void Rigidbody::fields(FieldVisitor& v) {
   v("useGravity", useGravity);
   v("isKinematic", isKinematic);
@@ -154,6 +162,19 @@ Physics::Physics(World& world) : world_(world) {}
 
 Physics::~Physics() {
   for (Collider* c : colliders_) c->physics_ = nullptr;
+  for (Rigidbody* b : rigidbodies_) b->physics_ = nullptr;
+}
+
+void Physics::add(Rigidbody& b) {
+  if (b.physics_) return;
+  b.physics_ = this;
+  rigidbodies_.push_back(&b);
+}
+
+void Physics::remove(Rigidbody& b) {
+  if (b.physics_ != this) return;
+  std::erase(rigidbodies_, &b);
+  b.physics_ = nullptr;
 }
 
 void Physics::add(Collider& c) {
@@ -195,8 +216,10 @@ std::vector<Object*> Physics::recipientsOf(const Collider& c) {
 }
 
 void Physics::integrateBodies(float h) {
-  for (Component* comp : world_.liveComponents()) {
-    auto* rb = dynamic_cast<Rigidbody*>(comp);
+  // A body's hooks may add or remove bodies: walk a snapshot.
+  std::vector<Ref<Rigidbody>> bodies(rigidbodies_.begin(), rigidbodies_.end());
+  for (auto& ref : bodies) {
+    Rigidbody* rb = ref.get();
     if (!rb || rb->isKinematic || !rb->isActiveAndEnabled()) continue;
     if (rb->useGravity) rb->velocity += gravity * h;
     if (math::sqrMagnitude(rb->velocity) == 0.0f) continue;
@@ -236,9 +259,9 @@ unsigned Physics::resolveCapsule(geom::Capsule& capsule, const Object* ignoreBod
     geom::Aabb box = geom::bounds(capsule);
     for (Collider* other : colliders_) {
       if (other->isTrigger || !colliderLive(*other)) continue;
-      if (ignoreBody && other->bodyObject() == ignoreBody) continue;
       Shape s = other->worldShape();
       if (!box.overlaps(std::visit([](const auto& sh) { return geom::bounds(sh); }, s))) continue;
+      if (ignoreBody && other->bodyObject() == ignoreBody) continue;
       geom::Contact ct = std::visit(
           [&](const auto& sh) -> geom::Contact { return geom::penetration(capsule, sh); }, s);
       if (!ct.hit || ct.depth <= 0.0f) continue;
@@ -261,12 +284,15 @@ void Physics::step(float h) {
 
   // Broad phase over every live collider, then the narrow test for pairs that can report.
   std::vector<Collider*> live;
+  std::vector<Object*> bodies;  // each live collider's body object, looked up once per step
   live.reserve(colliders_.size());
+  bodies.reserve(colliders_.size());
   broadphase_.clear();
   for (Collider* c : colliders_) {
     if (!colliderLive(*c)) continue;
     broadphase_.add(static_cast<std::uint32_t>(live.size()), c->worldBounds());
     live.push_back(c);
+    bodies.push_back(c->bodyObject());
   }
   pairs_.clear();
   broadphase_.findPairs(pairs_);
@@ -277,8 +303,8 @@ void Physics::step(float h) {
     Collider* a = live[i];
     Collider* b = live[j];
     if (!a->isTrigger && !b->isTrigger) continue;
-    Object* bodyA = a->bodyObject();
-    Object* bodyB = b->bodyObject();
+    Object* bodyA = bodies[i];
+    Object* bodyB = bodies[j];
     if (!bodyA && !bodyB) continue;
     if (bodyA && bodyA == bodyB) continue;
     if (!shapesOverlap(a->worldShape(), b->worldShape())) continue;

@@ -88,7 +88,15 @@ class Rigidbody final : public Component {
   bool isKinematic = false;
   float mass = 1.0f;
   Vec3 velocity{0.0f};
+  ~Rigidbody() override;
   void fields(FieldVisitor& v) override;
+
+ protected:
+  void onAttached() override;
+
+ private:
+  friend class Physics;
+  Physics* physics_ = nullptr;
 };
 
 enum CollisionFlags : unsigned { kCollidedNone = 0, kCollidedSides = 1, kCollidedAbove = 2, kCollidedBelow = 4 };
@@ -145,6 +153,8 @@ class Physics {
 
   void add(Collider& c);
   void remove(Collider& c);
+  void add(Rigidbody& b);
+  void remove(Rigidbody& b);
   // Forgets the contacts of a collider without sending exits (it was disabled or deactivated).
   void dropContacts(const Collider& c);
 
@@ -174,6 +184,7 @@ class Physics {
   World& world_;
   std::uint32_t nextId_ = 1;
   std::vector<Collider*> colliders_;
+  std::vector<Rigidbody*> rigidbodies_;
   struct Contact {
     Ref<Collider> a, b;  // a is the first side
   };

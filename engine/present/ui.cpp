@@ -109,6 +109,16 @@ void Canvas::fitToScreen() {
 
 void Canvas::awake() { fitToScreen(); }
 
+void Canvas::onAttached() {
+  if (registered_ || gameObject().isTemplate()) return;
+  world().events().addCanvas(*this);
+  registered_ = true;
+}
+
+Canvas::~Canvas() {
+  if (registered_) world().events().removeCanvas(*this);
+}
+
 void Graphic::graphicFields(FieldVisitor& v) {
   v("color", color);
   v("raycastTarget", raycastTarget);
@@ -265,12 +275,13 @@ void InputField::submit(const std::string& value) {
 // ---- event system -------------------------------------------------------------------------------
 
 void EventSystem::refreshCanvases() {
-  for (Canvas* c : world_.findObjectsOfType<Canvas>()) c->fitToScreen();
+  for (Canvas* c : canvases_)
+    if (c->isActiveAndEnabled()) c->fitToScreen();
 }
 
 std::vector<Object*> EventSystem::uiDrawOrder() const {
   std::vector<Canvas*> canvases;
-  for (Canvas* c : world_.findObjectsOfType<Canvas>()) {
+  for (Canvas* c : canvases_) {
     if (c->renderMode != CanvasMode::ScreenSpaceOverlay || !c->isActiveAndEnabled()) continue;
     Object* p = c->gameObject().parent();
     if (p && p->getComponentInParent<Canvas>()) continue;

@@ -86,6 +86,13 @@ class Canvas final : public Component {
   void fitToScreen();
   void awake() override;
   void fields(FieldVisitor& v) override;
+  ~Canvas() override;
+
+ protected:
+  void onAttached() override;
+
+ private:
+  bool registered_ = false;
 };
 
 // Something drawn on a canvas; a pointer press can hit it when raycastTarget is set.
@@ -203,6 +210,10 @@ class EventSystem {
   void process();
   // Re-fits every root screen-space canvas to the screen.
   void refreshCanvases();
+  void addCanvas(Canvas& c) { canvases_.push_back(&c); }
+  void removeCanvas(Canvas& c) { std::erase(canvases_, &c); }
+  // Every canvas of the scene, active or not, in creation order.
+  const std::vector<Canvas*>& canvases() const { return canvases_; }
 
   // The topmost UI object under a screen point that a pointer press can hit, or null.
   Object* raycastUi(Vec2 screen) const;
@@ -225,6 +236,7 @@ class EventSystem {
 
   World& world_;
   std::vector<Press> presses_;
+  std::vector<Canvas*> canvases_;
 };
 
 }  // namespace engine
