@@ -77,23 +77,22 @@ int checkSceneCommand(const std::filesystem::path& file) {
     std::cerr << file.string() << ": cannot read the file\n";
     return 1;
   }
-  engine::Json doc;
-  try {
-    doc = engine::Json::parse(text);
-  } catch (const engine::Json::parse_error& e) {
-    std::cerr << file.string() << ": not valid JSON: " << e.what() << "\n";
+  auto report = [&](const std::vector<engine::FieldProblem>& problems) {
+    for (const auto& p : problems)
+      std::cerr << file.string() << ":" << (p.path.empty() ? "" : p.path) << ": " << p.message << "\n";
+    std::cerr << problems.size() << " problem(s)\n";
     return 1;
-  }
+  };
+  engine::Json doc;
+  std::vector<engine::FieldProblem> parseProblems;
+  if (!engine::parseSceneText(text, doc, parseProblems)) return report(parseProblems);
   engine::HeadlessOptions ho;
   ho.logToFile = false;
   engine::HeadlessServices services(ho);
   engine::SceneLoad r = engine::checkScene(doc, services.platform());
-  if (!r.problems.empty()) {
-    for (const auto& p : r.problems)
-      std::cerr << file.string() << ":" << (p.path.empty() ? "" : p.path) << ": " << p.message << "\n";
-    std::cerr << r.problems.size() << " problem(s)\n";
-    return 1;
-  }
+  // Keys given twice come first: they are found while parsing.
+  r.problems.insert(r.problems.begin(), parseProblems.begin(), parseProblems.end());
+  if (!r.problems.empty()) return report(r.problems);
   std::cout << file.string() << ": ok: " << r.summary.objects << " objects (" << r.summary.templates
             << " templates), " << r.summary.components << " components, " << r.summary.materials << " materials, "
             << r.summary.clips << " clips\n";

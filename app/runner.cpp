@@ -34,10 +34,23 @@ double toNumber(const std::string& s) {
   return d;
 }
 
-Json literal(const std::string& text) {
+// A value as written in a script: JSON, or text when it is not JSON. A quoted word is text: the quotes
+// the script's word splitting removed are those of a JSON string ("42" is the text 42, not a number).
+Json literal(const Command& c, std::size_t arg) {
+  const std::string& text = c.args[arg];
+  if (c.isQuoted(arg)) return Json(text);
   Json j = Json::parse(text, nullptr, false);
   if (j.is_discarded()) return Json(text);
   return j;
+}
+
+// The index inside "[...]": digits only, so that "[x]" or "[1.5]" is an error instead of element 0 or 1.
+long parseIndex(const std::string& digits, const std::string& whole) {
+  long i = 0;
+  auto [p, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), i);
+  if (digits.empty() || ec != std::errc() || p != digits.data() + digits.size() || i < 0)
+    throw StepError{"'" + whole + "': [" + digits + "] is not an index (0, 1, 2...)"};
+  return i;
 }
 
 engine::Component* firstComponentNamed(World& w, std::string_view type, bool preferActive = true) {
@@ -124,7 +137,7 @@ Object* resolveRef(World& w, const std::string& text) {
     long index = -1;
     if (std::size_t br = field.find('['); br != std::string::npos) {
       if (field.back() != ']') throw StepError{"'" + text + "': unclosed ["};
-      index = static_cast<long>(toNumber(field.substr(br + 1, field.size() - br - 2)));
+      index = parseIndex(field.substr(br + 1, field.size() - br - 2), text);
       field = field.substr(0, br);
     }
     engine::Component* c = firstComponentNamed(w, type);
@@ -200,8 +213,8 @@ Json descend(Json v, std::string path, const std::string& whole) {
     } else if (path[0] == '[') {
       std::size_t close = path.find(']');
       if (close == std::string::npos) throw StepError{"'" + whole + "': unclosed ["};
-      long i = static_cast<long>(toNumber(path.substr(1, close - 1)));
-      if (!v.is_array() || i < 0 || static_cast<std::size_t>(i) >= v.size())
+      long i = parseIndex(path.substr(1, close - 1), whole);
+      if (!v.is_array() || static_cast<std::size_t>(i) >= v.size())
         throw StepError{"'" + whole + "': index " + std::to_string(i) + " is out of range"};
       v = v[static_cast<std::size_t>(i)];
       path = path.substr(close + 1);
@@ -219,7 +232,10 @@ bool endsWith(const std::string& s, const std::string& suffix) {
 bool compare(const Json& actual, const std::string& op, const Json& expected) {
   if (actual.is_number() && expected.is_number()) {
     double a = actual.get<double>(), b = expected.get<double>();
-    double tol = 1e-5 * std::max(1.0, std::max(std::abs(a), std::abs(b)));
+    // Floats compare with a relative tolerance; two integers exactly (a tolerance relative to 100000
+    // would let 100001 pass for it).
+    bool integers = actual.is_number_integer() && expected.is_number_integer();
+    double tol = integers ? 0.0 : 1e-5 * std::max(1.0, std::max(std::abs(a), std::abs(b)));
     bool eq = std::abs(a - b) <= tol;
     if (op == "==") return eq;
     if (op == "!=") return !eq;
@@ -391,7 +407,8 @@ void ScriptRunner::execute(const Command& c) {
       case engine::ArgKind::Float: {
         float v = 0;
         auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-        if (text.empty() || ec != std::errc() || p != text.data() + text.size()) throw StepError{method + " takes a number"};
+        if (text.empty() || ec != std::errc() || p != text.data() + text.size() || !std::isfinite(v))
+          throw StepError{method + " takes a number"};
         arg = v;
         break;
       }
@@ -416,14 +433,14 @@ void ScriptRunner::execute(const Command& c) {
     std::size_t dot = fieldPath.find('.');
     engine::Component* comp = componentOn(*o, fieldPath.substr(0, dot));
     if (fieldPath.substr(dot + 1) == "enabled") {
-      Json v = literal(a[1]);
+      Json v = literal(c, 1);
       if (!v.is_boolean()) throw StepError{"enabled takes true or false"};
       comp->setEnabled(v.get<bool>());
       return;
     }
     engine::SceneRefResolver refs(w);
     std::string err;
-    if (!engine::setField(*comp, fieldPath.substr(dot + 1), literal(a[1]), refs, err)) throw StepError{err};
+    if (!engine::setField(*comp, fieldPath.substr(dot + 1), literal(c, 1), refs, err)) throw StepError{err};
   } else if (n == "activate" || n == "deactivate") {
     World& w = world(c);
     resolveRef(w, a[0])->setActive(n == "activate");
@@ -437,8 +454,10 @@ void ScriptRunner::execute(const Command& c) {
     stickFinger_ = -1;
     if (!session_.restart(problems)) throw StepError{"the scene did not load again:\n" + problems};
   } else if (n == "clock") {
-    double hours = toNumber(a[0]);
-    session_.services().clock.advance(std::chrono::seconds(std::llround(hours * 3600.0)));
+    // Clamped before rounding: llround of a value beyond 64 bits is unspecified (in practice the most
+    // negative number, which would send "+1e30" into the past). The clock saturates at its ends.
+    double seconds = std::clamp(toNumber(a[0]) * 3600.0, -9.0e18, 9.0e18);
+    session_.services().clock.advance(std::chrono::seconds(std::llround(seconds)));
   } else if (n == "screen") {
     World& w = world(c);
     w.screen().width = std::max(1, static_cast<int>(toNumber(a[0])));
@@ -505,7 +524,7 @@ void ScriptRunner::execute(const Command& c) {
     auto& svc = session_.services();
     const std::string& lhs = a[0];
     const std::string& op = a[a.size() - 2];
-    Json expected = literal(a.back());
+    Json expected = literal(c, a.size() - 1);
     Json actual;
     if (a.size() == 4) {
       if (lhs == "log.count") actual = svc.log.count(a[1]);

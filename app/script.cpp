@@ -1,6 +1,7 @@
 #include "app/script.hpp"
 
 #include <charconv>
+#include <cmath>
 #include <fstream>
 #include <ostream>
 #include <map>
@@ -53,7 +54,8 @@ bool isNumber(const std::string& s, bool allowSign = true) {
   }
   double d = 0;
   auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), d);
-  return ec == std::errc() && p == t.data() + t.size();
+  // from_chars reads "nan" and "inf" too; no command takes those.
+  return ec == std::errc() && p == t.data() + t.size() && std::isfinite(d);
 }
 
 bool isCount(const std::string& s) {
@@ -133,11 +135,18 @@ std::optional<Script> parseScript(const std::string& text, std::vector<ParseErro
     // reference such as #Player is a '#' directly followed by the tag).
     std::string line;
     bool inQuote = false;
+    bool escaped = false;  // the previous character inside quotes was an escaping backslash
     std::size_t first = raw.find_first_not_of(" \t");
     if (first != std::string::npos && raw[first] == '#') raw.clear();  // a whole-line comment
     for (std::size_t i = 0; i < raw.size(); ++i) {
       char ch = raw[i];
-      if (ch == '"' && (i == 0 || raw[i - 1] != '\\')) inQuote = !inQuote;
+      if (inQuote && escaped) {
+        escaped = false;
+        line += ch;
+        continue;
+      }
+      if (inQuote && ch == '\\') escaped = true;
+      else if (ch == '"') inQuote = !inQuote;
       bool wordStart = i == 0 || raw[i - 1] == ' ' || raw[i - 1] == '\t';
       bool commentMark = ch == '#' && wordStart && (i + 1 >= raw.size() || raw[i + 1] == ' ' || raw[i + 1] == '\t' ||
                                                     raw[i + 1] == '#' || raw[i + 1] == '!');
@@ -145,7 +154,8 @@ std::optional<Script> parseScript(const std::string& text, std::vector<ParseErro
       line += ch;
     }
     std::vector<std::string> words;
-    if (!splitWords(line, words)) {
+    std::vector<bool> quoted;
+    if (!splitWords(line, words, &quoted)) {
       errors.push_back({lineNo, "unterminated quote"});
       continue;
     }
@@ -156,6 +166,7 @@ std::optional<Script> parseScript(const std::string& text, std::vector<ParseErro
     while (!c.text.empty() && (c.text.back() == ' ' || c.text.back() == '\t' || c.text.back() == '\r')) c.text.pop_back();
     c.name = words[0];
     c.args.assign(words.begin() + 1, words.end());
+    c.quoted.assign(quoted.begin() + 1, quoted.end());
     std::string err = checkCommand(c);
     if (!err.empty()) {
       errors.push_back({lineNo, err});

@@ -13,6 +13,8 @@ struct Command {
   std::string text;               // the line as written, without comment
   std::string name;               // the command word
   std::vector<std::string> args;  // words after it; quoted words keep their text without the quotes
+  std::vector<bool> quoted;       // for each argument: whether it was written in quotes
+  bool isQuoted(std::size_t i) const { return i < quoted.size() && quoted[i]; }
 };
 
 struct ParseError {

@@ -26,14 +26,15 @@ bool Session::start(std::string& problems) {
   // The wall clock keeps its offset across restarts, as a device clock would.
   if (clockOffset_.count() != 0) services_->clock.advance(clockOffset_);
   if (configure_) configure_(*services_);
-  engine::SceneLoad load = engine::loadSceneFile(options_.scene, services_->platform(), options_.seed);
+  engine::Platform platform = services_->platform();
+  platform.screenWidth = options_.screenWidth;  // known before the scene's first hooks run
+  platform.screenHeight = options_.screenHeight;
+  engine::SceneLoad load = engine::loadSceneFile(options_.scene, platform, options_.seed);
   if (!load.ok()) {
     problems = engine::formatProblems(load.problems);
     return false;
   }
   world_ = std::move(load.world);
-  world_->screen().width = options_.screenWidth;
-  world_->screen().height = options_.screenHeight;
   ++starts_;
   return true;
 }

@@ -32,7 +32,8 @@ class Session {
 
   // Builds services and world; false with the scene's problems when it does not load.
   bool start(std::string& problems);
-  // The app quits: quit event, flush, tear-down. The world stays readable for dumps.
+  // The app quits: quit event, flush, tear-down. The services (prefs, log, analytics, recorders) stay
+  // readable for dumps; the scene's objects are gone.
   void quit();
   bool restart(std::string& problems);
 

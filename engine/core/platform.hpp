@@ -30,6 +30,8 @@ struct Platform {
   std::string appVersion = "0.0.0";   // the application's version text
   std::string platformName = "Linux"; // e.g. "Linux", "IPhonePlayer", "Android"
   bool touchSupported = false;        // whether the device reports touches of its own
+  int screenWidth = 1080;             // the screen a new world starts with, in pixels
+  int screenHeight = 1920;
 };
 
 }  // namespace engine

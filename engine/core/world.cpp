@@ -42,6 +42,8 @@ World::World(const Platform& platform, std::uint64_t seed)
       input_(std::make_unique<Input>()),
       events_(std::make_unique<EventSystem>(*this)),
       tweens_(std::make_unique<Tweens>(*this)) {
+  screen_.width = platform.screenWidth > 0 ? platform.screenWidth : screen_.width;
+  screen_.height = platform.screenHeight > 0 ? platform.screenHeight : screen_.height;
   std::vector<void (*)()> resets;
   {
     std::lock_guard lock(staticResetsMutex());

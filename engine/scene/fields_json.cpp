@@ -289,11 +289,18 @@ class ValueReader final : public FieldVisitor {
     }
     V tmp = v;
     for (int i = 0; i < n; ++i) {
-      if (!node_[static_cast<std::size_t>(i)].is_number()) {
+      const Json& e = node_[static_cast<std::size_t>(i)];
+      if (!e.is_number()) {
         fail(what ? what : "expected an array of " + std::to_string(n) + " numbers");
         return false;
       }
-      tmp[i] = node_[static_cast<std::size_t>(i)].get<float>();
+      // A double beyond the float range has no float value (the conversion is undefined).
+      double d = e.get<double>();
+      if (!std::isfinite(d) || std::abs(d) > static_cast<double>(std::numeric_limits<float>::max())) {
+        fail("the number is out of float range");
+        return false;
+      }
+      tmp[i] = static_cast<float>(d);
     }
     v = tmp;
     return true;

@@ -1,6 +1,8 @@
 #include "engine/scene/scene_loader.hpp"
 
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <sstream>
 
@@ -10,6 +12,14 @@
 namespace engine {
 
 namespace {
+
+// A JSON number as a float; false when it is beyond the float range (the conversion would be undefined).
+bool floatValue(const Json& j, float& out) {
+  double d = j.get<double>();
+  if (!std::isfinite(d) || std::abs(d) > static_cast<double>(std::numeric_limits<float>::max())) return false;
+  out = static_cast<float>(d);
+  return true;
+}
 
 struct PendingComponent {
   Component* component;
@@ -128,7 +138,12 @@ class Builder {
       problem(path + "/" + key, "expected an array of 3 numbers");
       return false;
     }
-    out = Vec3((*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>());
+    for (int i = 0; i < 3; ++i) {
+      if (!floatValue((*it)[static_cast<std::size_t>(i)], out[i])) {
+        problem(path + "/" + key, "the number is out of float range");
+        return false;
+      }
+    }
     return true;
   }
 
@@ -142,7 +157,9 @@ class Builder {
       else problem(path + "/tag", "expected a string");
     }
     if (auto l = o.find("layer"); l != o.end()) {
-      if (l->is_number_integer() && l->get<int>() >= 0 && l->get<int>() <= 31) obj.layer = l->get<int>();
+      // Read as 64 bits: a narrowing read would wrap 4294967296 round to layer 0.
+      if (l->is_number_integer() && l->get<std::int64_t>() >= 0 && l->get<std::int64_t>() <= 31)
+        obj.layer = static_cast<int>(l->get<std::int64_t>());
       else problem(path + "/layer", "expected a layer number 0..31");
     }
     Vec3 v;
@@ -162,6 +179,10 @@ class Builder {
     }
     if (auto ch = o.find("children"); ch != o.end()) {
       if (!ch->is_array()) return problem(path + "/children", "expected an array");
+      // Building, walking and tearing down the tree recurse once per level: a file nesting its objects
+      // without end must be a problem, not a stack overflow.
+      if (!ch->empty() && depth_ >= kMaxDepth)
+        return problem(path + "/children", "objects may nest at most " + std::to_string(kMaxDepth) + " levels deep");
       std::set<std::string> names;
       for (std::size_t i = 0; i < ch->size(); ++i) {
         const Json& c = (*ch)[i];
@@ -171,7 +192,9 @@ class Builder {
         if (!names.insert(name).second)
           problem(cpath + "/name", "two children of '" + obj.name + "' are named '" + name + "'");
         Object* child = world_.createChild(obj, name);
+        ++depth_;
         fill(*child, c, cpath, templateRoot);
+        --depth_;
       }
     }
   }
@@ -227,8 +250,9 @@ class Builder {
         if (it->is_string()) c->file = it->get<std::string>();
         else problem(path + "/file", "expected a string");
       } else if (k == "length") {
-        if (it->is_number() && it->get<double>() >= 0.0) c->length = it->get<float>();
-        else problem(path + "/length", "expected a length in seconds, 0 or more");
+        if (!it->is_number() || it->get<double>() < 0.0)
+          problem(path + "/length", "expected a length in seconds, 0 or more");
+        else if (!floatValue(*it, c->length)) problem(path + "/length", "the number is out of float range");
       } else if (k.empty() || k[0] != '_') {
         problem(path + "/" + k, "unknown clip key '" + k + "' (file, length)");
       }
@@ -242,6 +266,8 @@ class Builder {
   std::vector<FieldProblem>& problems_;
   SceneSummary& summary_;
   std::vector<PendingComponent> pending_;
+  static constexpr int kMaxDepth = 256;
+  int depth_ = 0;  // levels of children above the object being filled
 };
 
 SceneLoad build(const Json& document, const Platform& platform, std::uint64_t seed, const ComponentRegistry& registry,
@@ -256,6 +282,8 @@ SceneLoad build(const Json& document, const Platform& platform, std::uint64_t se
     if (k != "assets" && k != "templates" && k != "objects" && k != "name" && (k.empty() || k[0] != '_'))
       out.problems.push_back({"/" + k, "unknown scene key '" + k + "' (name, assets, templates, objects)"});
   }
+  if (auto n = document.find("name"); n != document.end() && !n->is_string())
+    out.problems.push_back({"/name", "expected a string"});
   auto world = std::make_unique<World>(platform, seed);
   world->beginLoading();
   Builder b(*world, registry, out.problems, out.summary);
@@ -286,6 +314,52 @@ SceneLoad checkScene(const Json& document, const Platform& platform, const Compo
   return r;
 }
 
+bool parseSceneText(const std::string& text, Json& out, std::vector<FieldProblem>& problems) {
+  // One level per open object or array: the key or index of the value being read in it.
+  struct Level {
+    bool object;
+    std::string key;
+    std::size_t index = 0;
+    std::set<std::string> keys;
+  };
+  std::vector<Level> levels;
+  auto pathTo = [&] {
+    std::string p;
+    for (const Level& l : levels) p += "/" + (l.object ? l.key : std::to_string(l.index));
+    return p;
+  };
+  auto valueDone = [&] {
+    if (!levels.empty() && !levels.back().object) ++levels.back().index;
+  };
+  Json::parser_callback_t watch = [&](int, Json::parse_event_t event, Json& parsed) {
+    switch (event) {
+      case Json::parse_event_t::object_start: levels.push_back({true, {}, 0, {}}); break;
+      case Json::parse_event_t::array_start: levels.push_back({false, {}, 0, {}}); break;
+      case Json::parse_event_t::key: {
+        Level& top = levels.back();
+        top.key = parsed.get<std::string>();
+        if (!top.keys.insert(top.key).second)
+          problems.push_back({pathTo(), "'" + top.key + "' is given twice here; names and keys must be unique"});
+        break;
+      }
+      case Json::parse_event_t::object_end:
+      case Json::parse_event_t::array_end:
+        levels.pop_back();
+        valueDone();
+        break;
+      case Json::parse_event_t::value: valueDone(); break;
+    }
+    return true;
+  };
+  try {
+    out = Json::parse(text, watch);
+  } catch (const Json::parse_error& e) {
+    problems.push_back({"", std::string("not valid JSON: ") + e.what()});
+    return false;
+  }
+  return true;
+}
+
 SceneLoad loadSceneFile(const std::filesystem::path& file, const Platform& platform, std::uint64_t seed,
                         const ComponentRegistry& registry) {
   SceneLoad out;
@@ -297,10 +371,15 @@ SceneLoad loadSceneFile(const std::filesystem::path& file, const Platform& platf
   std::stringstream ss;
   ss << in.rdbuf();
   Json doc;
-  try {
-    doc = Json::parse(ss.str());
-  } catch (const Json::parse_error& e) {
-    out.problems.push_back({"", std::string("not valid JSON: ") + e.what()});
+  std::vector<FieldProblem> textProblems;
+  if (!parseSceneText(ss.str(), doc, textProblems)) {
+    out.problems = std::move(textProblems);
+    return out;
+  }
+  if (!textProblems.empty()) {
+    // Keys given twice: the scene does not start; report them with whatever else is wrong.
+    out = checkScene(doc, platform, registry);
+    out.problems.insert(out.problems.begin(), textProblems.begin(), textProblems.end());
     return out;
   }
   return loadScene(doc, platform, seed, registry);

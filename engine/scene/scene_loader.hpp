@@ -49,9 +49,15 @@ struct SceneLoad {
 // enable) and is ready for its first frame; on failure no component hook has run.
 SceneLoad loadScene(const Json& document, const Platform& platform, std::uint64_t seed,
                     const ComponentRegistry& registry = ComponentRegistry::global());
-// Reads and parses the file first; a file that cannot be read or parsed is one problem at path "".
+// Reads and parses the file first; a file that cannot be read or parsed is one problem at path "", and
+// keys given twice in it are problems as well (see parseSceneText).
 SceneLoad loadSceneFile(const std::filesystem::path& file, const Platform& platform, std::uint64_t seed,
                         const ComponentRegistry& registry = ComponentRegistry::global());
+
+// Parses scene text. A parsed JSON object keeps only the last of two equal keys, so keys given twice
+// (two materials of one name, a field written twice) are found while parsing and added to `problems`
+// with their paths. False, with the place of the error, when the text is not JSON.
+bool parseSceneText(const std::string& text, Json& out, std::vector<FieldProblem>& problems);
 
 // Validation only: builds the scene without starting it and returns its problems.
 SceneLoad checkScene(const Json& document, const Platform& platform,

@@ -1,0 +1,535 @@
+// Tests of the script runner over a session: references, expectations, set and press with each kind
+// of argument, dumps, pause, the wall clock, restart on the same data folder.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/runner.hpp"
+#include "app/script.hpp"
+#include "app/session.hpp"
+#include "engine/core/world.hpp"
+#include "engine/scene/registry.hpp"
+#include "engine/services/analytics.hpp"
+
+namespace apptest {
+namespace {
+
+namespace fs = std::filesystem;
+using engine::Json;
+
+struct Leg {
+  int steps = 0;
+  std::vector<float> marks;
+  void fields(engine::FieldVisitor& v) {
+    v("steps", steps);
+    v("marks", marks);
+  }
+};
+
+// A component with fields of several kinds and callable methods of every argument kind; the methods
+// write to the log, the preference store, analytics and vibration.
+class Gadget : public engine::Component {
+  ENGINE_COMPONENT(Gadget)
+  int count = 0;
+  float speed = 0.0f;
+  bool on = false;
+  std::string label;
+  engine::Vec3 offset{0.0f};
+  engine::ObjectRef target;
+  std::vector<engine::ObjectRef> stops;
+  engine::Ref<Gadget> partner;
+  std::vector<Leg> legs;
+  int ticks = 0;
+  static inline int awakened = 0;  // gadgets woken in this world; a static field
+
+  void fields(engine::FieldVisitor& v) override {
+    v("count", count);
+    v("speed", speed);
+    v("on", on);
+    v("label", label);
+    v("offset", offset);
+    v("target", target);
+    v("stops", stops);
+    v("partner", partner);
+    v("legs", legs);
+    v("ticks", ticks);
+    v("awakened", awakened);
+  }
+  void awake() override { ++awakened; }
+  void update() override { ++ticks; }
+
+  void Add(int n) { count += n; }
+  void Scale(float f) { speed *= f; }
+  void Toggle(bool b) { on = b; }
+  void Say(std::string text) {
+    label = text;
+    world().log().info("gadget says " + text);
+  }
+  void Aim(engine::Object* o) { target = o; }
+  void Reset() { count = 0; }
+  void Save() { world().prefs().setInt("gadget.count", count); }
+  void Report(std::string level) { world().analytics().progressionEvent(engine::ProgressionStatus::Complete, level); }
+  void Buzz(int ms) { world().vibration().pulse(ms); }
+
+  static void methods(engine::MethodTable::Builder<Gadget>& m) {
+    m.add("Add", &Gadget::Add)
+        .add("Scale", &Gadget::Scale)
+        .add("Toggle", &Gadget::Toggle)
+        .add("Say", &Gadget::Say)
+        .add("Aim", &Gadget::Aim)
+        .add("Reset", &Gadget::Reset)
+        .add("Save", &Gadget::Save)
+        .add("Report", &Gadget::Report)
+        .add("Buzz", &Gadget::Buzz);
+  }
+};
+
+// Ghost comes first in the scene but is inactive; it shares the tag Crew with Shed. Spare's gadget is
+// disabled. Gate is the name of two objects.
+const char* kScene = R"({
+  "assets": { "clips": { "Chime": { "length": 0.5 } } },
+  "objects": [
+    { "name": "Ghost", "tag": "Crew", "active": false, "components": [ { "type": "Gadget", "label": "ghost" } ] },
+    { "name": "Pen", "position": [10, 0, 0],
+      "components": [ { "type": "Gadget", "count": 3, "speed": 0.5, "label": "pen", "offset": [1, 2, 3],
+                        "target": "Pen/Gate", "stops": ["Shed", "Pen/Gate"], "partner": "Shed/Door:Gadget",
+                        "legs": [ { "steps": 2, "marks": [0.25, 0.5] }, { "steps": 5 } ] } ],
+      "children": [ { "name": "Gate", "position": [1, 0, 0] } ] },
+    { "name": "Shed", "tag": "Crew", "position": [-5, 0, 2], "components": [ { "type": "Gadget", "label": "shed" } ],
+      "children": [ { "name": "Door", "components": [ { "type": "Gadget", "label": "door" } ] },
+                    { "name": "Gate" } ] },
+    { "name": "Closed", "tag": "Hidden", "active": false, "children": [ { "name": "Inside" } ] },
+    { "name": "Spare", "components": [ { "type": "Gadget", "label": "spare", "enabled": false } ] },
+    { "name": "Speaker", "components": [ { "type": "AudioSource", "clip": "Chime", "playOnAwake": false } ] }
+  ]
+})";
+
+// Gadgets on objects active in the scene: Pen, Shed, Door and Spare.
+constexpr int kActiveGadgets = 4;
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "zoo-runner-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path = pattern;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+
+class Runner : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    engine::registerEngineComponents();
+    engine::ComponentRegistry::global().add<Gadget>();
+    engine::addStaticReset([] { Gadget::awakened = 0; });
+  }
+
+  Runner() {
+    std::ofstream(dir.path / "scene.json") << kScene;
+    options.scene = dir.path / "scene.json";
+    options.dataDir = dir.path / "data";
+  }
+  void SetUp() override { start(); }
+
+  void start() {
+    session = std::make_unique<zooapp::Session>(options);
+    std::string problems;
+    ASSERT_TRUE(session->start(problems)) << problems;
+  }
+  // Runs a script on the session; out and err hold what it printed.
+  int run(const std::string& text) {
+    std::vector<zooapp::ParseError> errors;
+    auto script = zooapp::parseScript(text, errors);
+    EXPECT_TRUE(script) << (errors.empty() ? "" : errors[0].reason);
+    if (!script) return -1;
+    out.str("");
+    err.str("");
+    zooapp::ScriptRunner runner(*session, out, err);
+    int code = runner.run(*script);
+    failures = runner.failures();
+    return code;
+  }
+  // Runs lines that must all hold.
+  void expectAllHold(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& l : lines) text += l + "\n";
+    EXPECT_EQ(run(text), 0) << err.str();
+  }
+  // Runs lines that must each fail; every one is reported with its line number and text.
+  void expectEachFails(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& l : lines) text += l + "\n";
+    EXPECT_EQ(run(text), 1);
+    EXPECT_EQ(failures, static_cast<int>(lines.size())) << err.str();
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      EXPECT_NE(err.str().find("line " + std::to_string(i + 1) + ": " + lines[i] + "\n"), std::string::npos)
+          << lines[i] << "\n"
+          << err.str();
+  }
+
+  TempDir dir;
+  zooapp::SessionOptions options;
+  std::unique_ptr<zooapp::Session> session;
+  std::ostringstream out, err;
+  int failures = 0;
+};
+
+TEST_F(Runner, ReferenceForms) {
+  expectAllHold({
+      "expect #Crew:Gadget.label == \"shed\"",   // the first active object with the tag; Ghost is inactive
+      "expect #Hidden.active == false",          // no active one: the inactive one
+      "expect %Gadget:Gadget.label == \"pen\"",  // the first active gadget; Ghost's comes first but is inactive
+      "expect @Gadget.target.position.x == 11",  // Pen's target Pen/Gate: 10 + 1
+      "expect @Gadget.stops[0]:Gadget.label == \"shed\"", "expect @Gadget.stops[1].position.x == 11",
+      "expect @Gadget.partner:Gadget.label == \"door\"",  // a component reference: its object
+      "expect Shed/Door:Gadget.label == \"door\"", "expect /Shed:Gadget.label == \"shed\"",
+      "expect Door:Gadget.label == \"door\"",  // unique in the scene
+      "expect Closed/Inside.exists == true", "expect Nowhere.exists == false",
+      "expect Gate.exists == false",  // two objects have that name
+  });
+}
+
+TEST_F(Runner, UnknownReferencesFailWithTheirLine) {
+  expectEachFails({
+      "activate Nowhere",
+      "expect Pen/Nowhere.active == true",
+      "expect Gate.active == true",
+      "expect #NoTag.active == true",
+      "expect %Nope.active == true",
+      "expect @Nope.target.active == true",
+      "expect @Gadget.nothing.active == true",
+      "expect @Gadget.label.active == true",
+      "expect @Gadget.stops[7].active == true",
+      "expect @Gadget.stops[x].active == true",
+      "expect @Gadget.stops[-1].active == true",
+      "expect Pen:Gadget.legs[x].steps == 2",
+      "expect Pen:Gadget.legs[9].steps == 2",
+      "expect Pen:Gadget.legs[0].nope == 2",
+      "expect Pen:Gadget.nope == 2",
+      "expect Pen:Nope.count == 2",
+      "dump Nowhere",
+      "dump Pen Nope",
+      "press Nowhere Gadget.Add 1",
+      "set Nowhere:Gadget.count 1",
+  });
+  EXPECT_NE(err.str().find("used by 2 objects"), std::string::npos);
+}
+
+TEST_F(Runner, ExpectationsOnFieldsPropertiesAndServices) {
+  expectAllHold({
+      "expect Pen:Gadget.count == 3",
+      "expect Pen:Gadget.count != 4",
+      "expect Pen:Gadget.count < 4",
+      "expect Pen:Gadget.count <= 3",
+      "expect Pen:Gadget.count > 2",
+      "expect Pen:Gadget.count >= 3",
+      "expect Pen:Gadget.label == \"pen\"",
+      "expect Pen:Gadget.label < \"pig\"",
+      "expect Pen:Gadget.offset[1] == 2",
+      "expect Pen:Gadget.legs[0].steps == 2",
+      "expect Pen:Gadget.legs[0].marks[1] == 0.5",
+      "expect Pen:Gadget.legs[1].marks == []",
+      "expect Pen:Gadget.target == \"Pen/Gate\"",
+      "expect Pen:Gadget.stops == [\"Shed\",\"Pen/Gate\"]",
+      "expect Pen:Gadget.partner == \"Shed/Door:Gadget\"",
+      "expect Pen:Gadget.enabled == true",
+      "expect Spare:Gadget.enabled == false",
+      "expect Pen:Gadget.awakened == " + std::to_string(kActiveGadgets),
+      "expect Pen.active == true",
+      "expect Ghost.active == false",
+      "expect Ghost.activeInHierarchy == false",
+      "expect Closed/Inside.active == true",
+      "expect Closed/Inside.activeInHierarchy == false",
+      "expect Pen.position.x == 10",
+      "expect Pen/Gate.position.x == 11",
+      "expect Shed.position.y == 0",
+      "expect Shed.position.z == 2",
+      "expect Pen.childCount == 1",
+      "expect components.count \"Gadget\" == " + std::to_string(kActiveGadgets),
+      "expect components.count \"Nope\" == 0",
+      "expect prefs.none == null",
+      "expect log.count \"never written\" == 0",
+      "expect analytics.count \"Level_1\" == 0",
+      "expect audio.count \"Chime\" == 0",
+      "expect vibration.count \"pulse\" == 0",
+  });
+  // A failed expectation names the line, the expected and the actual value.
+  EXPECT_EQ(run("\nexpect Pen:Gadget.count == 4\n"), 1);
+  EXPECT_NE(err.str().find("line 2: expect Pen:Gadget.count == 4\n"), std::string::npos) << err.str();
+  EXPECT_NE(err.str().find("expected Pen:Gadget.count == 4, actual 3"), std::string::npos) << err.str();
+  // The script goes on after a failure: both are reported.
+  EXPECT_EQ(run("expect Pen.active == false\nexpect Ghost.active == true\n"), 1);
+  EXPECT_EQ(failures, 2);
+}
+
+TEST_F(Runner, FloatsCompareWithATolerance) {
+  expectAllHold({
+      "set Pen:Gadget.speed 0.3",
+      "expect Pen:Gadget.speed == 0.300001",
+      "expect Pen:Gadget.speed <= 0.300001",
+      "expect Pen:Gadget.speed >= 0.300001",
+      "expect Pen:Gadget.speed != 0.3001",
+      "expect Pen:Gadget.speed < 0.3001",
+      // Integers compare exactly, however large.
+      "set Pen:Gadget.count 100000",
+      "expect Pen:Gadget.count != 100001",
+      "expect Pen:Gadget.count < 100001",
+  });
+  expectEachFails({
+      "expect Pen:Gadget.speed != 0.300001",
+      "expect Pen:Gadget.speed < 0.300001",
+      "expect Pen:Gadget.speed > 0.299999",
+      "expect Pen:Gadget.speed == 0.3001",
+      "expect Pen:Gadget.count == 100001",
+      "expect Pen:Gadget.count >= 100001",
+  });
+}
+
+TEST_F(Runner, PressCallsMethodsWithEachKindOfArgument) {
+  expectAllHold({
+      "press Pen Gadget.Add 4",
+      "expect Pen:Gadget.count == 7",
+      "press Pen Gadget.Add -2",
+      "expect Pen:Gadget.count == 5",
+      "press Pen Gadget.Scale 1.5",
+      "expect Pen:Gadget.speed == 0.75",
+      "press Pen Gadget.Toggle true",
+      "expect Pen:Gadget.on == true",
+      "press Pen Gadget.Toggle 0",
+      "expect Pen:Gadget.on == false",
+      "press Pen Gadget.Say \"hello there\"",
+      "expect Pen:Gadget.label == \"hello there\"",
+      "expect log.count \"gadget says hello there\" == 1",
+      "press Pen Gadget.Aim Shed/Door",
+      "expect Pen:Gadget.target == \"Shed/Door\"",
+      "press Pen Gadget.Aim #Crew",
+      "expect Pen:Gadget.target == \"Shed\"",
+      "press Pen Gadget.Save",
+      "expect prefs.gadget.count == 5",
+      "press Pen Gadget.Reset",
+      "expect Pen:Gadget.count == 0",
+      "press Pen Gadget.Report Level_1",
+      "press Shed Gadget.Report \"Level_1\"",
+      "expect analytics.count \"Level_1\" == 2",
+      "press Pen Gadget.Buzz 40",
+      "press Pen Gadget.Buzz 40",
+      "press Pen Gadget.Buzz 25",
+      "expect vibration.count \"pulse\" == 3",
+      "expect vibration.count \"pulse 40\" == 2",
+      "press Speaker AudioSource.Play",
+      "expect audio.count \"Chime\" == 1",
+  });
+}
+
+TEST_F(Runner, PressRejectsArgumentsOfTheWrongKind) {
+  expectEachFails({
+      "press Pen Gadget.Add 1.5",
+      "press Pen Gadget.Add many",
+      "press Pen Gadget.Add",
+      "press Pen Gadget.Scale fast",
+      "press Pen Gadget.Scale nan",
+      "press Pen Gadget.Scale inf",
+      "press Pen Gadget.Toggle maybe",
+      "press Pen Gadget.Reset now",
+      "press Pen Gadget.Aim Nowhere",
+      "press Pen Gadget.Fly",
+      "press Pen Nope.Add 1",
+  });
+  // Nothing was called.
+  expectAllHold({"expect Pen:Gadget.count == 3", "expect Pen:Gadget.speed == 0.5", "expect Pen:Gadget.on == false",
+                 "expect Pen:Gadget.target == \"Pen/Gate\""});
+}
+
+TEST_F(Runner, SetTakesEachKindOfValue) {
+  expectAllHold({
+      "set Pen:Gadget.count 12",
+      "expect Pen:Gadget.count == 12",
+      "set Pen:Gadget.count -3",
+      "expect Pen:Gadget.count == -3",
+      "set Pen:Gadget.speed 2.25",
+      "expect Pen:Gadget.speed == 2.25",
+      "set Pen:Gadget.on true",
+      "expect Pen:Gadget.on == true",
+      "set Pen:Gadget.label bare",
+      "expect Pen:Gadget.label == bare",
+      "set Pen:Gadget.label \"two words\"",
+      "expect Pen:Gadget.label == \"two words\"",
+      // A quoted value is text, even when it reads as a number or a boolean.
+      "set Pen:Gadget.label \"42\"",
+      "expect Pen:Gadget.label == \"42\"",
+      "expect Pen:Gadget.label != 42",
+      "set Pen:Gadget.label \"true\"",
+      "expect Pen:Gadget.label == \"true\"",
+      "set Pen:Gadget.offset [4,5,6]",
+      "expect Pen:Gadget.offset[2] == 6",
+      "set Pen:Gadget.target Shed",
+      "expect Pen:Gadget.target == \"Shed\"",
+      "set Pen:Gadget.target null",
+      "expect Pen:Gadget.target == null",
+      "set Pen:Gadget.partner Shed",
+      "expect Pen:Gadget.partner == \"Shed:Gadget\"",
+      "set Pen:Gadget.stops [\"Shed/Door\",\"Closed\"]",
+      "expect Pen:Gadget.stops[1] == \"Closed\"",
+      "set Pen:Gadget.legs [{\"steps\":9,\"marks\":[1.5]}]",
+      "expect Pen:Gadget.legs[0].marks[0] == 1.5",
+      "set Pen:Gadget.enabled false",
+      "expect Pen:Gadget.enabled == false",
+  });
+}
+
+TEST_F(Runner, SetRejectsValuesOfTheWrongKind) {
+  expectEachFails({
+      "set Pen:Gadget.count 1.5",
+      "set Pen:Gadget.count \"3\"",
+      "set Pen:Gadget.count 3000000000",
+      "set Pen:Gadget.speed fast",
+      "set Pen:Gadget.on yes",
+      "set Pen:Gadget.offset [1,2]",
+      "set Pen:Gadget.target Nowhere",
+      "set Pen:Gadget.partner Pen/Gate",
+      "set Pen:Gadget.stops Shed",
+      "set Pen:Gadget.nope 1",
+      "set Pen:Nope.count 1",
+      "set Pen:Gadget.enabled maybe",
+  });
+  // Nothing changed.
+  expectAllHold({"expect Pen:Gadget.count == 3", "expect Pen:Gadget.speed == 0.5", "expect Pen:Gadget.on == false",
+                 "expect Pen:Gadget.offset[0] == 1", "expect Pen:Gadget.target == \"Pen/Gate\"",
+                 "expect Pen:Gadget.partner == \"Shed/Door:Gadget\"", "expect Pen:Gadget.enabled == true"});
+}
+
+TEST_F(Runner, DumpsAreOneJsonLineEachWithFieldsByName) {
+  ASSERT_EQ(run("press Pen Gadget.Save\npress Pen Gadget.Say hi\npress Pen Gadget.Report Level_2\n"
+                "press Pen Gadget.Buzz 30\npress Speaker AudioSource.Play\n"
+                "dump Pen\ndump Shed/Door Gadget\ndump prefs\ndump log\ndump analytics\ndump notifications\n"
+                "dump vibration\ndump audio\n"),
+            0)
+      << err.str();
+  std::vector<Json> dumps;
+  std::istringstream lines(out.str());
+  for (std::string line; std::getline(lines, line);) {
+    Json d = Json::parse(line, nullptr, false);
+    ASSERT_FALSE(d.is_discarded()) << line;
+    dumps.push_back(d);
+  }
+  ASSERT_EQ(dumps.size(), 8u);
+  const Json& pen = dumps[0];
+  EXPECT_EQ(pen["dump"], "object");
+  EXPECT_EQ(pen["path"], "Pen");
+  EXPECT_EQ(pen["active"], true);
+  EXPECT_EQ(pen["position"], Json::parse("[10, 0, 0]"));
+  EXPECT_EQ(pen["children"], Json::parse(R"(["Gate"])"));
+  const Json& g = pen["components"]["Gadget"];
+  EXPECT_EQ(g["count"], 3);
+  EXPECT_EQ(g["speed"], 0.5);
+  EXPECT_EQ(g["label"], "hi");
+  EXPECT_EQ(g["offset"], Json::parse("[1, 2, 3]"));
+  EXPECT_EQ(g["target"], "Pen/Gate");
+  EXPECT_EQ(g["stops"], Json::parse(R"(["Shed", "Pen/Gate"])"));
+  EXPECT_EQ(g["partner"], "Shed/Door:Gadget");
+  EXPECT_EQ(g["legs"], Json::parse(R"([{"steps": 2, "marks": [0.25, 0.5]}, {"steps": 5, "marks": []}])"));
+  EXPECT_EQ(g["enabled"], true);
+  EXPECT_EQ(dumps[1]["path"], "Shed/Door");
+  EXPECT_EQ(dumps[1]["components"].size(), 1u);
+  EXPECT_EQ(dumps[1]["components"]["Gadget"]["label"], "door");
+  EXPECT_EQ(dumps[2]["dump"], "prefs");
+  EXPECT_EQ(dumps[2]["values"]["gadget.count"], 3);
+  EXPECT_EQ(dumps[3]["dump"], "log");
+  bool said = false;
+  for (const auto& l : dumps[3]["lines"]) said |= l["text"] == "gadget says hi";
+  EXPECT_TRUE(said);
+  EXPECT_EQ(dumps[4]["dump"], "analytics");
+  bool reported = false;
+  for (const auto& e : dumps[4]["events"]) reported |= e["strings"] == Json::parse(R"(["Level_2"])");
+  EXPECT_TRUE(reported);
+  EXPECT_EQ(dumps[5]["dump"], "notifications");
+  ASSERT_EQ(dumps[6]["calls"].size(), 1u);
+  EXPECT_EQ(dumps[6]["calls"][0]["kind"], "pulse");
+  EXPECT_EQ(dumps[6]["calls"][0]["ms"], 30);
+  ASSERT_EQ(dumps[7]["events"].size(), 1u);
+  EXPECT_EQ(dumps[7]["events"][0]["clip"], "Chime");
+  for (const auto& d : dumps) EXPECT_TRUE(d.contains("frame") && d.contains("time")) << d.dump();
+}
+
+TEST_F(Runner, PauseStopsFrames) {
+  expectAllHold({
+      "frames 2",
+      "expect Pen:Gadget.ticks == 2",
+      "pause",
+      "wait 1",
+      "frames 5",
+      "expect Pen:Gadget.ticks == 2",
+      "resume",
+      "frames 3",
+      "expect Pen:Gadget.ticks == 5",
+      "wait 0.5",  // 30 frames at 1/60 s
+      "expect Pen:Gadget.ticks == 35",
+  });
+  EXPECT_EQ(session->world()->frameCount(), 35);
+}
+
+TEST_F(Runner, ClockMovesTheWallClockAcrossRestarts) {
+  auto before = session->services().clock.now();
+  ASSERT_EQ(run("clock +2\n"), 0) << err.str();
+  EXPECT_EQ(session->services().clock.offset(), std::chrono::hours(2));
+  EXPECT_GE(session->services().clock.now() - before, std::chrono::hours(2));
+  ASSERT_EQ(run("restart\nclock -0.5\n"), 0) << err.str();
+  EXPECT_EQ(session->services().clock.offset(), std::chrono::minutes(90));
+  // However far, forward stays forward.
+  ASSERT_EQ(run("clock +1e30\n"), 0) << err.str();
+  EXPECT_GT(session->services().clock.now() - before, std::chrono::hours(24 * 365 * 100));
+}
+
+TEST_F(Runner, RestartKeepsTheDataFolderAndQuitStopsTheGame) {
+  expectAllHold({
+      "press Pen Gadget.Add 4", "press Pen Gadget.Save", "frames 3", "quit",
+      "expect Pen.exists == false",      // quit tore the scene down
+      "expect prefs.gadget.count == 7",  // the services stay readable
+      "restart",
+      "expect Pen:Gadget.count == 3",    // the scene again
+      "expect prefs.gadget.count == 7",  // the preference store of the same data folder
+      "expect Pen:Gadget.ticks == 0",
+      "expect Pen:Gadget.awakened == " + std::to_string(kActiveGadgets),  // statics start again
+  });
+  EXPECT_EQ(session->starts(), 2);
+  // After quit, commands that play the game fail until the restart.
+  EXPECT_EQ(run("quit\nwait 1\npress Pen Gadget.Add 1\n"), 1);
+  EXPECT_EQ(failures, 2);
+  EXPECT_NE(err.str().find("line 2: wait 1\n"), std::string::npos) << err.str();
+  EXPECT_NE(err.str().find("line 3: press Pen Gadget.Add 1\n"), std::string::npos) << err.str();
+  session.reset();
+  EXPECT_TRUE(fs::exists(options.dataDir));  // a data folder given by the caller stays
+}
+
+TEST_F(Runner, ATemporaryDataFolderSurvivesRestartsAndIsRemovedAtTheEnd) {
+  options.dataDir.clear();
+  start();
+  fs::path data = session->services().dataDir();
+  ASSERT_TRUE(fs::is_directory(data));
+  expectAllHold({"press Pen Gadget.Add 1", "press Pen Gadget.Save", "restart", "expect prefs.gadget.count == 4",
+                 "restart", "expect prefs.gadget.count == 4"});
+  EXPECT_EQ(session->services().dataDir(), data);
+  EXPECT_TRUE(fs::is_directory(data));
+  session.reset();
+  EXPECT_FALSE(fs::exists(data));
+}
+
+TEST_F(Runner, ASceneThatNoLongerLoadsFailsTheRestart) {
+  std::ofstream(options.scene) << R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})";
+  EXPECT_EQ(run("restart\n"), 1);
+  EXPECT_NE(err.str().find("/objects/0/components/0/type"), std::string::npos) << err.str();
+}
+
+}  // namespace
+}  // namespace apptest
