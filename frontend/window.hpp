@@ -15,7 +15,7 @@
 #include "frontend/audio.hpp"
 #include "frontend/hud.hpp"
 #include "frontend/input_bridge.hpp"
-#include "frontend/inspector.hpp"
+#include "frontend/debug_view.hpp"
 #include "frontend/renderer.hpp"
 #include "frontend/rumble.hpp"
 #include "frontend/screen_map.hpp"

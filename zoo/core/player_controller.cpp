@@ -16,7 +16,7 @@
 #include "zoo/core/joystick.hpp"
 #include "zoo/core/screen_container.hpp"
 #include "zoo/husbandry/merge_board.hpp"
-#include "zoo/husbandry/species.hpp"
+#include "zoo/husbandry/line_table.hpp"
 #include "zoo/services/audio_manager.hpp"
 #include "zoo/visitors/collect_money.hpp"
 #include "zoo/visitors/unlock_items.hpp"

@@ -3,7 +3,7 @@
 // the fields and feeds the controller's reflection, so each name is written once.
 //
 // Per-species fields come in parallel sets, one per line (lion, monster, unicorn, dinosaur); the
-// species-line table (husbandry/species.hpp) names them per line so that each action is written once.
+// species-line table (husbandry/line_table.hpp) names them per line so that each action is written once.
 
 // clang-format off
 #define ZOO_PLAYER_FIELDS_CAMERA(X) \

@@ -5,7 +5,7 @@
 
 #include "engine/core/component.hpp"
 #include "zoo/core/types.hpp"
-#include "zoo/husbandry/species.hpp"
+#include "zoo/husbandry/line_table.hpp"
 
 namespace zoo {
 

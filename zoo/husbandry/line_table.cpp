@@ -1,4 +1,4 @@
-#include "zoo/husbandry/species.hpp"
+#include "zoo/husbandry/line_table.hpp"
 
 #include "zoo/core/player_controller.hpp"
 #include "zoo/core/screen_container.hpp"

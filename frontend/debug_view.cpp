@@ -1,4 +1,4 @@
-#include "frontend/inspector.hpp"
+#include "frontend/debug_view.hpp"
 
 #include <imgui.h>
 #include <imgui_stdlib.h>
