@@ -337,6 +337,21 @@ class MethodTable {
       t_.methods_.push_back(std::move(m));
       return *this;
     }
+    // Const members (queries such as a flag test) are callable too; their result is dropped.
+    template <class R>
+    Builder& add(std::string_view name, R (T::*fn)() const) {
+      MethodInfo m{std::string(name), ArgKind::None, false, false, {}};
+      m.call = [fn](Component& c, const Arg&) { (void)(static_cast<const T&>(c).*fn)(); };
+      t_.methods_.push_back(std::move(m));
+      return *this;
+    }
+    template <class R, class A>
+    Builder& add(std::string_view name, R (T::*fn)(A) const) {
+      MethodInfo m{std::string(name), detail::argKindOf<A>(), false, false, {}};
+      m.call = [fn](Component& c, const Arg& a) { (void)(static_cast<const T&>(c).*fn)(detail::argAs<A>(a)); };
+      t_.methods_.push_back(std::move(m));
+      return *this;
+    }
     template <class R>
     Builder& add(std::string_view name, R (*fn)()) {
       MethodInfo m{std::string(name), ArgKind::None, true, false, {}};
