@@ -9,22 +9,13 @@
 
 #include "engine/services/log.hpp"
 #include "engine/services/prefs.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct BenchDir {
-  fs::path path;
-  BenchDir() {
-    std::string pattern = (fs::temp_directory_path() / "zoo-prefs-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path = pattern;
-  }
-  ~BenchDir() {
-    std::error_code ec;
-    if (!path.empty()) fs::remove_all(path, ec);
-  }
-};
+using BenchDir = zootest::TempDir;
 
 std::vector<std::string> makeKeys(int n, const char* prefix) {
   std::vector<std::string> keys;

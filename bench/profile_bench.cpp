@@ -17,22 +17,13 @@
 #include "zoo/profile/profile_document.hpp"
 #include "zoo/profile/user_profile.hpp"
 #include "zoo/register.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct BenchDir {
-  fs::path path;
-  BenchDir() {
-    std::string pattern = (fs::temp_directory_path() / "zoo-profile-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path = pattern;
-  }
-  ~BenchDir() {
-    std::error_code ec;
-    if (!path.empty()) fs::remove_all(path, ec);
-  }
-};
+using BenchDir = zootest::TempDir;
 
 std::string templateText() {
   auto t = engine::Resources(fs::path(ZOO_SOURCE_DIR) / "assets").loadText("DataFiles/UserData");

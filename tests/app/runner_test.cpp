@@ -17,6 +17,7 @@
 #include "engine/core/world.hpp"
 #include "engine/scene/registry.hpp"
 #include "engine/services/analytics.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace apptest {
 namespace {
@@ -114,18 +115,7 @@ const char* kScene = R"({
 // Gadgets on objects active in the scene: Pen, Shed, Door and Spare.
 constexpr int kActiveGadgets = 4;
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "zoo-runner-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
+using zootest::TempDir;
 
 class Runner : public ::testing::Test {
  protected:

@@ -23,6 +23,7 @@
 #include "engine/scene/registry.hpp"
 #include "engine/scene/scene_loader.hpp"
 #include "engine/services/headless.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace scenetest {
 enum class Mood { Calm, Restless, Angry };
@@ -119,22 +120,7 @@ Json readJson(const fs::path& p) {
   return Json::parse(in);
 }
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "zoo-scene-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-  fs::path write(const std::string& name, const std::string& text) const {
-    std::ofstream(path / name, std::ios::binary) << text;
-    return path / name;
-  }
-};
+using zootest::TempDir;
 
 class SceneTest : public ::testing::Test {
  protected:

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "tests/support/temp_dir.hpp"
 
 namespace {
 
@@ -17,19 +18,7 @@ namespace fs = std::filesystem;
 using engine::Log;
 using engine::LogLevel;
 
-// A fresh directory under the system temp folder, removed with everything in it at scope exit.
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "zoo-log-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
+using zootest::TempDir;
 
 std::vector<std::string> readLines(const fs::path& file) {
   std::ifstream in(file);

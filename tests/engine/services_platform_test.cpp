@@ -24,6 +24,7 @@
 #include "engine/services/paths.hpp"
 #include "engine/services/resources.hpp"
 #include "engine/services/vibration.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace {
 
@@ -35,18 +36,7 @@ using engine::LogLevel;
 using nlohmann::json;
 using TimePoint = std::chrono::system_clock::time_point;
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "zoo-platform-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
+using zootest::TempDir;
 
 // Sets or unsets an environment variable for the scope, then restores it.
 class EnvGuard {

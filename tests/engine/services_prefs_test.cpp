@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/services/log.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace {
 
@@ -27,18 +28,7 @@ using engine::Log;
 using engine::LogLevel;
 using engine::Prefs;
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "zoo-prefs-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
+using zootest::TempDir;
 
 // A second connection to the store's database, to see what is really on disk.
 class RawDb {

@@ -20,6 +20,7 @@
 #include "zoo/profile/user_profile.hpp"
 #include "zoo/register.hpp"
 #include "zoo/services/analytics_manager.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace profiletest {
 
@@ -37,24 +38,7 @@ inline void writeFile(const std::filesystem::path& p, const std::string& bytes) 
   out << bytes;
 }
 
-// A fresh folder under the system's temporary folder, removed again on destruction.
-class TempDir {
- public:
-  TempDir() {
-    static std::atomic<int> counter{0};
-    path = std::filesystem::temp_directory_path() /
-           ("zoo-profile-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(path);
-    std::filesystem::create_directories(path);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  std::filesystem::path path;
-};
+using zootest::TempDir;
 
 // The shipped template, as a document.
 inline zoo::XDocument templateDocument() {
