@@ -98,7 +98,7 @@ void BM_AwayEarningsDropFrame(benchmark::State& state) {
     state.PauseTiming();
     auto zoo = std::make_unique<VisitorZoo>();
     zoo->pc->totalCoins = zoo::awayEarnings(INT_MAX);
-    zoo->pc->startSequence(zoo->pc->StartCash(0.0f));
+    zoo->pc->startSequence(zoo::money::StartCash(*zoo->pc, 0.0f));
     state.ResumeTiming();
     zoo->world->stepHeadless();
     state.PauseTiming();

@@ -125,6 +125,19 @@ class FieldVisitor {
   // The one entry point components use: picks the right slot for the field's type.
   template <class T>
   void operator()(std::string_view name, T& value);
+
+  // A reference the scene contract needs: visited like any other field, and a scene that leaves it
+  // empty (a null reference, an empty list or a list with an empty entry) is a scene error that
+  // `zoo check-scene` reports (docs/scene.md, "Missing references").
+  template <class T>
+  void required(std::string_view name, T& value) {
+    requireNext(name);
+    (*this)(name, value);
+  }
+
+ protected:
+  // Told just before a required field is visited; the scene check listens, every other visitor does not.
+  virtual void requireNext(std::string_view /*name*/) {}
 };
 
 namespace detail {
@@ -352,6 +365,13 @@ class MethodTable {
       t_.methods_.push_back(std::move(m));
       return *this;
     }
+    // A function object over the component, with no argument or one: how an action written once over
+    // a row of data (a line of a table, say) is registered under each row's name.
+    template <class F>
+      requires(!std::is_member_function_pointer_v<F> && !std::is_pointer_v<F>)
+    Builder& add(std::string_view name, F fn) {
+      return addFunction(name, std::function{std::move(fn)});
+    }
     template <class R>
     Builder& add(std::string_view name, R (*fn)()) {
       MethodInfo m{std::string(name), ArgKind::None, true, false, {}};
@@ -368,6 +388,26 @@ class MethodTable {
     }
 
    private:
+    template <class R>
+    Builder& addFunction(std::string_view name, std::function<R(T&)> fn) {
+      MethodInfo m{std::string(name), ArgKind::None, false, std::is_same_v<R, Sequence>, {}};
+      m.call = [fn = std::move(fn)](Component& c, const Arg&) {
+        if constexpr (std::is_void_v<R>) fn(static_cast<T&>(c));
+        else finish<R>(c, fn(static_cast<T&>(c)));
+      };
+      t_.methods_.push_back(std::move(m));
+      return *this;
+    }
+    template <class R, class A>
+    Builder& addFunction(std::string_view name, std::function<R(T&, A)> fn) {
+      MethodInfo m{std::string(name), detail::argKindOf<A>(), false, std::is_same_v<R, Sequence>, {}};
+      m.call = [fn = std::move(fn)](Component& c, const Arg& a) {
+        if constexpr (std::is_void_v<R>) fn(static_cast<T&>(c), detail::argAs<A>(a));
+        else finish<R>(c, fn(static_cast<T&>(c), detail::argAs<A>(a)));
+      };
+      t_.methods_.push_back(std::move(m));
+      return *this;
+    }
     template <class R, class V>
     static void finish(Component& c, V&& result) {
       if constexpr (std::is_same_v<R, Sequence>) startSequenceOn(c, std::forward<V>(result));

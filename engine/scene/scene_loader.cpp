@@ -28,6 +28,76 @@ struct PendingComponent {
   const Object* templateRoot;  // null in the scene
 };
 
+// Lists the required references of one component that the scene leaves empty (FieldVisitor::required).
+class RequiredCheck final : public FieldVisitor {
+ public:
+  RequiredCheck(std::string path, std::vector<FieldProblem>& problems) : path_(std::move(path)), problems_(problems) {}
+
+  void visit(std::string_view, bool&) override { next_ = false; }
+  void visit(std::string_view, int&) override { next_ = false; }
+  void visit(std::string_view, std::int64_t&) override { next_ = false; }
+  void visit(std::string_view, float&) override { next_ = false; }
+  void visit(std::string_view, double&) override { next_ = false; }
+  void visit(std::string_view, std::string&) override { next_ = false; }
+  void visit(std::string_view, Vec2&) override { next_ = false; }
+  void visit(std::string_view, Vec3&) override { next_ = false; }
+  void visit(std::string_view, Vec4&) override { next_ = false; }
+  void visit(std::string_view, Quat&) override { next_ = false; }
+  void visit(std::string_view, EnumSlot&) override { next_ = false; }
+  void visit(std::string_view, StructSlot&) override { next_ = false; }
+  void visit(std::string_view name, ObjectRef& v) override { check(name, v.get() != nullptr); }
+  void visit(std::string_view name, ComponentSlot& v) override { check(name, v.get() != nullptr); }
+  void visit(std::string_view name, AssetSlot& v) override { check(name, v.get() != nullptr); }
+  void visit(std::string_view name, ArraySlot& v) override {
+    if (!next_) return;
+    next_ = false;
+    if (v.size() == 0) return missing(name, "is required but the list is empty");
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      ElementCheck e;
+      v.visitElement(i, e, "");
+      if (e.empty) return missing(std::string(name) + "/" + std::to_string(i), "is required but empty");
+    }
+  }
+
+ protected:
+  void requireNext(std::string_view) override { next_ = true; }
+
+ private:
+  // One list entry: a reference entry must be set; entries of any other kind count as present.
+  struct ElementCheck final : FieldVisitor {
+    bool empty = false;
+    void visit(std::string_view, bool&) override {}
+    void visit(std::string_view, int&) override {}
+    void visit(std::string_view, std::int64_t&) override {}
+    void visit(std::string_view, float&) override {}
+    void visit(std::string_view, double&) override {}
+    void visit(std::string_view, std::string&) override {}
+    void visit(std::string_view, Vec2&) override {}
+    void visit(std::string_view, Vec3&) override {}
+    void visit(std::string_view, Vec4&) override {}
+    void visit(std::string_view, Quat&) override {}
+    void visit(std::string_view, EnumSlot&) override {}
+    void visit(std::string_view, StructSlot&) override {}
+    void visit(std::string_view, ArraySlot&) override {}
+    void visit(std::string_view, ObjectRef& v) override { empty = v.get() == nullptr; }
+    void visit(std::string_view, ComponentSlot& v) override { empty = v.get() == nullptr; }
+    void visit(std::string_view, AssetSlot& v) override { empty = v.get() == nullptr; }
+  };
+
+  void check(std::string_view name, bool set) {
+    if (!next_) return;
+    next_ = false;
+    if (!set) missing(name, "is required but not set");
+  }
+  void missing(std::string_view name, const std::string& what) {
+    problems_.push_back({path_ + "/" + std::string(name), "the reference '" + std::string(name) + "' " + what});
+  }
+
+  std::string path_;
+  std::vector<FieldProblem>& problems_;
+  bool next_ = false;
+};
+
 class Builder {
  public:
   Builder(World& world, const ComponentRegistry& registry, std::vector<FieldProblem>& problems, SceneSummary& summary)
@@ -101,6 +171,14 @@ class Builder {
     for (const PendingComponent& p : pending_) {
       refs.setContext(p.templateRoot);
       readFields(*p.component, *p.json, p.path, refs, problems_, {"type", "enabled"});
+    }
+  }
+
+  // The references the components mark as required (FieldVisitor::required) that the scene leaves empty.
+  void requiredReferences() {
+    for (const PendingComponent& p : pending_) {
+      RequiredCheck check(p.path, problems_);
+      p.component->fields(check);
     }
   }
 
@@ -291,6 +369,9 @@ SceneLoad build(const Json& document, const Platform& platform, std::uint64_t se
   b.templates(document);
   b.objects(document);
   b.fields();
+  // Only the scene check holds a scene to every required reference; a scene that runs without one logs
+  // the missing reference where it is first needed (docs/scene.md, "Missing references").
+  if (!start && out.problems.empty()) b.requiredReferences();
   if (!out.problems.empty()) return out;  // the world goes away without running a single hook
   if (start) {
     world->finishLoading();

@@ -59,7 +59,8 @@ SceneLoad loadSceneFile(const std::filesystem::path& file, const Platform& platf
 // with their paths. False, with the place of the error, when the text is not JSON.
 bool parseSceneText(const std::string& text, Json& out, std::vector<FieldProblem>& problems);
 
-// Validation only: builds the scene without starting it and returns its problems.
+// Validation only: builds the scene without starting it and returns its problems, which include every
+// required reference (FieldVisitor::required) the scene leaves empty.
 SceneLoad checkScene(const Json& document, const Platform& platform,
                      const ComponentRegistry& registry = ComponentRegistry::global());
 

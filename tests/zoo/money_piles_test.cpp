@@ -32,7 +32,7 @@ class MoneyPileTest : public VisitorsFixture {
   // Drops n objects of 250 at a ticket price of 250.
   void dropObjects(int n) {
     pc->coins = 250;
-    for (int i = 0; i < n; ++i) pc->Addcoin();
+    for (int i = 0; i < n; ++i) zoo::money::Addcoin(*pc);
   }
   std::size_t logCount(const std::string& line) const { return services->log.count(line); }
 };
@@ -65,7 +65,7 @@ TEST_F(MoneyPileTest, TicketPaymentsDropOneObjectPer250CoinsAndADropResetsTheCou
       ++payment;
       const std::size_t before = pile->money.size();
       pc->coins = p.price;
-      pc->Addcoin();
+      zoo::money::Addcoin(*pc);
       EXPECT_EQ(pile->money.size(), p.objectsAfter) << "payment " << payment;
       if (pile->money.size() > before) {
         EXPECT_EQ(pc->MoneyCollection, 0) << "payment " << payment;
@@ -97,14 +97,14 @@ TEST_F(MoneyPileTest, DropsUseTheDropPointsInTurnAndPileUpAlongTheirZ) {
 
 TEST_F(MoneyPileTest, AHugeTicketPriceDropsAtMost500ObjectsThatCarryEveryCoin) {
   pc->coins = 1000000;  // 4000 objects' worth from one visitor
-  pc->Addcoin();
+  zoo::money::Addcoin(*pc);
   EXPECT_EQ(pile->money.size(), static_cast<std::size_t>(zoo::kMaxDropsAtOnce));
   EXPECT_EQ(pc->moneycount, zoo::kMaxDropsAtOnce);
   EXPECT_EQ(pile->moneyValue, 1000000);
   EXPECT_EQ(pc->totalCoins, 0);
   // The largest price there is: the product is clamped, not wrapped.
   pc->coins = INT_MAX;
-  pc->Addcoin();
+  zoo::money::Addcoin(*pc);
   EXPECT_EQ(pile->moneyValue, INT_MAX) << "the pile's value is clamped";
   EXPECT_EQ(pc->totalCoins, INT_MAX % 250);
 }
@@ -191,7 +191,7 @@ TEST_F(MoneyPileTest, MoneyDroppedAfterAPickUpStartsAgainAtDropPoint0) {
 
 TEST_F(MoneyPileTest, WithAFullCarriedStackAPickUpStillPaysAndTheObjectIsRemoved) {
   UserProfile::SetDirectCoins(125 * 250);
-  pc->StackRebuild();
+  zoo::money::StackRebuild(*pc);
   ASSERT_EQ(pc->CollectedMoney.size(), 125u);
   dropObjects(1);
   engine::ObjectRef picked = pile->money[0];

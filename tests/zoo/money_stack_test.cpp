@@ -23,18 +23,18 @@ class MoneyStackTest : public VisitorsFixture {
   }
   engine::Object* newMoney() { return world->instantiate(*world->findTemplate("Money")); }
   void carry(int n) {
-    for (int i = 0; i < n; ++i) pc->SetAndAddMoney(newMoney());
+    for (int i = 0; i < n; ++i) zoo::money::SetAndAddMoney(*pc, newMoney());
   }
   engine::Object* column(int c) { return &obj("Keeper/Stack" + std::to_string(c)); }
 };
 
 TEST_F(MoneyStackTest, TheStackIsFiveColumnsOf25AndANewColumnsFirstObjectDropsToItsFoot) {
   carry(25);
-  pc->SetAndAddMoney(newMoney());  // the 26th: second column, at the height after the 25th
+  zoo::money::SetAndAddMoney(*pc, newMoney());  // the 26th: second column, at the height after the 25th
   engine::Object* first = pc->CollectedMoney[25].get();
   EXPECT_EQ(first->parent(), column(2));
   EXPECT_FLOAT_EQ(first->transform().localPosition().y, 25 * 0.25f);
-  pc->SetAndAddMoney(newMoney());  // the 27th: the 26th drops to the foot
+  zoo::money::SetAndAddMoney(*pc, newMoney());  // the 27th: the 26th drops to the foot
   EXPECT_EQ(first->transform().localPosition(), Vec3(0.0f));
   EXPECT_EQ(pc->CollectedMoney[26]->transform().localPosition(), Vec3(0.0f, 0.25f, 0.0f));
 
@@ -49,7 +49,7 @@ TEST_F(MoneyStackTest, TheStackIsFiveColumnsOf25AndANewColumnsFirstObjectDropsTo
   }
   // Never more than 125: a further object keeps its parent and is not appended.
   engine::Object* extra = newMoney();
-  pc->SetAndAddMoney(extra);
+  zoo::money::SetAndAddMoney(*pc, extra);
   EXPECT_EQ(pc->CollectedMoney.size(), 125u);
   EXPECT_EQ(extra->parent(), nullptr);
 }
@@ -102,7 +102,7 @@ TEST_F(MoneyStackTest, APurchasePaysOutFromTheStackOnlyWhileCashOutHolds) {
     const std::vector<engine::ObjectRef> before = pc->CollectedMoney;
     engine::Object& target = obj("Entrance");
     UserProfile::DeductCoins(c.price);
-    pc->StackPayout(c.price, &target);
+    zoo::money::StackPayout(*pc, c.price, &target);
     ASSERT_EQ(pc->CollectedMoney.size(), before.size() - c.flown);
     for (std::size_t k = 0; k < before.size(); ++k) {
       const auto* flight = before[k]->getComponent<zoo::MoneySpend>();
@@ -130,7 +130,7 @@ TEST_F(MoneyStackTest, StackRebuildRefillsAnEmptyStackFromTheBalanceUpTo125) {
     pc->CollectedMoney.clear();
     carry(c.carriedBefore);
     UserProfile::SetDirectCoins(c.balance);
-    pc->StackRebuild();
+    zoo::money::StackRebuild(*pc);
     EXPECT_EQ(pc->CollectedMoney.size(), c.carriedAfter);
     if (c.carriedAfter > 0) {
       EXPECT_EQ(pc->CollectedMoney.back()->parent(), column(static_cast<int>(c.carriedAfter - 1) / 25 + 1));

@@ -67,7 +67,7 @@ TEST_F(VisitorSpawnTest, AVisitorAppearsUnderTheEntranceAtAWholeXFromMinus49To28
   pc->MaxPeople = 1000;
   const engine::Vec3 entrance = obj("Entrance").transform().position();
   std::set<int> xs;
-  for (int i = 0; i < 600; ++i) pc->SpwanPeople();
+  for (int i = 0; i < 600; ++i) zoo::visitors::SpwanPeople(*pc);
   ASSERT_EQ(visitors().size(), 600u);
   for (zoo::BotPlayer* v : visitors()) {
     const engine::Vec3 p = v->transform().position();
@@ -86,7 +86,7 @@ TEST_F(VisitorSpawnTest, ASpawnWithoutTemplatesSaysSoAndEndsTheChain) {
   begin();
   pc->MaxPeople = 5;
   pc->npc.clear();
-  pc->SpwanPeople();
+  zoo::visitors::SpwanPeople(*pc);
   EXPECT_TRUE(visitors().empty());
   EXPECT_FALSE(pc->isInvoking("SpwanPeople"));
   EXPECT_EQ(errors(), 1u);
@@ -144,7 +144,7 @@ TEST_F(VisitorSpawnTest, TheTicketAndVisitorTextsAndTheirKeysFollowTheCounters) 
 TEST_F(VisitorSpawnTest, TimeingCountsTheVisitorAndPaysItsTicket) {
   begin();
   pc->coins = 300;
-  pc->timeing();
+  zoo::visitors::timeing(*pc);
   EXPECT_EQ(pc->PeopleCount, 1);
   EXPECT_EQ(pile->money.size(), 1u);
   EXPECT_EQ(pc->MoneyCollection, 0);

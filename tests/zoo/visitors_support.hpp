@@ -10,6 +10,8 @@
 #include "zoo/profile/user_profile.hpp"
 #include "zoo/visitors/bot_player.hpp"
 #include "zoo/visitors/collect_money.hpp"
+#include "zoo/visitors/money.hpp"
+#include "zoo/visitors/visitors.hpp"
 #include "zoo_test_support.hpp"
 
 namespace zootest {

@@ -90,7 +90,7 @@ def source_dir():
 
 
 def controller_fields():
-    return read_fields(os.path.join(source_dir(), "zoo", "core", "player_controller_fields.hpp"), "ZOO_PLAYER_FIELDS")
+    return read_fields(os.path.join(source_dir(), "zoo", "core", "zoo_state_fields.hpp"), "ZOO_STATE_FIELDS")
 
 
 def hud_fields():

@@ -115,27 +115,34 @@ void PlayerController::setPinchZoom(bool on) {
   if (auto* p = Maincamera->gameObject().getComponent<PinchInOut>()) p->setEnabled(on);
 }
 
-// Tick section 9: the land pull-back, the return to the start rotation and the size back to 30.
-void PlayerController::CameraZoomSection() {
-  float dt = world().deltaTime();
-  if (isZoomOut) camZoomStep(camera::kPullBackSize, 25.0f * dt);
-  if (!isTable && !isZoomIn && !isZoomOut && isTutorialDone) camTurnBack(2.0f * dt);
-  bool bothHeld = isZoomOut && isZoomIn;
-  if (isTutorialDone && !bothHeld) camZoomStep(camera::kRestingSize, 4.0f * dt);
-  if (!isTutorialDone && !bothHeld && FirstTutorialUnlock) camZoomStep(camera::kRestingSize, 4.0f * dt);
+namespace camera {
+
+void ZoomSection(PlayerController& pc) {
+  float dt = pc.world().deltaTime();
+  if (pc.isZoomOut) pc.camZoomStep(kPullBackSize, 25.0f * dt);
+  if (!pc.isTable && !pc.isZoomIn && !pc.isZoomOut && pc.isTutorialDone) pc.camTurnBack(2.0f * dt);
+  bool bothHeld = pc.isZoomOut && pc.isZoomIn;
+  if (pc.isTutorialDone && !bothHeld) pc.camZoomStep(kRestingSize, 4.0f * dt);
+  if (!pc.isTutorialDone && !bothHeld && pc.FirstTutorialUnlock) pc.camZoomStep(kRestingSize, 4.0f * dt);
 }
 
-// Ends a pull-back or close-up: the follow camera resumes, and pinch zoom returns 3 s later.
-void PlayerController::cameraSize() {
-  isZoomOut = false;
-  isZoomIn = false;
-  setCameraFollow(true);
-  invoke("pitchOut", 3.0f);
+void cameraSize(PlayerController& pc) {
+  pc.isZoomOut = false;
+  pc.isZoomIn = false;
+  pc.setCameraFollow(true);
+  pc.invoke("pitchOut", 3.0f);
 }
 
-void PlayerController::pitchOut() {
-  isTable = false;
-  setPinchZoom(true);
+void pitchOut(PlayerController& pc) {
+  pc.isTable = false;
+  pc.setPinchZoom(true);
 }
+
+void registerCalls(engine::MethodTable::Builder<PlayerController>& m) {
+  m.add("cameraSize", [](PlayerController& pc) { cameraSize(pc); })
+      .add("pitchOut", [](PlayerController& pc) { pitchOut(pc); });
+}
+
+}  // namespace camera
 
 }  // namespace zoo

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "engine/core/component.hpp"
+#include "engine/core/reflect.hpp"
 #include "zoo/core/types.hpp"
 
 namespace zoo {
@@ -72,6 +73,15 @@ inline constexpr std::array<Pan, 6> kPans{{{1, {30.0f, 148.073f, 0.0f}},
                                            {6, {51.0f, 126.0f, 0.0f}},
                                            {7, {22.0f, 176.5f, 0.0f}}}};
 Quat panTarget(int pan);
+
+// Tick section 9: the land pull-back, the return to the start rotation and the size back to 30.
+void ZoomSection(PlayerController& pc);
+// "cameraSize": ends a pull-back or close-up; the follow camera resumes and "pitchOut" follows in 3 s.
+void cameraSize(PlayerController& pc);
+// "pitchOut": ends a table view and gives pinch zoom back.
+void pitchOut(PlayerController& pc);
+// The controller's camera calls: "cameraSize", "pitchOut".
+void registerCalls(engine::MethodTable::Builder<PlayerController>& m);
 
 }  // namespace camera
 

@@ -10,6 +10,7 @@
 #include "zoo/core/player_controller.hpp"
 #include "zoo/profile/user_profile.hpp"
 #include "zoo/visitors/money.hpp"
+#include "zoo/visitors/visitors.hpp"
 
 namespace zoo {
 
@@ -17,7 +18,7 @@ void PlayerController::StartRoutine() {
   // 1. Away earnings: whole hours away x 1000, dropped into the ticket pile one second from now.
   totalCoins = awayEarnings(awayHoursAtStart(world()));
   world().log().info("Cash " + std::to_string(totalCoins));
-  startSequence(StartCash(1.0f));
+  startSequence(money::StartCash(*this, 1.0f));
 
   // 2. Record the main camera's rotation: every camera return aims at it.
   mainCamRot = Maincamera->transform().rotation();
@@ -33,7 +34,7 @@ void PlayerController::StartRoutine() {
   //    The three first-open counters.                              [saved progress]
 
   // 6. The carried money stack shows the balance.
-  if (UserProfile::CoinBalance() >= kMoneyObjectValue) StackRebuild();
+  if (UserProfile::CoinBalance() >= kMoneyObjectValue) money::StackRebuild(*this);
 
   // 7. Crate capacity and its price.                                [saved progress]
   // 8. Shop tables and their prices.                                [saved progress]
@@ -47,7 +48,7 @@ void PlayerController::StartRoutine() {
                           " is outside 0 .. 7; starting " + std::to_string(std::clamp(GateCount, 0, 7)) +
                           " spawn chains");
   const int chains = std::clamp(GateCount, 0, 7);
-  for (int i = 0; i < chains; ++i) SpwanPeople();
+  for (int i = 0; i < chains; ++i) visitors::SpwanPeople(*this);
 }
 
 }  // namespace zoo

@@ -1,13 +1,12 @@
 #include "zoo/husbandry/line_table.hpp"
 
-#include "zoo/core/player_controller.hpp"
 #include "zoo/core/screen_container.hpp"
 #include "zoo/services/analytics_manager.hpp"
 
 namespace zoo {
 
 namespace {
-using PC = PlayerController;
+using PC = ZooState;
 using SC = ScreenContainer;
 using AM = AnalyticsManager;
 }  // namespace
@@ -21,14 +20,14 @@ const std::array<SpeciesLine, 4>& speciesLines() {
                      {TypeOfAnimals::Lioness, &PC::Lioness, "lioness", &PC::lioness, &SC::Tiger},
                      {TypeOfAnimals::Lion, &PC::Lion, "lion", &PC::lion, &SC::Lion}}},
           .place = &PC::LionPlace, .stageA = &PC::lionA, .stageB = &PC::lionB, .stageC = &PC::lionC,
-          .background = &PC::BG, .extraLevel2 = nullptr,
+          .background = &PC::BG, .hasLevel2Collider = false, .extraLevel2 = nullptr,
           .cave = &PC::LionCave, .spawn = &PC::LionSpwan, .box = &PC::LionBox,
           .crateTargets = &PC::LionCrateB, .crateTargetsLevel2 = &PC::LionCrateC,
           .walkPoints = &PC::LionPath, .walkPointsLevel2 = &PC::LionPath_New,
           .foodList = &PC::Animals,
           .landShop = &PC::lionLandShop, .addShop = &PC::lionAddShop, .mergeShop = &PC::lionMergeShop,
           .landTag = "LionUpgrade", .addTag = "LionAnimal", .mergeTag = "LionMarge", .foodTag = "LionFood",
-          .unlockPad = nullptr,
+          .hasEnclosureUnlock = false, .unlockPad = nullptr,
           .total = &PC::LionBread, .lane = &PC::lane, .activeLand = &PC::ActiveLand, .addCoin = &PC::animalAddCoin,
           .boughtEver = &PC::Cat_Animal, .mergesEver = &PC::Lion_Merge,
           .inFeedingSpot = &PC::isLion, .mergeShows = &PC::isLionMerge, .fed = &PC::isLionFood,
@@ -67,14 +66,14 @@ const std::array<SpeciesLine, 4>& speciesLines() {
                      {TypeOfAnimals::Bat, &PC::bat, "Bat", &PC::Bat, &SC::Bat},
                      {TypeOfAnimals::Orc, &PC::Orc, "Orc", &PC::orc, &SC::Orc}}},
           .place = &PC::MonsterPlace, .stageA = &PC::MonsterA, .stageB = &PC::MonsterB, .stageC = &PC::MonsterC,
-          .background = &PC::MonsterBG, .extraLevel2 = nullptr,
+          .background = &PC::MonsterBG, .hasLevel2Collider = false, .extraLevel2 = nullptr,
           .cave = &PC::MonsterCave, .spawn = &PC::MonsterSpwan, .box = &PC::MonsterBox,
           .crateTargets = &PC::MonsterCrateB, .crateTargetsLevel2 = &PC::MonsterCrateC,
           .walkPoints = &PC::MonsterPath, .walkPointsLevel2 = &PC::MonsterPath_New,
           .foodList = &PC::MonsterAnimals,
           .landShop = &PC::MonsterLandShop, .addShop = &PC::MonsterAddShop, .mergeShop = &PC::MonsterMergeShop,
           .landTag = "MonsterUpgrade", .addTag = "MonsterAnimal", .mergeTag = "MonsterMerge", .foodTag = "MonsterFood",
-          .unlockPad = &PC::MonsterUnlock,
+          .hasEnclosureUnlock = true, .unlockPad = &PC::MonsterUnlock,
           .total = &PC::MonsterBread, .lane = &PC::Monsterlane, .activeLand = &PC::MonsterActiveLand,
           .addCoin = &PC::MonsterAddCoin, .boughtEver = &PC::Popy_Monster, .mergesEver = &PC::Orc_Merge,
           .inFeedingSpot = &PC::isMonster, .mergeShows = &PC::isMonsterMerge, .fed = &PC::isMonsterFood,
@@ -116,14 +115,14 @@ const std::array<SpeciesLine, 4>& speciesLines() {
                      {TypeOfAnimals::Horse, &PC::horce, "horse", &PC::Horce, &SC::Horse},
                      {TypeOfAnimals::Unicorn, &PC::unicorn, "unicorn", &PC::Unicorn, &SC::Unicorn}}},
           .place = &PC::UnicornPlace, .stageA = &PC::UnicornA, .stageB = &PC::UnicornB, .stageC = &PC::UnicornC,
-          .background = &PC::UnicornBG, .extraLevel2 = &PC::UnicornCCollider,
+          .background = &PC::UnicornBG, .hasLevel2Collider = true, .extraLevel2 = &PC::UnicornCCollider,
           .cave = &PC::UnicornCave, .spawn = &PC::UnicornSpwan, .box = &PC::UnicornBox,
           .crateTargets = &PC::UnicornCrateB, .crateTargetsLevel2 = &PC::UnicornCrateC,
           .walkPoints = &PC::UnicornPath, .walkPointsLevel2 = &PC::UnicornPath_New,
           .foodList = &PC::UnicornAnimals,
           .landShop = &PC::UnicornLandShop, .addShop = &PC::UnicornAddShop, .mergeShop = &PC::UnicornMergeShop,
           .landTag = "UnicornUpgrade", .addTag = "UnicornAnimal", .mergeTag = "UnicornMerge", .foodTag = "UnicornFood",
-          .unlockPad = &PC::UnicornUnlock,
+          .hasEnclosureUnlock = true, .unlockPad = &PC::UnicornUnlock,
           .total = &PC::UnicornBread, .lane = &PC::Unicornlane, .activeLand = &PC::UnicornActiveLand,
           .addCoin = &PC::UnicornAddCoin, .boughtEver = &PC::Donkey_Unicorn, .mergesEver = &PC::Unicorn_Merge,
           .inFeedingSpot = &PC::isUnicorn, .mergeShows = &PC::isUnicornMerge, .fed = &PC::isUnicornFood,
@@ -165,7 +164,7 @@ const std::array<SpeciesLine, 4>& speciesLines() {
                      {TypeOfAnimals::TRex, &PC::t_rex, "TRex", &PC::TRex, &SC::TRex},
                      {TypeOfAnimals::Stegosaurus, &PC::stegosaurus, "stegosaurus", &PC::Stegosaurus, &SC::MaxDragon}}},
           .place = &PC::DinosourPlace, .stageA = &PC::DinosourA, .stageB = &PC::DinosourB, .stageC = &PC::DinosourC,
-          .background = &PC::DinosourBG, .extraLevel2 = nullptr,
+          .background = &PC::DinosourBG, .hasLevel2Collider = false, .extraLevel2 = nullptr,
           .cave = &PC::DinosourCave, .spawn = &PC::DinosourSpwan, .box = &PC::DinosourBox,
           .crateTargets = &PC::DinosourCrateB, .crateTargetsLevel2 = &PC::DinosourCrateC,
           .walkPoints = &PC::DinosourPath, .walkPointsLevel2 = &PC::DinosourPath_New,
@@ -173,7 +172,7 @@ const std::array<SpeciesLine, 4>& speciesLines() {
           .landShop = &PC::DinosourLandShop, .addShop = &PC::DinosourAddShop, .mergeShop = &PC::DinosourMergeShop,
           .landTag = "DinosourUpgrade", .addTag = "DinosourAnimal", .mergeTag = "DinosourMerge",
           .foodTag = "DinosourFood",
-          .unlockPad = &PC::DinosaurUnlock,
+          .hasEnclosureUnlock = true, .unlockPad = &PC::DinosaurUnlock,
           .total = &PC::DinosourBread, .lane = &PC::Dinosourlane, .activeLand = &PC::DinosourActiveLand,
           .addCoin = &PC::DinosourAddCoin, .boughtEver = &PC::Little_TRex_Dinosaur, .mergesEver = &PC::Dinosaur_Merge,
           .inFeedingSpot = &PC::isDinosour, .mergeShows = &PC::isDinosourMerge, .fed = &PC::isDinosourFood,

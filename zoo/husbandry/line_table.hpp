@@ -7,6 +7,11 @@
 
 #include "engine/core/reflect.hpp"
 #include "zoo/core/types.hpp"
+#include "zoo/core/zoo_state.hpp"
+
+namespace engine {
+class Sequence;
+}
 
 namespace zoo {
 
@@ -35,10 +40,10 @@ constexpr int tierOf(TypeOfAnimals a) { return static_cast<int>(a) % 3 + 1; }
 constexpr int lineOf(TypeOfAnimals a) { return static_cast<int>(a) / 3; }
 constexpr TypeOfAnimals animalOf(int line, int tier) { return static_cast<TypeOfAnimals>(line * 3 + tier - 1); }
 
-using Field = Obj PlayerController::*;
-using PointsField = Points PlayerController::*;
-using IntField = int PlayerController::*;
-using BoolField = bool PlayerController::*;
+using Field = Obj ZooState::*;
+using PointsField = Points ZooState::*;
+using IntField = int ZooState::*;
+using BoolField = bool ZooState::*;
 using HudObj = Obj ScreenContainer::*;
 using HudText = TextRef ScreenContainer::*;
 using AnalyticsCall = void (AnalyticsManager::*)(int);
@@ -58,13 +63,17 @@ struct SpeciesLine {
 
   // Scene objects of the enclosure.
   Field place, stageA, stageB, stageC, background;
-  Field extraLevel2;  // shown after the second land purchase (unicorn only), else null
+  bool hasLevel2Collider;  // the unicorn's: hidden for a moment by the second land purchase
+  Field extraLevel2;       // that collider object, else null
   Field cave, spawn, box;
   PointsField crateTargets, crateTargetsLevel2, walkPoints, walkPointsLevel2;
   PointsField foodList;
   Field landShop, addShop, mergeShop;
   std::string_view landTag, addTag, mergeTag, foodTag;
-  Field unlockPad;  // the enclosure's unlock pad (not the lion's), else null
+  // The lion enclosure is open from the start; the others open with an unlock pad and show a banner the
+  // first time they are open. Without it the pad, the banner, its counter, key and hider are null/empty.
+  bool hasEnclosureUnlock;
+  Field unlockPad;  // the enclosure's unlock pad, else null
 
   // Counters and flags.
   IntField total, lane, activeLand, addCoin, boughtEver, mergesEver;
@@ -109,6 +118,19 @@ struct SpeciesLine {
   float boxResetWait, boxResetWaitLevel2;
   std::array<float, 3> boardScale;  // token scale on the merge board per tier
   float returnScale;                // token scale after returning to the enclosure
+};
+
+// A per-line operation of the zoo controller's callable table: the field of a row that holds its name,
+// and the one action over the row. Each subsystem lists its own and registers them for every line
+// (line_calls.hpp), so a new per-line operation is one entry beside its action.
+using LineNameField = std::string_view SpeciesLine::*;
+struct LineCall {
+  LineNameField name;
+  void (*action)(PlayerController& pc, const SpeciesLine& line);
+};
+struct LineSequence {
+  LineNameField name;
+  engine::Sequence (*action)(PlayerController& pc, const SpeciesLine& line, float sec);
 };
 
 // The four lines in the order lion, monster, unicorn, dinosaur.

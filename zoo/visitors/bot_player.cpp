@@ -11,6 +11,7 @@
 #include "engine/services/log.hpp"
 #include "zoo/core/player_controller.hpp"
 #include "zoo/visitors/visitor_routes.hpp"
+#include "zoo/visitors/visitors.hpp"
 
 namespace zoo {
 
@@ -34,7 +35,7 @@ void BotPlayer::awake() {
 
 // Every open gate, in the order Gate .. Gate7, draws one candidate of its list; the last open gate with a
 // row has the final say. The route's first L points replace the visitor's waypoints.
-void BotPlayer::chooseRoute(const PlayerController& pc) {
+void BotPlayer::chooseRoute(const ZooState& pc) {
   const EnclosureState open = openEnclosures(pc);
   for (std::size_t g = 0; g < kGates.size(); ++g) {
     const Obj& gate = pc.*kGates[g];
@@ -94,7 +95,7 @@ void BotPlayer::update() {
       isStop = false;
       CurrentPathPoint = 2;
       counted_ = true;
-      pc->timeing();
+      visitors::timeing(*pc);
     }
   }
 

@@ -7,7 +7,7 @@
 
 namespace zoo {
 
-class PlayerController;
+struct ZooState;
 
 class BotPlayer final : public engine::Component {
   ENGINE_COMPONENT(BotPlayer)
@@ -38,7 +38,7 @@ class BotPlayer final : public engine::Component {
   bool counted() const { return counted_; }
 
  private:
-  void chooseRoute(const PlayerController& pc);
+  void chooseRoute(const ZooState& pc);
   void setWalking(bool walking);
 
   bool counted_ = false;

@@ -1,5 +1,5 @@
-// The zoo controller's money side: ticket payment, away earnings, pick-up from the money piles, the
-// carried money stack with its payout and rebuild, and the cash-out flag (tick section 4).
+// The money side of the zoo: ticket payment, away earnings, pick-up from the money piles, the carried
+// money stack with its payout and rebuild, and the cash-out flag (tick section 4).
 //
 // The carried stack is a picture of the wallet: the balance lives only in UserProfile, and a money
 // object carries no value once it is on the stack.
@@ -27,7 +27,7 @@ namespace zoo {
 
 namespace {
 
-using PC = PlayerController;
+using PC = ZooState;
 
 // The controller's counters of one kind of pile: ticket, coffee, ice-cream.
 struct MoneyKind {
@@ -74,13 +74,16 @@ int awayEarnings(int hours) { return engine::math::clampToInt(std::int64_t{hours
 
 // ---- dropping on the ticket pile ------------------------------------------------------------------
 
-void PlayerController::dropOneOnTicketPile(CollectMoney& pile) {
-  engine::Object* money = world().instantiate(*MoneyPrefab, collection.get());
+namespace {
+
+// One money object onto the next drop point of the ticket pile.
+void dropOneOnTicketPile(PlayerController& pc, CollectMoney& pile) {
+  engine::Object* money = pc.world().instantiate(*pc.MoneyPrefab, pc.collection.get());
   pile.money.push_back(money);
   pile.moneyValue = engine::math::addClamped(pile.moneyValue, kMoneyObjectValue);
-  moneycount = engine::math::addClamped(moneycount, 1);
-  totalCoins = engine::math::addClamped(totalCoins, -kMoneyObjectValue);
-  if (engine::Object* point = moneyCollectPoint[static_cast<std::size_t>(noOfMoney)].get()) {
+  pc.moneycount = engine::math::addClamped(pc.moneycount, 1);
+  pc.totalCoins = engine::math::addClamped(pc.totalCoins, -kMoneyObjectValue);
+  if (engine::Object* point = pc.moneyCollectPoint[static_cast<std::size_t>(pc.noOfMoney)].get()) {
     Vec3 p = point->transform().localPosition();
     money->transform().setLocalPosition(p);
     p.z -= kDropPointStep;
@@ -88,70 +91,74 @@ void PlayerController::dropOneOnTicketPile(CollectMoney& pile) {
   }
   money->transform().setLocalEulerAngles(Vec3(0.0f, 90.0f, 90.0f));
   money->transform().setLocalScale(Vec3(1.0f));
-  MoneyCollection = 0;
-  noOfMoney += 1;
+  pc.MoneyCollection = 0;
+  pc.noOfMoney += 1;
 }
 
-// n repetitions of the drop step: one object per repetition while totalCoins holds 250, on the drop
-// points in turn. At most kMaxDropsAtOnce objects are created; the coins of the repetitions beyond them
+// n repetitions of the drop step: one object per repetition while pc.totalCoins holds 250, on the drop
+// points in turn. At most kMaxDropsAtOnce objects are created; the pc.coins of the repetitions beyond them
 // go into the pile's value, so the objects that lie there pay them out when picked up.
-void PlayerController::dropOnTicketPile(CollectMoney& pile, int n, bool logEachDrop) {
+void dropOnTicketPile(PlayerController& pc, CollectMoney& pile, int n, bool logEachDrop) {
   if (n <= 0) return;
-  // Without a template or drop points nothing can drop; the count of visitors is kept, so the coins
+  // Without a template or drop points nothing can drop; the count of visitors is kept, so the pc.coins
   // still drop once the scene is fixed.
-  if (!MoneyPrefab) {
-    world().log().error("PlayerController: MoneyPrefab is not set; no money drops on the ticket pile");
+  if (!pc.MoneyPrefab) {
+    pc.world().log().error("PlayerController: MoneyPrefab is not set; no money drops on the ticket pile");
     return;
   }
-  const int points = static_cast<int>(std::min<std::size_t>(moneyCollectPoint.size(), std::numeric_limits<int>::max()));
+  const int points = static_cast<int>(std::min<std::size_t>(pc.moneyCollectPoint.size(), std::numeric_limits<int>::max()));
   if (points == 0) {
-    world().log().error("PlayerController: moneyCollectPoint is empty; no money drops on the ticket pile");
+    pc.world().log().error("PlayerController: moneyCollectPoint is empty; no money drops on the ticket pile");
     return;
   }
-  if (noOfMoney < 0) noOfMoney = 0;
+  if (pc.noOfMoney < 0) pc.noOfMoney = 0;
 
   const int repetitions = std::min(n, kMaxDropsAtOnce);
   int dropped = 0;
   for (int i = 0; i < repetitions; ++i) {
-    if (totalCoins < kMoneyObjectValue) continue;
-    if (noOfMoney < points) {
-      if (logEachDrop) world().log().info("noOfMoney " + std::to_string(noOfMoney));
-      dropOneOnTicketPile(pile);
+    if (pc.totalCoins < kMoneyObjectValue) continue;
+    if (pc.noOfMoney < points) {
+      if (logEachDrop) pc.world().log().info("noOfMoney " + std::to_string(pc.noOfMoney));
+      dropOneOnTicketPile(pc, pile);
       ++dropped;
     } else {
-      MoneyCollection = 0;
+      pc.MoneyCollection = 0;
     }
-    if (noOfMoney >= points) noOfMoney = 0;
+    if (pc.noOfMoney >= points) pc.noOfMoney = 0;
   }
   // Every repetition past the first finds a free drop point, so each one beyond the cap would have
   // dropped one object worth 250.
   if (n > repetitions && dropped > 0) {
     const std::int64_t rest = std::min<std::int64_t>(std::int64_t{n - repetitions} * kMoneyObjectValue,
-                                                     std::max<std::int64_t>(0, std::int64_t{totalCoins}));
+                                                     std::max<std::int64_t>(0, std::int64_t{pc.totalCoins}));
     pile.moneyValue = engine::math::clampToInt(std::int64_t{pile.moneyValue} + rest);
-    totalCoins = engine::math::clampToInt(std::int64_t{totalCoins} - rest);
+    pc.totalCoins = engine::math::clampToInt(std::int64_t{pc.totalCoins} - rest);
   }
 }
 
 // The ticket payment, once per paid visitor. A drop resets the count of visitors, so what stays below
 // 250 is not carried over; below 250 the count keeps growing.
-void PlayerController::Addcoin() {
-  for (CollectMoney* pile : ticketPiles(world())) {
-    MoneyCollection = engine::math::addClamped(MoneyCollection, 1);
-    totalCoins = engine::math::mulClamped(coins, MoneyCollection);
-    if (totalCoins < kMoneyObjectValue) continue;
-    dropOnTicketPile(*pile, totalCoins / kMoneyObjectValue, false);
+}  // namespace
+
+namespace money {
+
+void Addcoin(PlayerController& pc) {
+  for (CollectMoney* pile : ticketPiles(pc.world())) {
+    pc.MoneyCollection = engine::math::addClamped(pc.MoneyCollection, 1);
+    pc.totalCoins = engine::math::mulClamped(pc.coins, pc.MoneyCollection);
+    if (pc.totalCoins < kMoneyObjectValue) continue;
+    dropOnTicketPile(pc, *pile, pc.totalCoins / kMoneyObjectValue, false);
   }
 }
 
 // The away earnings drop into the ticket pile.
-engine::Sequence PlayerController::StartCash(float sec) {
+engine::Sequence StartCash(PlayerController& pc, float sec) {
   co_await engine::wait(sec);
-  for (CollectMoney* pile : ticketPiles(world())) {
-    world().log().info("Money " + std::to_string(totalCoins));
-    const int n = totalCoins / kMoneyObjectValue;
-    world().log().info("CoinMesure " + std::to_string(n));
-    dropOnTicketPile(*pile, n, true);
+  for (CollectMoney* pile : ticketPiles(pc.world())) {
+    pc.world().log().info("Money " + std::to_string(pc.totalCoins));
+    const int n = pc.totalCoins / kMoneyObjectValue;
+    pc.world().log().info("CoinMesure " + std::to_string(n));
+    dropOnTicketPile(pc, *pile, n, true);
   }
 }
 
@@ -159,16 +166,16 @@ engine::Sequence PlayerController::StartCash(float sec) {
 
 // One money object per stay report: its share of the pile's value goes into the wallet and the object
 // onto the carried stack (or away, once the stack is full).
-void PlayerController::MoneyPileStay(CollectMoney& pile) {
+void PileStay(PlayerController& pc, CollectMoney& pile) {
   const MoneyKind& kind = moneyKind(pile.collactable);
-  int& count = this->*kind.count;
+  int& count = pc.*kind.count;
   int& value = pile.kindValue();
   Points& lying = pile.kindMoney();
   // The counters of a kind are shared by its piles; a pile with nothing on it gives nothing, so no
-  // coins are paid for an object that is not there.
+  // pc.coins are paid for an object that is not there.
   if (value < kind.minValue || count < 1 || lying.empty()) return;
 
-  if (const Obj& sound = this->*kind.sound)
+  if (const Obj& sound = pc.*kind.sound)
     if (auto* source = sound->getComponent<engine::AudioSource>()) source->play();
 
   const int share = value / count;
@@ -177,18 +184,18 @@ void PlayerController::MoneyPileStay(CollectMoney& pile) {
   Obj money = lying.back();
   lying.pop_back();
   if (money) {
-    if (CollectedMoney.size() < static_cast<std::size_t>(kMaxCarriedMoney))
-      SetAndAddMoney(money.get());
+    if (pc.CollectedMoney.size() < static_cast<std::size_t>(kMaxCarriedMoney))
+      SetAndAddMoney(pc, money.get());
     else
-      world().destroy(money.get());
+      pc.world().destroy(money.get());
   }
   value -= share;
 
   if (ScreenContainer* hud = ScreenContainer::Instance.get(); hud && hud->CoinObj)
-    pulse(hud->CoinObj, &PC::coinObject, 1.0f);
+    pc.pulse(hud->CoinObj, &PlayerController::coinObject, 1.0f);
 
   count -= 1;
-  Points& points = this->*kind.points;
+  Points& points = pc.*kind.points;
   for (std::size_t i = 0; i < 4 && i < points.size(); ++i) {
     if (engine::Object* point = points[i].get()) {
       Vec3 p = point->transform().localPosition();
@@ -196,83 +203,93 @@ void PlayerController::MoneyPileStay(CollectMoney& pile) {
       point->transform().setLocalPosition(p);
     }
   }
-  this->*kind.next = 0;
+  pc.*kind.next = 0;
 }
 
 // ---- the carried money stack ----------------------------------------------------------------------
 
-void PlayerController::SetAndAddMoney(engine::Object* money) {
+void SetAndAddMoney(PlayerController& pc, engine::Object* money) {
   if (!money) {
-    world().log().error("PlayerController: SetAndAddMoney got no money object");
+    pc.world().log().error("PlayerController: SetAndAddMoney got no money object");
     return;
   }
-  const std::size_t s = CollectedMoney.size();
+  const std::size_t s = pc.CollectedMoney.size();
   const std::size_t column = s / kStackColumnHeight;  // the column the new object joins
   static constexpr Obj PC::*kColumns[] = {&PC::MoneySpawnPoint, &PC::MoneySpawnPoint2, &PC::MoneySpawnPoint3,
                                           &PC::MoneySpawnPoint4, &PC::MoneySpawnPoint5};
   if (column < std::size(kColumns))
-    if (engine::Object* anchor = (this->*kColumns[column]).get()) money->setParent(anchor, true);
+    if (engine::Object* anchor = (pc.*kColumns[column]).get()) money->setParent(anchor, true);
   money->transform().setLocalPosition(Vec3(0.0f));
 
   if (s > 0) {
     // The first object of a column was placed at the next height of the previous column; it drops to
     // the foot of its own column when the second one arrives.
     if (s == 26 || s == 51 || s == 76 || s == 101)
-      if (engine::Object* first = CollectedMoney[s - 1].get()) first->transform().setLocalPosition(Vec3(0.0f));
-    const engine::Object* top = CollectedMoney[s - 1].get();
+      if (engine::Object* first = pc.CollectedMoney[s - 1].get()) first->transform().setLocalPosition(Vec3(0.0f));
+    const engine::Object* top = pc.CollectedMoney[s - 1].get();
     const float y = top ? top->transform().localPosition().y : 0.0f;
     money->transform().setLocalPosition(Vec3(0.0f, y + kStackStep, 0.0f));
   }
   money->transform().setLocalEulerAngles(Vec3(0.0f, 90.0f, 0.0f));
   money->transform().setLocalScale(Vec3(0.5f));
-  if (CollectedMoney.size() < static_cast<std::size_t>(kMaxCarriedMoney)) AddMoney(money);
+  if (pc.CollectedMoney.size() < static_cast<std::size_t>(kMaxCarriedMoney)) AddMoney(pc, money);
 }
 
-void PlayerController::AddMoney(engine::Object* money) {
-  if (money) CollectedMoney.push_back(money);
+void AddMoney(PlayerController& pc, engine::Object* money) {
+  if (money) pc.CollectedMoney.push_back(money);
 }
 
 // Tick section 4: whether the carried stack may pay out, and the pending away earnings under
 // "TotalCash" while the ticket pile's area is open.
-void PlayerController::CashOutSection() {
-  CashBalance = UserProfile::CoinBalance() / kMoneyObjectValue;
-  const std::size_t carried = CollectedMoney.size();
-  isCashOut = carried >= 10 || static_cast<std::int64_t>(carried) >= std::int64_t{CashBalance};
-  if (MoneyShop && MoneyShop->activeInHierarchy()) world().prefs().setInt("TotalCash", totalCoins);
+void CashOutFlag(PlayerController& pc) {
+  pc.CashBalance = UserProfile::CoinBalance() / kMoneyObjectValue;
+  const std::size_t carried = pc.CollectedMoney.size();
+  pc.isCashOut = carried >= 10 || static_cast<std::int64_t>(carried) >= std::int64_t{pc.CashBalance};
+  if (pc.MoneyShop && pc.MoneyShop->activeInHierarchy()) pc.world().prefs().setInt("TotalCash", pc.totalCoins);
 }
 
-void PlayerController::StackPayout(int price, engine::Object* target) {
-  StackPayoutObjects(price >= kMoneyObjectValue ? price / kMoneyObjectValue : 0, target);
+void StackPayout(PlayerController& pc, int price, engine::Object* target) {
+  StackPayoutObjects(pc, price >= kMoneyObjectValue ? price / kMoneyObjectValue : 0, target);
 }
 
-// isCashOut is the value of the last tick and does not change during the payout; the purchase has
+// pc.isCashOut is the value of the last tick and does not change during the payout; the purchase has
 // already taken the price from the wallet, so this only moves pictures.
-void PlayerController::StackPayoutObjects(int count, engine::Object* target) {
-  if (!isCashOut || count <= 0) return;
-  const std::size_t n = std::min(static_cast<std::size_t>(count), CollectedMoney.size());
+void StackPayoutObjects(PlayerController& pc, int count, engine::Object* target) {
+  if (!pc.isCashOut || count <= 0) return;
+  const std::size_t n = std::min(static_cast<std::size_t>(count), pc.CollectedMoney.size());
   for (std::size_t i = 0; i < n; ++i) {
-    Obj money = CollectedMoney.back();
-    CollectedMoney.pop_back();
+    Obj money = pc.CollectedMoney.back();
+    pc.CollectedMoney.pop_back();
     if (!money) continue;
     if (auto* flight = money->getComponent<MoneySpend>()) {
       flight->obj = target;
       flight->setEnabled(true);
     } else {
-      world().log().error("PlayerController: money object " + money->name + " has no MoneySpend; it is removed");
-      world().destroy(money.get());
+      pc.world().log().error("PlayerController: money object " + money->name + " has no MoneySpend; it is removed");
+      pc.world().destroy(money.get());
     }
   }
 }
 
-void PlayerController::StackRebuild() {
+void StackRebuild(PlayerController& pc) {
   const int balance = UserProfile::CoinBalance();
-  if (balance < 1 || !CollectedMoney.empty()) return;
-  if (!MoneyPrefab) {
-    world().log().error("PlayerController: MoneyPrefab is not set; the carried money stack stays empty");
+  if (balance < 1 || !pc.CollectedMoney.empty()) return;
+  if (!pc.MoneyPrefab) {
+    pc.world().log().error("PlayerController: MoneyPrefab is not set; the carried money stack stays empty");
     return;
   }
   const int steps = std::min(balance / kMoneyObjectValue, kMaxCarriedMoney);
-  for (int i = 0; i < steps; ++i) SetAndAddMoney(world().instantiate(*MoneyPrefab));
+  for (int i = 0; i < steps; ++i) SetAndAddMoney(pc, pc.world().instantiate(*pc.MoneyPrefab));
 }
+
+void registerCalls(engine::MethodTable::Builder<PlayerController>& m) {
+  m.add("Addcoin", [](PlayerController& pc) { Addcoin(pc); })
+      .add("StartCash", [](PlayerController& pc, float sec) { return StartCash(pc, sec); })
+      .add("SetAndAddMoney", [](PlayerController& pc, engine::Object* money) { SetAndAddMoney(pc, money); })
+      .add("AddMoney", [](PlayerController& pc, engine::Object* money) { AddMoney(pc, money); })
+      .add("StackRebuild", [](PlayerController& pc) { StackRebuild(pc); });
+}
+
+}  // namespace money
 
 }  // namespace zoo

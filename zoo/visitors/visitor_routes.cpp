@@ -8,7 +8,7 @@ namespace zoo {
 
 namespace {
 
-using PC = PlayerController;
+using PC = ZooState;
 
 // clang-format off
 constexpr std::array<std::array<Points PC::*, 9>, 7> kRoutes{{
@@ -58,7 +58,7 @@ bool active(const Obj& o) { return o && o->activeInHierarchy(); }
 
 }  // namespace
 
-Points PlayerController::*visitorRoute(int gate, int route) {
+Points ZooState::*visitorRoute(int gate, int route) {
   if (gate < 1 || gate > 7 || route < 1 || route > 9) return nullptr;
   return kRoutes[static_cast<std::size_t>(gate - 1)][static_cast<std::size_t>(route - 1)];
 }
@@ -79,12 +79,12 @@ std::vector<RouteCandidate> routeCandidates(int gate, EnclosureState open) {
   return out;
 }
 
-EnclosureState openEnclosures(const PlayerController& pc) {
+EnclosureState openEnclosures(const ZooState& pc) {
   return {active(pc.MonsterPlace), active(pc.UnicornPlace), active(pc.DinosourPlace)};
 }
 
-bool anyGateOpen(const PlayerController& pc) {
-  for (Obj PlayerController::*g : kGates)
+bool anyGateOpen(const ZooState& pc) {
+  for (Obj ZooState::*g : kGates)
     if (active(pc.*g)) return true;
   return false;
 }

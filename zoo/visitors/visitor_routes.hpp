@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "zoo/core/player_controller.hpp"
+#include "zoo/core/zoo_state.hpp"
 
 namespace zoo {
 
 struct RouteCandidate {
-  Points PlayerController::*route;
+  Points ZooState::*route;
   int watchIndex;
   int gate;         // 1 .. 7
   int routeNumber;  // 1 .. 9
@@ -26,12 +26,12 @@ struct EnclosureState {
 };
 
 // The seven gate objects, Gate .. Gate7.
-inline constexpr std::array<Obj PlayerController::*, 7> kGates{
-    &PlayerController::Gate,  &PlayerController::Gate2, &PlayerController::Gate3, &PlayerController::Gate4,
-    &PlayerController::Gate5, &PlayerController::Gate6, &PlayerController::Gate7};
+inline constexpr std::array<Obj ZooState::*, 7> kGates{
+    &ZooState::Gate,  &ZooState::Gate2, &ZooState::Gate3, &ZooState::Gate4,
+    &ZooState::Gate5, &ZooState::Gate6, &ZooState::Gate7};
 
 // Route r (1 .. 9) of gate g (1 .. 7).
-Points PlayerController::*visitorRoute(int gate, int route);
+Points ZooState::*visitorRoute(int gate, int route);
 
 // "botPath3" for route 3 of the first gate, "botPath3_Gate5" for route 3 of gate 5.
 std::string visitorRouteName(int gate, int route);
@@ -41,9 +41,9 @@ std::string visitorRouteName(int gate, int route);
 std::vector<RouteCandidate> routeCandidates(int gate, EnclosureState open);
 
 // The enclosure state of the zoo: each enclosure root counts as open while it is active in the hierarchy.
-EnclosureState openEnclosures(const PlayerController& pc);
+EnclosureState openEnclosures(const ZooState& pc);
 
 // Whether any of the seven gates is active in the hierarchy.
-bool anyGateOpen(const PlayerController& pc);
+bool anyGateOpen(const ZooState& pc);
 
 }  // namespace zoo

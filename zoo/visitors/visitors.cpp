@@ -1,5 +1,7 @@
-// The zoo controller's visitor side: spawn chains, the counting of paid visitors, and tick section 7
-// (capacity banner, ticket and visitor texts, and the saving of "ticketPrice" and "MaxPeople").
+// Visitors: spawn chains, the counting of paid visitors, gate completion, and the visitors' part of tick
+// section 7 (capacity banner, ticket and visitor texts, and the saving of "ticketPrice" and "MaxPeople").
+#include "zoo/visitors/visitors.hpp"
+
 #include <cstdint>
 #include <string>
 
@@ -12,6 +14,8 @@
 #include "engine/services/prefs.hpp"
 #include "zoo/core/player_controller.hpp"
 #include "zoo/core/screen_container.hpp"
+#include "zoo/visitors/money.hpp"
+#include "zoo/visitors/unlock_items.hpp"
 
 namespace zoo {
 
@@ -29,60 +33,59 @@ bool blockerEnabled(const ScreenContainer& hud) {
 
 }  // namespace
 
+namespace visitors {
+
 // One step of a spawn chain. A full zoo ends the chain: nothing is created and nothing re-armed.
-void PlayerController::SpwanPeople() {
-  if (PeopleCount >= MaxPeople) return;
-  if (npc.empty()) {
-    world().log().error("PlayerController: npc holds no visitor template; the spawn chain ends");
+void SpwanPeople(PlayerController& pc) {
+  if (pc.PeopleCount >= pc.MaxPeople) return;
+  if (pc.npc.empty()) {
+    pc.world().log().error("PlayerController: npc holds no visitor template; the spawn chain ends");
     return;
   }
-  const int pick = world().random().rangeClosed(0, static_cast<int>(npc.size()) - 1);
-  const engine::Object* visitorTemplate = npc[static_cast<std::size_t>(pick)].get();
+  const int pick = pc.world().random().rangeClosed(0, static_cast<int>(pc.npc.size()) - 1);
+  const engine::Object* visitorTemplate = pc.npc[static_cast<std::size_t>(pick)].get();
   if (!visitorTemplate) {
-    world().log().error("PlayerController: npc[" + std::to_string(pick) + "] is empty; the spawn chain ends");
+    pc.world().log().error("PlayerController: npc[" + std::to_string(pick) + "] is empty; the spawn chain ends");
     return;
   }
-  if (!npcSpawn) world().log().error("PlayerController: npcSpawn is not set; the visitor starts at the scene root");
-  engine::Object* visitor = world().instantiate(*visitorTemplate, npcSpawn.get());
-  const int x = world().random().rangeClosed(-49, 28);
+  if (!pc.npcSpawn) pc.world().log().error("PlayerController: npcSpawn is not set; the visitor starts at the scene root");
+  engine::Object* visitor = pc.world().instantiate(*visitorTemplate, pc.npcSpawn.get());
+  const int x = pc.world().random().rangeClosed(-49, 28);
   Vec3 p = visitor->transform().position();
   p.x = static_cast<float>(x);
   visitor->transform().setPosition(p);
-  invoke("SpwanPeople", TimerPeople);
-  showPeopleCount();
+  pc.invoke("SpwanPeople", pc.TimerPeople);
+  showPeopleCount(pc);
 }
 
 // A visitor's ticket stop has ended: it is counted, then pays.
-void PlayerController::timeing() {
-  PeopleCount = engine::math::addClamped(PeopleCount, 1);
-  Addcoin();
+void timeing(PlayerController& pc) {
+  pc.PeopleCount = engine::math::addClamped(pc.PeopleCount, 1);
+  money::Addcoin(pc);
 }
 
-void PlayerController::showPeopleCount() {
+void showPeopleCount(PlayerController& pc) {
   ScreenContainer* hud = ScreenContainer::Instance.get();
   if (!hud || !hud->People) return;
-  hud->People->text = std::to_string(PeopleCount) + " / " + std::to_string(MaxPeople);
+  hud->People->text = std::to_string(pc.PeopleCount) + " / " + std::to_string(pc.MaxPeople);
 }
 
-// Tick section 7.
-void PlayerController::CountersAndTexts() {
+// Tick section 7, the visitors' part (the shops' price texts come first, visitors/shops.cpp).
+void CountersAndTexts(PlayerController& pc) {
   ScreenContainer* hud = ScreenContainer::Instance.get();
-
-  // (The shop upgrade price texts of the coffee and ice-cream shops come first in this section; they
-  // arrive with the shops.)
 
   // Capacity banner: shown when full (after the tutorial, with no popup open), hidden again only when
   // at least six places are free, so it does not flicker at the limit.
   const bool popupOpen = hud && blockerEnabled(*hud);
-  if (PeopleCount >= MaxPeople && isTutorialDone && !popupOpen) {
-    maxPeople = true;
+  if (pc.PeopleCount >= pc.MaxPeople && pc.isTutorialDone && !popupOpen) {
+    pc.maxPeople = true;
     if (hud) {
       show(hud->maxPeople, true);
       show(hud->peoplecapacityFull, true);
     }
   }
-  if (std::int64_t{PeopleCount} < std::int64_t{MaxPeople} - 5 && maxPeople) {
-    maxPeople = false;
+  if (std::int64_t{pc.PeopleCount} < std::int64_t{pc.MaxPeople} - 5 && pc.maxPeople) {
+    pc.maxPeople = false;
     if (hud) {
       show(hud->maxPeople, false);
       show(hud->peoplecapacityFull, false);
@@ -90,10 +93,26 @@ void PlayerController::CountersAndTexts() {
   }
 
   // Ticket price and visitor texts, and their keys.
-  if (hud && hud->Ticket) hud->Ticket->text = std::to_string(coins);
-  world().prefs().setInt("ticketPrice", coins);
-  showPeopleCount();
-  world().prefs().setInt("MaxPeople", MaxPeople);
+  if (hud && hud->Ticket) hud->Ticket->text = std::to_string(pc.coins);
+  pc.world().prefs().setInt("ticketPrice", pc.coins);
+  showPeopleCount(pc);
+  pc.world().prefs().setInt("MaxPeople", pc.MaxPeople);
 }
+
+// A completed gate pad: count it, pulse the people icon, and start one more spawn chain while fewer
+// than seven gates are open.
+void GateCompleted(PlayerController& pc, UnlockItems&) {
+  pc.GateCount += 1;
+  pc.world().prefs().setInt("gatecount", pc.GateCount);
+  pc.pulse(pc.hud().PeopleObj, &PlayerController::peopleObject, 2.0f);
+  if (pc.GateCount <= 6) SpwanPeople(pc);
+}
+
+void registerCalls(engine::MethodTable::Builder<PlayerController>& m) {
+  m.add("SpwanPeople", [](PlayerController& pc) { SpwanPeople(pc); })
+      .add("timeing", [](PlayerController& pc) { timeing(pc); });
+}
+
+}  // namespace visitors
 
 }  // namespace zoo

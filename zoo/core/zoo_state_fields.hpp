@@ -1,26 +1,27 @@
 #pragma once
 // Every field of the zoo controller, by role: X(type, name, construction value). The list declares
-// the fields and feeds the controller's reflection, so each name is written once.
+// the zoo state (zoo_state.hpp) and feeds the controller's reflection, so each name is written once;
+// the scene generator (tools/scenegen/fields.py) reads it too.
 //
 // Per-species fields come in parallel sets, one per line (lion, monster, unicorn, dinosaur); the
 // species-line table (husbandry/line_table.hpp) names them per line so that each action is written once.
 
 // clang-format off
-#define ZOO_PLAYER_FIELDS_CAMERA(X) \
+#define ZOO_STATE_FIELDS_CAMERA(X) \
   X(engine::Ref<engine::Camera>, Maincamera, ) \
   X(Quat, mainCamRot, ) \
   X(bool, isZoomOut, false) \
   X(bool, isZoomIn, false) \
   X(bool, isTable, false)
 
-#define ZOO_PLAYER_FIELDS_KEEPER(X) \
+#define ZOO_STATE_FIELDS_KEEPER(X) \
   X(engine::Ref<engine::CharacterController>, characterController, ) \
   X(float, PlayerSpeed, 10.0f) \
   X(AnimatorRef, anim, ) \
   X(engine::Ref<PlayerJoystick>, playerJoyStick, ) \
   X(Obj, playerCanvas, )
 
-#define ZOO_PLAYER_FIELDS_CRATES(X) \
+#define ZOO_STATE_FIELDS_CRATES(X) \
   X(Obj, SpawnPoint, ) \
   X(Points, CollectedItems, ) \
   X(Obj, Max, ) \
@@ -31,7 +32,7 @@
   X(int, FoodTimeCoin, 0) \
   X(Obj, foodPopup, )
 
-#define ZOO_PLAYER_FIELDS_MONEY(X) \
+#define ZOO_STATE_FIELDS_MONEY(X) \
   X(Obj, MoneySpawnPoint, ) \
   X(Obj, MoneySpawnPoint2, ) \
   X(Obj, MoneySpawnPoint3, ) \
@@ -65,12 +66,12 @@
   X(Obj, IceCreamCollect, ) \
   X(Obj, MoneyShop, )
 
-#define ZOO_PLAYER_FIELDS_ROUTES_OF(X, G) \
+#define ZOO_STATE_FIELDS_ROUTES_OF(X, G) \
   X(Points, botPath1##G, ) X(Points, botPath2##G, ) X(Points, botPath3##G, ) \
   X(Points, botPath4##G, ) X(Points, botPath5##G, ) X(Points, botPath6##G, ) \
   X(Points, botPath7##G, ) X(Points, botPath8##G, ) X(Points, botPath9##G, )
 
-#define ZOO_PLAYER_FIELDS_VISITORS(X) \
+#define ZOO_STATE_FIELDS_VISITORS(X) \
   X(Obj, Gate, ) \
   X(Obj, Gate2, ) \
   X(Obj, Gate3, ) \
@@ -80,13 +81,13 @@
   X(Obj, Gate7, ) \
   X(Points, npc, ) \
   X(Obj, npcSpawn, ) \
-  ZOO_PLAYER_FIELDS_ROUTES_OF(X, ) \
-  ZOO_PLAYER_FIELDS_ROUTES_OF(X, _Gate2) \
-  ZOO_PLAYER_FIELDS_ROUTES_OF(X, _Gate3) \
-  ZOO_PLAYER_FIELDS_ROUTES_OF(X, _Gate4) \
-  ZOO_PLAYER_FIELDS_ROUTES_OF(X, _Gate5) \
-  ZOO_PLAYER_FIELDS_ROUTES_OF(X, _Gate6) \
-  ZOO_PLAYER_FIELDS_ROUTES_OF(X, _Gate7) \
+  ZOO_STATE_FIELDS_ROUTES_OF(X, ) \
+  ZOO_STATE_FIELDS_ROUTES_OF(X, _Gate2) \
+  ZOO_STATE_FIELDS_ROUTES_OF(X, _Gate3) \
+  ZOO_STATE_FIELDS_ROUTES_OF(X, _Gate4) \
+  ZOO_STATE_FIELDS_ROUTES_OF(X, _Gate5) \
+  ZOO_STATE_FIELDS_ROUTES_OF(X, _Gate6) \
+  ZOO_STATE_FIELDS_ROUTES_OF(X, _Gate7) \
   X(int, PeopleCount, 0) \
   X(int, MaxPeople, 0) \
   X(bool, maxPeople, false) \
@@ -95,12 +96,12 @@
   X(int, GateCount, 0) \
   X(int, coins, 0)
 
-#define ZOO_PLAYER_FIELDS_SHOP_PATHS(X, P) \
+#define ZOO_STATE_FIELDS_SHOP_PATHS(X, P) \
   X(Points, P##1, ) X(Points, P##2, ) X(Points, P##3, ) X(Points, P##4, ) \
   X(Points, P##5, ) X(Points, P##6, ) X(Points, P##7, ) X(Points, P##8, ) \
   X(Points, P##9, ) X(Points, P##10, ) X(Points, P##11, ) X(Points, P##12, )
 
-#define ZOO_PLAYER_FIELDS_SHOPS(X) \
+#define ZOO_STATE_FIELDS_SHOPS(X) \
   X(Obj, coffeeShop, ) \
   X(Obj, IceCreamShop, ) \
   X(Points, NPC_Coffee, ) \
@@ -109,8 +110,8 @@
   X(Points, NPC_IceCream, ) \
   X(Points, NPC_IceCream2, ) \
   X(Points, NPC_IceCream3, ) \
-  ZOO_PLAYER_FIELDS_SHOP_PATHS(X, coffeePath) \
-  ZOO_PLAYER_FIELDS_SHOP_PATHS(X, IceCreamPath) \
+  ZOO_STATE_FIELDS_SHOP_PATHS(X, coffeePath) \
+  ZOO_STATE_FIELDS_SHOP_PATHS(X, IceCreamPath) \
   X(int, coffeeUpgradeCoin, 0) \
   X(int, coffeeTable, 0) \
   X(int, IcecreamUpgradeCoin, 0) \
@@ -126,7 +127,7 @@
   X(int, coffeePeopleCount, 0) \
   X(int, iceCreamPeopleCount, 0)
 
-#define ZOO_PLAYER_FIELDS_SHARED(X) \
+#define ZOO_STATE_FIELDS_SHARED(X) \
   X(float, timer, 0.0f) \
   X(bool, isCount, false) \
   X(int, coinValue, 0) \
@@ -141,7 +142,7 @@
   X(Obj, Title, ) \
   X(Obj, Exit, )
 
-#define ZOO_PLAYER_FIELDS_TUTORIAL(X) \
+#define ZOO_STATE_FIELDS_TUTORIAL(X) \
   X(bool, isTutorialDone, false) \
   X(bool, FirstTutorialUnlock, false) \
   X(bool, ThirdTutorialUnlock, false) \
@@ -176,7 +177,7 @@
   X(Obj, MergeCurve, ) \
   X(Obj, FoodShop, )
 
-#define ZOO_PLAYER_FIELDS_REVEAL(X) \
+#define ZOO_STATE_FIELDS_REVEAL(X) \
   X(Obj, Gate2Unlock, ) \
   X(Obj, Gate3Unlock, ) \
   X(Obj, Gate4Unlock, ) \
@@ -197,7 +198,7 @@
   X(Obj, CircusUnlock, )
 
 // Per tier: the live count and the template of one animal of that kind.
-#define ZOO_PLAYER_FIELDS_TIERS(X) \
+#define ZOO_STATE_FIELDS_TIERS(X) \
   X(int, animal, 0)          X(Obj, cat, ) \
   X(int, Lioness, 0)         X(Obj, lioness, ) \
   X(int, Lion, 0)            X(Obj, lion, ) \
@@ -212,7 +213,7 @@
   X(int, stegosaurus, 0)     X(Obj, Stegosaurus, )
 
 // One line's parallel fields; the spellings differ per line, so each line is written out.
-#define ZOO_PLAYER_FIELDS_LION(X) \
+#define ZOO_STATE_FIELDS_LION(X) \
   X(Obj, LionPlace, ) X(Obj, lionA, ) X(Obj, lionB, ) X(Obj, lionC, ) X(Obj, BG, ) \
   X(Obj, LionCave, ) X(Obj, LionSpwan, ) X(Obj, LionBox, ) \
   X(Points, LionCrateB, ) X(Points, LionCrateC, ) X(Points, LionPath, ) X(Points, LionPath_New, ) \
@@ -224,7 +225,7 @@
   X(int, CallOnceLion, 0) X(bool, coinReduceLion, false) X(bool, isAnimalHungry, false) \
   X(int, lionFoodStartCount, 0)
 
-#define ZOO_PLAYER_FIELDS_MONSTER(X) \
+#define ZOO_STATE_FIELDS_MONSTER(X) \
   X(Obj, MonsterPlace, ) X(Obj, MonsterA, ) X(Obj, MonsterB, ) X(Obj, MonsterC, ) X(Obj, MonsterBG, ) \
   X(Obj, MonsterCave, ) X(Obj, MonsterSpwan, ) X(Obj, MonsterBox, ) \
   X(Points, MonsterCrateB, ) X(Points, MonsterCrateC, ) X(Points, MonsterPath, ) X(Points, MonsterPath_New, ) \
@@ -236,7 +237,7 @@
   X(int, CallOnceMonster, 0) X(bool, coinReduceMonster, false) X(bool, isMonsterHungry, false) \
   X(int, MonsterFoodStartCount, 0) X(int, monsterUnloack, 0)
 
-#define ZOO_PLAYER_FIELDS_UNICORN(X) \
+#define ZOO_STATE_FIELDS_UNICORN(X) \
   X(Obj, UnicornPlace, ) X(Obj, UnicornA, ) X(Obj, UnicornB, ) X(Obj, UnicornC, ) X(Obj, UnicornBG, ) \
   X(Obj, UnicornCCollider, ) \
   X(Obj, UnicornCave, ) X(Obj, UnicornSpwan, ) X(Obj, UnicornBox, ) \
@@ -249,7 +250,7 @@
   X(int, CallOnceUnicorn, 0) X(bool, coinReduceUnicorn, false) X(bool, isUnicornHungry, false) \
   X(int, UnicornFoodStartCount, 0) X(int, unicornUnloack, 0)
 
-#define ZOO_PLAYER_FIELDS_DINOSAUR(X) \
+#define ZOO_STATE_FIELDS_DINOSAUR(X) \
   X(Obj, DinosourPlace, ) X(Obj, DinosourA, ) X(Obj, DinosourB, ) X(Obj, DinosourC, ) X(Obj, DinosourBG, ) \
   X(Obj, DinosourCave, ) X(Obj, DinosourSpwan, ) X(Obj, DinosourBox, ) \
   X(Points, DinosourCrateB, ) X(Points, DinosourCrateC, ) X(Points, DinosourPath, ) X(Points, DinosourPath_New, ) \
@@ -261,19 +262,19 @@
   X(int, CallOnceDinosour, 0) X(bool, coinReduceDinosour, false) X(bool, isDinosaurHungry, false) \
   X(int, DinosaurFoodStartCount, 0) X(int, dinosourUnloack, 0)
 
-#define ZOO_PLAYER_FIELDS(X) \
-  ZOO_PLAYER_FIELDS_CAMERA(X) \
-  ZOO_PLAYER_FIELDS_KEEPER(X) \
-  ZOO_PLAYER_FIELDS_CRATES(X) \
-  ZOO_PLAYER_FIELDS_MONEY(X) \
-  ZOO_PLAYER_FIELDS_VISITORS(X) \
-  ZOO_PLAYER_FIELDS_SHOPS(X) \
-  ZOO_PLAYER_FIELDS_SHARED(X) \
-  ZOO_PLAYER_FIELDS_TUTORIAL(X) \
-  ZOO_PLAYER_FIELDS_REVEAL(X) \
-  ZOO_PLAYER_FIELDS_TIERS(X) \
-  ZOO_PLAYER_FIELDS_LION(X) \
-  ZOO_PLAYER_FIELDS_MONSTER(X) \
-  ZOO_PLAYER_FIELDS_UNICORN(X) \
-  ZOO_PLAYER_FIELDS_DINOSAUR(X)
+#define ZOO_STATE_FIELDS(X) \
+  ZOO_STATE_FIELDS_CAMERA(X) \
+  ZOO_STATE_FIELDS_KEEPER(X) \
+  ZOO_STATE_FIELDS_CRATES(X) \
+  ZOO_STATE_FIELDS_MONEY(X) \
+  ZOO_STATE_FIELDS_VISITORS(X) \
+  ZOO_STATE_FIELDS_SHOPS(X) \
+  ZOO_STATE_FIELDS_SHARED(X) \
+  ZOO_STATE_FIELDS_TUTORIAL(X) \
+  ZOO_STATE_FIELDS_REVEAL(X) \
+  ZOO_STATE_FIELDS_TIERS(X) \
+  ZOO_STATE_FIELDS_LION(X) \
+  ZOO_STATE_FIELDS_MONSTER(X) \
+  ZOO_STATE_FIELDS_UNICORN(X) \
+  ZOO_STATE_FIELDS_DINOSAUR(X)
 // clang-format on

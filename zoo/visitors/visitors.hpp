@@ -1,0 +1,29 @@
+#pragma once
+// Visitors on the zoo controller's side: the spawn chains, the counting of paid visitors, gate
+// completion, and the visitors' part of tick section 7. The visitor itself is bot_player.hpp, its
+// routes visitor_routes.hpp.
+#include "engine/core/reflect.hpp"
+
+namespace zoo {
+
+class PlayerController;
+class UnlockItems;
+
+namespace visitors {
+
+// One step of a spawn chain ("SpwanPeople"): a visitor at the entrance, re-armed after TimerPeople
+// while the zoo is not full.
+void SpwanPeople(PlayerController& pc);
+// A visitor's ticket stop has ended: it is counted and pays (money::Addcoin).
+void timeing(PlayerController& pc);
+// The People text: paid visitors " / " capacity.
+void showPeopleCount(PlayerController& pc);
+// Tick section 7, the visitors' part: capacity banner, ticket and visitor texts, their keys.
+void CountersAndTexts(PlayerController& pc);
+// Stay test 6: a gate pad whose price is paid counts the gate and starts a spawn chain.
+void GateCompleted(PlayerController& pc, UnlockItems& pad);
+// "SpwanPeople", "timeing".
+void registerCalls(engine::MethodTable::Builder<PlayerController>& m);
+
+}  // namespace visitors
+}  // namespace zoo
