@@ -328,5 +328,44 @@ TEST_F(Reflection, ASequenceMethodCalledThroughTheTableStartsOnTheComponent) {
   EXPECT_EQ(world.scheduler().runningSequencesOf(*t), 0u);
 }
 
+// Function objects register one action under several names, the way the zoo registers an action
+// written once over the rows of a table.
+class Rows : public engine::Component {
+  ENGINE_COMPONENT(Rows)
+  Strings got;
+  static void methods(engine::MethodTable::Builder<Rows>& m) {
+    for (const char* row : {"north", "south"}) {
+      m.add(std::string("Open_") + row, [row](Rows& r) { r.got.push_back(std::string("open ") + row); });
+      m.add(std::string("Scale_") + row,
+            [row](Rows& r, float f) { r.got.push_back(std::string(row) + " " + std::to_string(f)); });
+      m.add(std::string("Wait_") + row, [row](Rows& r, float sec) -> Sequence {
+        r.got.push_back(std::string("wait ") + row);
+        co_await engine::wait(sec);
+        r.got.push_back(std::string("waited ") + row);
+      });
+    }
+  }
+};
+
+TEST_F(Reflection, FunctionObjectsAreCalledByEachNameTheyWereRegisteredUnder) {
+  auto* r = world.createObject("o")->addComponent<Rows>();
+  EXPECT_TRUE(r->call("Open_south"));
+  EXPECT_TRUE(r->call("Scale_north", engine::Arg(0.5f)));
+  EXPECT_FALSE(r->call("Scale_north", engine::Arg(std::string("half"))));
+  EXPECT_EQ(r->got, Strings({"open south", "north 0.500000"}));
+  EXPECT_EQ(errors(), 1u);
+
+  const engine::MethodInfo* wait = r->typeInfo().methods.find("Wait_north");
+  ASSERT_NE(wait, nullptr);
+  EXPECT_TRUE(wait->startsSequence);
+  EXPECT_EQ(wait->arg, engine::ArgKind::Float);
+  frames(1);
+  r->got.clear();
+  EXPECT_TRUE(r->call("Wait_north", engine::Arg(0.2f)));
+  EXPECT_EQ(world.scheduler().runningSequencesOf(*r), 1u);
+  frames(30);
+  EXPECT_EQ(r->got, Strings({"wait north", "waited north"}));
+}
+
 }  // namespace
 }  // namespace enginetest

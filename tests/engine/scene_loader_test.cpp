@@ -582,6 +582,46 @@ TEST_F(LoadedScene, ReferencesInsideATemplatePointAtTheCloneAfterInstantiate) {
   EXPECT_FALSE(clone->isTemplate());
 }
 
+// A component that needs two references and a list from the scene, and has one it may leave empty.
+class Needs : public engine::Component {
+  ENGINE_COMPONENT(Needs)
+  engine::ObjectRef target, optional;
+  engine::Ref<engine::MeshRenderer> renderer;
+  std::vector<engine::ObjectRef> stops;
+  void fields(engine::FieldVisitor& v) override {
+    v.required("target", target);
+    v("optional", optional);
+    v.required("renderer", renderer);
+    v.required("stops", stops);
+  }
+};
+
+TEST_F(SceneTest, TheSceneCheckReportsEveryRequiredReferenceLeftEmptyAndTheRunDoesNot) {
+  registry.add<Needs>();
+  struct Case {
+    const char* fields;
+    std::vector<std::string> problems;  // paths reported by the check
+  };
+  const std::string path = "/objects/0/components/0/";
+  const Case cases[] = {
+      {R"("target": "B", "renderer": "B:MeshRenderer", "stops": ["B"])", {}},
+      {R"("renderer": "B:MeshRenderer", "stops": ["B"])", {path + "target"}},
+      {R"("target": "B", "stops": [])", {path + "renderer", path + "stops"}},
+      {R"("target": "B", "renderer": "B:MeshRenderer", "stops": ["B", null])", {path + "stops/1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fields);
+    Json doc = Json::parse(std::string(R"({"objects": [{"name": "A", "components": [{"type": "Needs", )") +
+                           c.fields + R"(}]}, {"name": "B", "components": [{"type": "MeshRenderer"}]}]})");
+    engine::SceneLoad checked = engine::checkScene(doc, svc.platform(), registry);
+    std::vector<std::string> paths;
+    for (const auto& p : checked.problems) paths.push_back(p.path);
+    EXPECT_EQ(paths, c.problems) << engine::formatProblems(checked.problems);
+    // A run does not refuse the scene: the missing reference is logged where it is first needed.
+    EXPECT_TRUE(load(doc).ok());
+  }
+}
+
 TEST_F(SceneTest, CheckingASceneBuildsItWithoutRunningIt) {
   engine::SceneLoad r = engine::checkScene(readJson(sceneFile()), svc.platform(), registry);
   EXPECT_TRUE(r.problems.empty()) << engine::formatProblems(r.problems);

@@ -166,6 +166,23 @@ TEST_F(CoreTest, ADisabledControllerRunsNoSection) {
   EXPECT_FLOAT_EQ(engine::math::eulerAngles(pc->transform().rotation()).y, 0.0f);
 }
 
+// The issue that made this rule: a missing joystick made every later section of the frame skip and
+// logged sixty errors a second.
+TEST_F(CoreTest, AMissingReferenceStopsOnlyItsSectionAndIsLoggedOnce) {
+  pc->playerJoyStick = nullptr;  // tick section 1 needs it
+  pc->coins = 77;
+  steps(60);
+  ASSERT_EQ(errors(), 1u);
+  EXPECT_NE(services->log.lines().back().text.find("tick section 1 (keeper movement)"), std::string::npos)
+      << services->log.lines().back().text;
+  // Section 7, later in the frame, still saves the ticket price every frame.
+  EXPECT_EQ(services->prefs.getInt("ticketPrice", 0), 77);
+  pc->coins = 78;
+  steps(1);
+  EXPECT_EQ(services->prefs.getInt("ticketPrice", 0), 78);
+  EXPECT_EQ(errors(), 1u);
+}
+
 struct MoveCase {
   engine::Vec2 input;
   bool carrying;

@@ -86,7 +86,7 @@ TEST_F(VisitorSpawnTest, ASpawnWithoutTemplatesSaysSoAndEndsTheChain) {
   begin();
   pc->MaxPeople = 5;
   pc->npc.clear();
-  zoo::visitors::SpwanPeople(*pc);
+  pc->call("SpwanPeople");  // as the delayed call runs it: guarded, so the error is logged
   EXPECT_TRUE(visitors().empty());
   EXPECT_FALSE(pc->isInvoking("SpwanPeople"));
   EXPECT_EQ(errors(), 1u);

@@ -43,7 +43,7 @@ void MaxFollow::lateUpdate() { transform().setPosition(player->transform().posit
 void FollowPlayer::fields(engine::FieldVisitor& v) {
   v("target", target);
   v("Vector", Vector);
-  v("controller", controller);
+  v.required("controller", controller);
 }
 
 // The target is the first carried crate at the moment the trail is enabled; without a carried crate

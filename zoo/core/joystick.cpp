@@ -6,8 +6,8 @@
 namespace zoo {
 
 void PlayerJoystick::fields(engine::FieldVisitor& v) {
-  v("background", background);
-  v("handle", handle);
+  v.required("background", background);
+  v.required("handle", handle);
   v("handleLimit", handleLimit);
   v("input", input);
   v("JoyStickDirection", JoyStickDirection);

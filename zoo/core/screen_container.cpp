@@ -16,7 +16,7 @@ void ScreenContainer::awake() {
 }
 
 void ScreenContainer::fields(engine::FieldVisitor& v) {
-#define ZOO_VISIT_HUD_FIELD(type, name) v(#name, name);
+#define ZOO_VISIT_HUD_FIELD(type, name) v.required(#name, name);
   ZOO_HUD_FIELDS(ZOO_VISIT_HUD_FIELD)
 #undef ZOO_VISIT_HUD_FIELD
 }

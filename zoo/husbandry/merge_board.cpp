@@ -24,18 +24,18 @@ void Fusion::fields(engine::FieldVisitor& v) {
 }
 
 void AnimalFusion::fields(engine::FieldVisitor& v) {
-  v("AnimalPlace", AnimalPlace);
-  v("lionPlace", lionPlace);
-  v("MonsterPlace", MonsterPlace);
-  v("UnicornPlace", UnicornPlace);
-  v("DinosourPlace", DinosourPlace);
+  v.required("AnimalPlace", AnimalPlace);
+  v.required("lionPlace", lionPlace);
+  v.required("MonsterPlace", MonsterPlace);
+  v.required("UnicornPlace", UnicornPlace);
+  v.required("DinosourPlace", DinosourPlace);
   v("fusions", fusions);
-  v("avilablePoints", avilablePoints);
+  v.required("avilablePoints", avilablePoints);
   v("OccupaidPoints", OccupaidPoints);
-  v("avilablePointsMax", avilablePointsMax);
+  v.required("avilablePointsMax", avilablePointsMax);
   v("OccupaidPointsMax", OccupaidPointsMax);
   v("count", count);
-  v("PlayerCanvas", PlayerCanvas);
+  v.required("PlayerCanvas", PlayerCanvas);
 }
 
 }  // namespace zoo

@@ -59,7 +59,7 @@ void UserProfile::resetStatics() {
 }
 
 void UserProfile::fields(engine::FieldVisitor& v) {
-  v("CharacterTexturesList", CharacterTexturesList);
+  v.required("CharacterTexturesList", CharacterTexturesList);
   v("ListOfRandomNames", ListOfRandomNames);
   v("PlayerName", PlayerName);
   v("NetID", NetID);

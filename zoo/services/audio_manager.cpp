@@ -13,14 +13,14 @@ void AudioManager::resetStatics() { Instance = nullptr; }
 void AudioManager::fields(engine::FieldVisitor& v) {
   v("IsMusicEnabled", IsMusicEnabled);
   v("IsVibrateEnabled", IsVibrateEnabled);
-  v("AudioSource_BG", AudioSource_BG);
-  v("AudioSource_SFX", AudioSource_SFX);
-  v("AudioClip_ButtonPress", AudioClip_ButtonPress);
-  v("AudioClip_CoinCollect", AudioClip_CoinCollect);
-  v("AudioClip_DrumStart", AudioClip_DrumStart);
-  v("AudioClip_DrumEnd", AudioClip_DrumEnd);
-  v("AudioClip_LevelFail", AudioClip_LevelFail);
-  v("AudioClip_Positive", AudioClip_Positive);
+  v.required("AudioSource_BG", AudioSource_BG);
+  v.required("AudioSource_SFX", AudioSource_SFX);
+  v.required("AudioClip_ButtonPress", AudioClip_ButtonPress);
+  v.required("AudioClip_CoinCollect", AudioClip_CoinCollect);
+  v.required("AudioClip_DrumStart", AudioClip_DrumStart);
+  v.required("AudioClip_DrumEnd", AudioClip_DrumEnd);
+  v.required("AudioClip_LevelFail", AudioClip_LevelFail);
+  v.required("AudioClip_Positive", AudioClip_Positive);
 }
 
 void AudioManager::methods(engine::MethodTable::Builder<AudioManager>& m) {

@@ -132,7 +132,7 @@ void BotPlayer::update() {
 void BotPlayer::SetTime() { CurrentPathPointTime = world().random().rangeExclusive(0, static_cast<int>(Path.size())); }
 
 void BotPlayer::fields(engine::FieldVisitor& v) {
-  v("Path", Path);
+  v.required("Path", Path);
   v("CurrentPathTrans", CurrentPathTrans);
   v("CurrentPathPoint", CurrentPathPoint);
   v("Distance", Distance);
@@ -140,8 +140,8 @@ void BotPlayer::fields(engine::FieldVisitor& v) {
   v("speed", speed);
   v("CurrentPathPointTime", CurrentPathPointTime);
   v("indicatorTime", indicatorTime);
-  v("RoundBar", RoundBar);
-  v("roundBarCanvas", roundBarCanvas);
+  v.required("RoundBar", RoundBar);
+  v.required("roundBarCanvas", roundBarCanvas);
   v("timer", timer);
   v("isStop", isStop);
   v("anim", anim);

@@ -95,22 +95,17 @@ void dropOneOnTicketPile(PlayerController& pc, CollectMoney& pile) {
   pc.noOfMoney += 1;
 }
 
-// n repetitions of the drop step: one object per repetition while pc.totalCoins holds 250, on the drop
-// points in turn. At most kMaxDropsAtOnce objects are created; the pc.coins of the repetitions beyond them
+// n repetitions of the drop step: one object per repetition while totalCoins holds 250, on the drop
+// points in turn. At most kMaxDropsAtOnce objects are created; the coins of the repetitions beyond them
 // go into the pile's value, so the objects that lie there pay them out when picked up.
 void dropOnTicketPile(PlayerController& pc, CollectMoney& pile, int n, bool logEachDrop) {
   if (n <= 0) return;
-  // Without a template or drop points nothing can drop; the count of visitors is kept, so the pc.coins
-  // still drop once the scene is fixed.
-  if (!pc.MoneyPrefab) {
-    pc.world().log().error("PlayerController: MoneyPrefab is not set; no money drops on the ticket pile");
-    return;
-  }
+  // Both are required of the scene; checked before anything changes, so a scene without them drops
+  // nothing and keeps the count of visitors (logged once, as a missing reference is).
+  const engine::Object& prefab = *pc.MoneyPrefab;
+  (void)prefab;
   const int points = static_cast<int>(std::min<std::size_t>(pc.moneyCollectPoint.size(), std::numeric_limits<int>::max()));
-  if (points == 0) {
-    pc.world().log().error("PlayerController: moneyCollectPoint is empty; no money drops on the ticket pile");
-    return;
-  }
+  if (points == 0) throw engine::NullReferenceError("moneyCollectPoint holds no drop point");
   if (pc.noOfMoney < 0) pc.noOfMoney = 0;
 
   const int repetitions = std::min(n, kMaxDropsAtOnce);
@@ -172,7 +167,7 @@ void PileStay(PlayerController& pc, CollectMoney& pile) {
   int& value = pile.kindValue();
   Points& lying = pile.kindMoney();
   // The counters of a kind are shared by its piles; a pile with nothing on it gives nothing, so no
-  // pc.coins are paid for an object that is not there.
+  // coins are paid for an object that is not there.
   if (value < kind.minValue || count < 1 || lying.empty()) return;
 
   if (const Obj& sound = pc.*kind.sound)
@@ -191,8 +186,7 @@ void PileStay(PlayerController& pc, CollectMoney& pile) {
   }
   value -= share;
 
-  if (ScreenContainer* hud = ScreenContainer::Instance.get(); hud && hud->CoinObj)
-    pc.pulse(hud->CoinObj, &PlayerController::coinObject, 1.0f);
+  pc.pulse(pc.hud().CoinObj, &PlayerController::coinObject, 1.0f);
 
   count -= 1;
   Points& points = pc.*kind.points;
@@ -252,7 +246,7 @@ void StackPayout(PlayerController& pc, int price, engine::Object* target) {
   StackPayoutObjects(pc, price >= kMoneyObjectValue ? price / kMoneyObjectValue : 0, target);
 }
 
-// pc.isCashOut is the value of the last tick and does not change during the payout; the purchase has
+// isCashOut is the value of the last tick and does not change during the payout; the purchase has
 // already taken the price from the wallet, so this only moves pictures.
 void StackPayoutObjects(PlayerController& pc, int count, engine::Object* target) {
   if (!pc.isCashOut || count <= 0) return;
@@ -274,12 +268,9 @@ void StackPayoutObjects(PlayerController& pc, int count, engine::Object* target)
 void StackRebuild(PlayerController& pc) {
   const int balance = UserProfile::CoinBalance();
   if (balance < 1 || !pc.CollectedMoney.empty()) return;
-  if (!pc.MoneyPrefab) {
-    pc.world().log().error("PlayerController: MoneyPrefab is not set; the carried money stack stays empty");
-    return;
-  }
+  const engine::Object& prefab = *pc.MoneyPrefab;
   const int steps = std::min(balance / kMoneyObjectValue, kMaxCarriedMoney);
-  for (int i = 0; i < steps; ++i) SetAndAddMoney(pc, pc.world().instantiate(*pc.MoneyPrefab));
+  for (int i = 0; i < steps; ++i) SetAndAddMoney(pc, pc.world().instantiate(prefab));
 }
 
 void registerCalls(engine::MethodTable::Builder<PlayerController>& m) {

@@ -7,20 +7,20 @@ namespace zoo {
 void UnlockItems::fields(engine::FieldVisitor& v) {
   v("Items", Items);
   v("OldObj", OldObj);
-  v("ActiveObj", ActiveObj);
+  v.required("ActiveObj", ActiveObj);
   v("Collide", Collide);
   v("ItemValue", ItemValue);
   v("ObjectNumber", ObjectNumber);
   v("peopleNumber", peopleNumber);
   v("people", people);
-  v("moneytext", moneytext);
+  v.required("moneytext", moneytext);
   v("moneyValue", moneyValue);
   v("MainValue", MainValue);
   v("Count", Count);
   v("isTutorialDone", isTutorialDone);
   v("timer", timer);
   v("temp", temp);
-  v("DollerVfx", DollerVfx);
+  v.required("DollerVfx", DollerVfx);
 }
 
 }  // namespace zoo

@@ -21,12 +21,7 @@ namespace zoo {
 
 namespace {
 
-void show(const Obj& o, bool on) {
-  if (o) o->setActive(on);
-}
-
 bool blockerEnabled(const ScreenContainer& hud) {
-  if (!hud.Transperent) return false;
   const engine::Image* image = hud.Transperent->getComponent<engine::Image>();
   return image && image->enabled();
 }
@@ -38,18 +33,11 @@ namespace visitors {
 // One step of a spawn chain. A full zoo ends the chain: nothing is created and nothing re-armed.
 void SpwanPeople(PlayerController& pc) {
   if (pc.PeopleCount >= pc.MaxPeople) return;
-  if (pc.npc.empty()) {
-    pc.world().log().error("PlayerController: npc holds no visitor template; the spawn chain ends");
-    return;
-  }
+  // Both are required of the scene: without them the chain ends here, logged.
+  if (pc.npc.empty()) throw engine::NullReferenceError("npc holds no visitor template; the spawn chain ends");
   const int pick = pc.world().random().rangeClosed(0, static_cast<int>(pc.npc.size()) - 1);
-  const engine::Object* visitorTemplate = pc.npc[static_cast<std::size_t>(pick)].get();
-  if (!visitorTemplate) {
-    pc.world().log().error("PlayerController: npc[" + std::to_string(pick) + "] is empty; the spawn chain ends");
-    return;
-  }
-  if (!pc.npcSpawn) pc.world().log().error("PlayerController: npcSpawn is not set; the visitor starts at the scene root");
-  engine::Object* visitor = pc.world().instantiate(*visitorTemplate, pc.npcSpawn.get());
+  const engine::Object& visitorTemplate = *pc.npc[static_cast<std::size_t>(pick)];
+  engine::Object* visitor = pc.world().instantiate(visitorTemplate, &*pc.npcSpawn);
   const int x = pc.world().random().rangeClosed(-49, 28);
   Vec3 p = visitor->transform().position();
   p.x = static_cast<float>(x);
@@ -65,35 +53,28 @@ void timeing(PlayerController& pc) {
 }
 
 void showPeopleCount(PlayerController& pc) {
-  ScreenContainer* hud = ScreenContainer::Instance.get();
-  if (!hud || !hud->People) return;
-  hud->People->text = std::to_string(pc.PeopleCount) + " / " + std::to_string(pc.MaxPeople);
+  pc.hud().People->text = std::to_string(pc.PeopleCount) + " / " + std::to_string(pc.MaxPeople);
 }
 
 // Tick section 7, the visitors' part (the shops' price texts come first, visitors/shops.cpp).
 void CountersAndTexts(PlayerController& pc) {
-  ScreenContainer* hud = ScreenContainer::Instance.get();
+  ScreenContainer& hud = pc.hud();
 
   // Capacity banner: shown when full (after the tutorial, with no popup open), hidden again only when
   // at least six places are free, so it does not flicker at the limit.
-  const bool popupOpen = hud && blockerEnabled(*hud);
-  if (pc.PeopleCount >= pc.MaxPeople && pc.isTutorialDone && !popupOpen) {
+  if (pc.PeopleCount >= pc.MaxPeople && pc.isTutorialDone && !blockerEnabled(hud)) {
     pc.maxPeople = true;
-    if (hud) {
-      show(hud->maxPeople, true);
-      show(hud->peoplecapacityFull, true);
-    }
+    hud.maxPeople->setActive(true);
+    hud.peoplecapacityFull->setActive(true);
   }
   if (std::int64_t{pc.PeopleCount} < std::int64_t{pc.MaxPeople} - 5 && pc.maxPeople) {
     pc.maxPeople = false;
-    if (hud) {
-      show(hud->maxPeople, false);
-      show(hud->peoplecapacityFull, false);
-    }
+    hud.maxPeople->setActive(false);
+    hud.peoplecapacityFull->setActive(false);
   }
 
   // Ticket price and visitor texts, and their keys.
-  if (hud && hud->Ticket) hud->Ticket->text = std::to_string(pc.coins);
+  hud.Ticket->text = std::to_string(pc.coins);
   pc.world().prefs().setInt("ticketPrice", pc.coins);
   showPeopleCount(pc);
   pc.world().prefs().setInt("MaxPeople", pc.MaxPeople);
