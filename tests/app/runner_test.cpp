@@ -11,12 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "app/runner.hpp"
-#include "app/script.hpp"
-#include "app/session.hpp"
 #include "engine/core/world.hpp"
 #include "engine/scene/registry.hpp"
 #include "engine/services/analytics.hpp"
+#include "runner/runner.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace apptest {
@@ -133,19 +131,19 @@ class Runner : public ::testing::Test {
   void SetUp() override { start(); }
 
   void start() {
-    session = std::make_unique<zooapp::Session>(options);
+    session = std::make_unique<zoorun::Session>(options);
     std::string problems;
     ASSERT_TRUE(session->start(problems)) << problems;
   }
   // Runs a script on the session; out and err hold what it printed.
   int run(const std::string& text) {
-    std::vector<zooapp::ParseError> errors;
-    auto script = zooapp::parseScript(text, errors);
+    std::vector<zoorun::ParseError> errors;
+    auto script = zoorun::parseScript(text, errors);
     EXPECT_TRUE(script) << (errors.empty() ? "" : errors[0].reason);
     if (!script) return -1;
     out.str("");
     err.str("");
-    zooapp::ScriptRunner runner(*session, out, err);
+    zoorun::ScriptRunner runner(*session, out, err);
     int code = runner.run(*script);
     failures = runner.failures();
     return code;
@@ -169,8 +167,8 @@ class Runner : public ::testing::Test {
   }
 
   TempDir dir;
-  zooapp::SessionOptions options;
-  std::unique_ptr<zooapp::Session> session;
+  zoorun::SessionOptions options;
+  std::unique_ptr<zoorun::Session> session;
   std::ostringstream out, err;
   int failures = 0;
 };
@@ -470,15 +468,45 @@ TEST_F(Runner, PauseStopsFrames) {
 }
 
 TEST_F(Runner, ClockMovesTheWallClockAcrossRestarts) {
-  auto before = session->services().clock.now();
-  ASSERT_EQ(run("clock +2\n"), 0) << err.str();
-  EXPECT_EQ(session->services().clock.offset(), std::chrono::hours(2));
-  EXPECT_GE(session->services().clock.now() - before, std::chrono::hours(2));
-  ASSERT_EQ(run("restart\nclock -0.5\n"), 0) << err.str();
-  EXPECT_EQ(session->services().clock.offset(), std::chrono::minutes(90));
-  // However far, forward stays forward.
-  ASSERT_EQ(run("clock +1e30\n"), 0) << err.str();
-  EXPECT_GT(session->services().clock.now() - before, std::chrono::hours(24 * 365 * 100));
+  // The machine's clock (zoo play's) moves by an offset; a fixed one (zoo run's) moves its instant.
+  for (bool real : {true, false}) {
+    SCOPED_TRACE(real ? "the real clock" : "a fixed clock");
+    if (real) options.clock.reset();
+    else options.clock = engine::parseIso("2025-01-06T09:00:00Z");
+    start();
+    engine::Clock& clock = session->services().clock;
+    auto before = clock.now();
+    ASSERT_EQ(run("clock +2\n"), 0) << err.str();
+    EXPECT_EQ(clock.offset(), real ? std::chrono::hours(2) : std::chrono::hours(0));
+    if (real) EXPECT_GE(clock.now() - before, std::chrono::hours(2));
+    else EXPECT_EQ(clock.now() - before, std::chrono::hours(2));
+    ASSERT_EQ(run("restart\nclock -0.5\n"), 0) << err.str();
+    engine::Clock& again = session->services().clock;
+    EXPECT_EQ(again.isFixed(), !real);
+    if (real) EXPECT_EQ(again.offset(), std::chrono::minutes(90));
+    else EXPECT_EQ(again.now() - before, std::chrono::minutes(90));
+    // However far, forward stays forward.
+    ASSERT_EQ(run("clock +1e30\n"), 0) << err.str();
+    EXPECT_GT(again.now() - before, std::chrono::hours(24 * 365 * 100));
+  }
+}
+
+TEST_F(Runner, AFixedClockRunsWithTheFramesPlayedAndSetsTheTimeZone) {
+  options.clock = engine::parseIso("2025-03-30T23:59:59.500+02:00");
+  ASSERT_TRUE(options.clock);
+  start();
+  engine::Clock& clock = session->services().clock;
+  const auto t0 = clock.now();
+  EXPECT_EQ(engine::isoUtc(t0), "2025-03-30T21:59:59.500Z");
+  EXPECT_EQ(clock.utcOffsetSeconds(t0), 7200);
+  // Three frames are exactly 50 ms, however the nanoseconds of single frames round.
+  ASSERT_EQ(run("wait 1\nframes 1\n"), 0) << err.str();
+  EXPECT_EQ(clock.now() - t0, std::chrono::nanoseconds(1'016'666'666));
+  ASSERT_EQ(run("frames 2\npause\nwait 5\nresume\n"), 0) << err.str();  // a paused app plays no frames
+  EXPECT_EQ(clock.now() - t0, std::chrono::milliseconds(1050));
+  // What the services stamp follows it.
+  ASSERT_EQ(run("press Pen Gadget.Report Level_3\n"), 0) << err.str();
+  EXPECT_EQ(session->services().analytics->events().back().time, "2025-03-30T22:00:00.550Z");
 }
 
 TEST_F(Runner, RestartKeepsTheDataFolderAndQuitStopsTheGame) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/script.hpp"
+#include "runner/script.hpp"
 
 namespace apptest {
 namespace {
@@ -67,8 +67,8 @@ const BadLine kBadLines[] = {
 TEST(Script, MalformedLinesAreReportedWithTheirReason) {
   for (const BadLine& c : kBadLines) {
     SCOPED_TRACE(c.line);
-    std::vector<zooapp::ParseError> errors;
-    EXPECT_FALSE(zooapp::parseScript(std::string("wait 1\n") + c.line + "\n", errors));
+    std::vector<zoorun::ParseError> errors;
+    EXPECT_FALSE(zoorun::parseScript(std::string("wait 1\n") + c.line + "\n", errors));
     EXPECT_EQ(errors.size(), 1u);
     if (errors.empty()) continue;
     EXPECT_EQ(errors[0].line, 2);
@@ -87,8 +87,8 @@ TEST(Script, EveryErrorOfAScriptIsReportedWithItsLineNumber) {
       "frames x\n"
       "frames 2\n"
       "expect Pen.active ~ true\n";
-  std::vector<zooapp::ParseError> errors;
-  EXPECT_FALSE(zooapp::parseScript(text, errors));
+  std::vector<zoorun::ParseError> errors;
+  EXPECT_FALSE(zoorun::parseScript(text, errors));
   std::vector<int> lines;
   for (const auto& e : errors) lines.push_back(e.line);
   EXPECT_EQ(lines, (std::vector<int>{4, 6, 8}));
@@ -128,14 +128,14 @@ TEST(Script, CommentsQuotesAndTagWords) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
-    std::vector<zooapp::ParseError> errors;
-    auto script = zooapp::parseScript(c.line, errors);
+    std::vector<zoorun::ParseError> errors;
+    auto script = zoorun::parseScript(c.line, errors);
     EXPECT_TRUE(script) << (errors.empty() ? "" : errors[0].reason);
     if (!script || script->commands.size() != 1) {
       ADD_FAILURE() << "not one command";
       continue;
     }
-    const zooapp::Command& cmd = script->commands[0];
+    const zoorun::Command& cmd = script->commands[0];
     EXPECT_EQ(cmd.line, 1);
     EXPECT_EQ(cmd.name, c.name);
     EXPECT_EQ(cmd.args, c.args);
@@ -144,17 +144,17 @@ TEST(Script, CommentsQuotesAndTagWords) {
 }
 
 TEST(Script, CommentsAndBlankLinesMakeNoCommands) {
-  std::vector<zooapp::ParseError> errors;
+  std::vector<zoorun::ParseError> errors;
   auto script =
-      zooapp::parseScript("# only\n\n   \n\t# comments\n#Tag at the start of a line is a comment too\n", errors);
+      zoorun::parseScript("# only\n\n   \n\t# comments\n#Tag at the start of a line is a comment too\n", errors);
   ASSERT_TRUE(script);
   EXPECT_TRUE(script->commands.empty());
   EXPECT_TRUE(errors.empty());
 }
 
 TEST(Script, ACommandKeepsItsLineAndTextWithoutTheComment) {
-  std::vector<zooapp::ParseError> errors;
-  auto script = zooapp::parseScript("\n\nexpect Pen.active == true   # why\n", errors);
+  std::vector<zoorun::ParseError> errors;
+  auto script = zoorun::parseScript("\n\nexpect Pen.active == true   # why\n", errors);
   ASSERT_TRUE(script);
   ASSERT_EQ(script->commands.size(), 1u);
   EXPECT_EQ(script->commands[0].line, 3);
