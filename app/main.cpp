@@ -190,7 +190,9 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    return app.exit(e);
+    // --help and --version end well; a wrong command line is a malformed invocation, as a
+    // malformed script is.
+    return app.exit(e) == 0 ? 0 : zoorun::kExitMalformed;
   }
   if (*run) return runCommand(scene, dataDir, seed, scriptFile, seconds, runClock);
   if (*check) return checkSceneCommand(checkFile);

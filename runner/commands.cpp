@@ -517,20 +517,18 @@ const CommandSpec kTable[] = {
 
 std::span<const CommandSpec> commandTable() { return kTable; }
 
-const CommandSpec* findCommand(const std::vector<std::string>& words, const std::vector<bool>& quoted,
-                               std::size_t& nameWords, std::string& error) {
+const CommandSpec* findCommand(const std::vector<std::string>& words, std::size_t& nameWords, std::string& error) {
   auto named = [](const std::string& name) -> const CommandSpec* {
     for (const CommandSpec& s : kTable)
       if (s.name == name) return &s;
     return nullptr;
   };
-  const bool bare = quoted.empty() || !quoted[0];
-  if (words.size() > 1 && bare && !(quoted.size() > 1 && quoted[1]))
+  if (words.size() > 1)
     if (const CommandSpec* s = named(words[0] + " " + words[1])) {
       nameWords = 2;
       return s;
     }
-  if (const CommandSpec* s = bare ? named(words[0]) : nullptr) {
+  if (const CommandSpec* s = named(words[0])) {
     nameWords = 1;
     return s;
   }
@@ -580,8 +578,9 @@ Values: REF:Comp.field with .sub and [i] steps, and .length last (of a list or a
   REF.active, REF.activeInHierarchy, REF.exists, REF.childCount; REF.position, REF.localPosition,
   REF.rotation, REF.scale with .x, .y or .z; @Comp.list.length; prefs.KEY.
 References: Name (unique in the scene), Name[i] (the i-th object of that name, from 0, in scene
-  order), A/B/C (a path from a root; a step may be Name[i]), /Root, #Tag, %Comp (the object of the
-  first active one), @Comp.field and @Comp.list[i] (where a reference field points).
+  order), A/B/C (a path from a root: each step the first child of that name, or Name[i] the i-th),
+  /Root, #Tag, %Comp (the object of the first active one), @Comp.field and @Comp.list[i] (where a
+  reference field of the first Comp points).
 The script's leading prefs ..., clock and allow-errors lines run before the scene loads, so the
   scene starts with what they stored; later ones run between frames.
 Exit codes: 0 every expectation held; 1 an expectation failed or a command could not complete;

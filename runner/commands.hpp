@@ -98,8 +98,7 @@ std::span<const CommandSpec> commandTable();
 
 // The entry named by the first words of a line (two words before one), or null with the reason.
 // `nameWords` is set to the number of words the name took.
-const CommandSpec* findCommand(const std::vector<std::string>& words, const std::vector<bool>& quoted,
-                               std::size_t& nameWords, std::string& error);
+const CommandSpec* findCommand(const std::vector<std::string>& words, std::size_t& nameWords, std::string& error);
 
 // The argument count and the entry's own check of a parsed command: a reason, or empty.
 std::string checkArguments(const Command& c);

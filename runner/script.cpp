@@ -84,7 +84,7 @@ std::optional<Script> parseScript(const std::string& text, std::vector<ParseErro
     while (!c.text.empty() && (c.text.back() == ' ' || c.text.back() == '\t' || c.text.back() == '\r')) c.text.pop_back();
     std::string err;
     std::size_t nameWords = 0;
-    c.spec = findCommand(words, quoted, nameWords, err);
+    c.spec = findCommand(words, nameWords, err);
     if (!c.spec) {
       errors.push_back({lineNo, err});
       continue;

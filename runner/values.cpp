@@ -86,7 +86,8 @@ class RefCapture final : public engine::FieldVisitor {
 };
 
 // "Name[i]" and paths whose steps carry indices: the i-th of the objects of that name (in the whole
-// scene for a lone name; among the roots, or a parent's children, for a path's steps).
+// scene for a lone name; among the roots, or a parent's children, for a path's steps). A step without
+// an index takes the first, as paths always have.
 Object* resolveIndexed(World& w, const std::string& text) {
   std::vector<std::string> steps;
   std::string rest = text[0] == '/' ? text.substr(1) : text;
@@ -101,12 +102,7 @@ Object* resolveIndexed(World& w, const std::string& text) {
     for (Object* o : all)
       if (o->name == name) named.push_back(o);
     if (named.empty()) throw StepError{"no object named '" + name + "'" + (text == name ? "" : " in '" + text + "'")};
-    if (index < 0) {
-      if (named.size() > 1)
-        throw StepError{"the name '" + name + "' is used by " + std::to_string(named.size()) + " objects in '" + text +
-                        "'; tell them apart with " + name + "[i]"};
-      return named[0];
-    }
+    if (index < 0) return named[0];  // as a path without indices does: the first
     if (static_cast<std::size_t>(index) >= named.size())
       throw StepError{"'" + text + "': there are " + std::to_string(named.size()) + " objects named '" + name +
                       "', so no [" + std::to_string(index) + "]"};
@@ -179,6 +175,8 @@ Object* resolveRef(World& w, const std::string& text) {
   engine::SceneRefResolver refs(w);
   std::string err;
   Object* o = refs.resolveObject(text, err);
+  if (!o && text.find('/') == std::string::npos && w.findAllByName(text).size() > 1)
+    err += "; tell them apart with " + text + "[i]";
   if (!o) throw StepError{err};
   return o;
 }

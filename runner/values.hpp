@@ -4,10 +4,10 @@
 // does not resolve.
 //
 // REF:   Name (unique in the scene), Name[i] (the i-th object of that name, in scene order), A/B/C (a
-//        path from a root; each step may be Name[i], the i-th child of that name), /Root, #Tag (the
-//        first active object with the tag, else any), %Component (the object of the first active
-//        component of the type), @Component.field (the object a reference field of the first such
-//        component points at), @Component.list[i] (element i of a list of references).
+//        path from a root; each step is the first child of that name, or Name[i] the i-th), /Root,
+//        #Tag (the first active object with the tag, else any), %Component (the object of the first
+//        active component of the type), @Component.field (the object a reference field of the first
+//        such component points at), @Component.list[i] (element i of a list of references).
 // VALUE: REF:Component.field with .sub and [i] steps and .length (of a list or a text) last;
 //        REF.active | .activeInHierarchy | .exists | .childCount; REF.position | .localPosition |
 //        .rotation | .scale with .x, .y or .z; @Component.list.length; prefs.KEY.

@@ -60,6 +60,22 @@ const BadLine kBadLines[] = {
     {"expect log.count == 1", "expect log.count needs \"TEXT\" OP LITERAL"},
     {"expect analytics.count == 1", "expect analytics.count needs \"TEXT\" OP LITERAL"},
     {"expect Pen.active == true extra", "expect Pen.active takes OP LITERAL"},
+    {"wait 1e300", "wait needs seconds, 0 or more (at most 1e9)"},
+    {"wait 1000000001", "wait needs seconds, 0 or more"},
+    {"stick 1e300 0", "stick needs two numbers"},
+    {"screen 1e7 960", "screen needs two numbers"},
+    {"tap 0 -1e9", "tap needs two numbers"},
+    {"prefs", "unknown command 'prefs' (prefs set, prefs delete, prefs flush)"},
+    {"prefs get k", "unknown command 'prefs get' (prefs set, prefs delete, prefs flush)"},
+    {"prefs set k", "'prefs set' takes 2 to 3 argument(s), got 1"},
+    {"prefs set int k 1.5", "prefs set int needs a whole number"},
+    {"prefs set int k 3000000000", "prefs set int needs a whole number"},
+    {"prefs set k 3000000000", "3000000000 does not fit an int"},
+    {"prefs set float k nan", "prefs set float needs a number"},
+    {"prefs set bool k 1", "prefs set takes int, float or string before KEY VALUE, not 'bool'"},
+    {"prefs delete", "'prefs delete' takes 1 argument(s), got 0"},
+    {"allow-errors \"a\" \"b\"", "'allow-errors' takes 0 to 1 argument(s), got 2"},
+    {"expect Pen.active == $", "'$' needs a VALUE after it"},
     {"echo \"open", "unterminated quote"},
     {"expect log.count \"open == 1", "unterminated quote"},
 };
@@ -125,6 +141,9 @@ TEST(Script, CommentsQuotesAndTagWords) {
        {false, true, false, false}},
       {"echo \"\"", "echo", {""}, {true}},
       {"  wait 0.5\r", "wait", {"0.5"}, {false}},
+      // A family's name is two words.
+      {"prefs set int k 5", "prefs set", {"int", "k", "5"}, {false, false, false}},
+      {"prefs  delete\tk", "prefs delete", {"k"}, {false}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
