@@ -371,8 +371,9 @@ const CommandSpec kTable[] = {
        cx.frames(static_cast<long long>(number(c.args[0])));
      }},
     {"stick", "X Y",
-     "a finger goes down on the joystick (the active stick control) and drags so that its input becomes\n"
-     "(X, Y): two frames the first time, one frame while the finger stays down",
+     "a finger goes down on the joystick (the active stick control) and drags\n"
+     "so that its input becomes (X, Y): two frames the first time, one while\n"
+     "the finger stays down",
      2, 2, twoNumbers, stickCommand},
     {"release", "", "the stick's finger lifts (one frame; nothing when no finger is down)", 0, 0, nullptr,
      [](X cx, C) {
@@ -382,8 +383,8 @@ const CommandSpec kTable[] = {
        cx.frames(1);
      }},
     {"pinch", "DELTA",
-     "two fingers go down 200 screen units apart and move DELTA further apart (together when negative),\n"
-     "then lift: three frames",
+     "two fingers go down 200 screen units apart, move DELTA further apart\n"
+     "(together when negative), then lift: three frames",
      1, 1, [](C c) -> std::string { return isNumber(c.args[0]) ? "" : "pinch needs a distance in screen units"; },
      [](X cx, C c) {
        cx.world();
@@ -417,8 +418,8 @@ const CommandSpec kTable[] = {
        if (!b->click()) cx.err << "line " << c.line << ": '" << o->name << "' is not active and interactable; nothing happened\n";
      }},
     {"set", "REF:Comp.field VALUE",
-     "set a field (VALUE as JSON, or a bare word as text; references in any REF form);\n"
-     "Comp.enabled enables or disables the component",
+     "set a field (VALUE as JSON, or a bare word as text; references in any\n"
+     "REF form); Comp.enabled enables or disables the component",
      2, 2,
      [](C c) -> std::string {
        const std::string& a = c.args[0];
@@ -447,7 +448,9 @@ const CommandSpec kTable[] = {
        if (!ok) throw StepError{"the scene did not load again:\n" + problems};
      }},
     {"clock", "+HOURS",
-     "move the wall clock (also -HOURS); it starts at --clock and runs with the frames played", 1, 1,
+     "move the wall clock (also -HOURS); it starts at --clock and runs with\n"
+     "the frames played",
+     1, 1,
      [](C c) -> std::string {
        const std::string& a = c.args[0];
        return (a[0] == '+' || a[0] == '-') && isNumber(a, true, std::numeric_limits<double>::max())
@@ -469,8 +472,8 @@ const CommandSpec kTable[] = {
        w.events().refreshCanvases();
      }},
     {"prefs set", "[int|float|string] KEY VALUE",
-     "write a stored preference (the type follows the value: 5 an int, 0.5 a float, anything else or\n"
-     "\"quoted\" a text); before the first game line it is there when the scene starts",
+     "write a stored preference; the type follows the value (5 an int, 0.5 a\n"
+     "float, anything else or \"quoted\" a text) unless written before KEY",
      2, 3, [](C c) { return prefToSet(c).error; },
      [](X cx, C c) {
        engine::Prefs& p = cx.session.services().prefs;
@@ -491,19 +494,23 @@ const CommandSpec kTable[] = {
      },
      true},
     {"dump", "REF [Comp] | prefs|log|analytics|notifications|vibration|audio",
-     "print a JSON line: an object with its components' fields (or only Comp's), or a service's record;\n"
-     "dump prefs shows \"values\" in memory, \"disk\" in the database and the \"unsaved\" keys",
+     "print a JSON line: an object with its components' fields (or only\n"
+     "Comp's), or a service's record; dump prefs shows the \"values\" in\n"
+     "memory, the \"disk\" database's and the \"unsaved\" keys",
      1, 2,
      [](C c) -> std::string {
        return isServiceDump(c.args[0]) && c.args.size() > 1 ? "dump " + c.args[0] + " takes no further argument" : "";
      },
      dumpCommand},
     {"expect", "VALUE OP LITERAL|$VALUE",
-     "fail the run (exit 1 at the end) unless the comparison holds; OP is == != < <= > >=;\n"
-     "$VALUE compares with another value; COUNTER \"TEXT\" OP LITERAL counts (see below)",
+     "fail the run (exit 1 at the end) unless the comparison holds; OP is\n"
+     "== != < <= > >=; $VALUE compares with another value;\n"
+     "expect COUNTER \"TEXT\" OP LITERAL compares a count (see below)",
      3, 4, checkExpect, expectCommand},
     {"allow-errors", "[\"PIECE\"]",
-     "errors the game logs do not fail this script (only those containing PIECE, when given)", 0, 1, nullptr,
+     "errors the game logs do not fail this script (only those containing\n"
+     "PIECE, when given)",
+     0, 1, nullptr,
      [](X, C) {}, true},
     {"echo", "TEXT", "print a line", 0, 64, nullptr,
      [](X cx, C c) {
@@ -561,7 +568,7 @@ std::string scriptHelp() {
       std::size_t nl = help.find('\n');
       std::string_view line = help.substr(0, nl);
       std::string lead = first ? head : "";
-      if (first && lead.size() >= 30) {
+      if (first && lead.size() >= 29) {
         h += lead + "\n";
         lead.clear();
       }
@@ -571,9 +578,9 @@ std::string scriptHelp() {
       help = nl == std::string_view::npos ? std::string_view() : help.substr(nl + 1);
     }
   }
-  h += R"(Counters: log.count "TEXT" (log lines of that exact text), analytics.count "NAME" (progression
-  events), components.count "Comp" (active ones), audio.count "CLIP" (plays of a clip),
-  vibration.count "KIND" (pulse, pattern, default, cancel; or "pulse MS").
+  h += R"(Counters: log.count "TEXT" (log lines of that exact text), analytics.count "NAME"
+  (progression events), components.count "Comp" (active ones), audio.count "CLIP" (plays of a
+  clip), vibration.count "KIND" (pulse, pattern, default, cancel; or "pulse MS").
 Values: REF:Comp.field with .sub and [i] steps, and .length last (of a list or a text);
   REF.active, REF.activeInHierarchy, REF.exists, REF.childCount; REF.position, REF.localPosition,
   REF.rotation, REF.scale with .x, .y or .z; @Comp.list.length; prefs.KEY.
@@ -584,8 +591,9 @@ References: Name (unique in the scene), Name[i] (the i-th object of that name, f
 The script's leading prefs ..., clock and allow-errors lines run before the scene loads, so the
   scene starts with what they stored; later ones run between frames.
 Exit codes: 0 every expectation held; 1 an expectation failed or a command could not complete;
-  2 a malformed script or a scene that does not load; 3 the game logged an error (level ERROR) that
-  the script does not allow with allow-errors or name in an expect log.count line.
+  2 a malformed script or command line, or a scene that does not load; 3 the game logged an error
+  (a log line of level ERROR) that the script neither allows with allow-errors nor names in an
+  expect log.count line.
 )";
   return h;
 }
