@@ -104,6 +104,12 @@ TEST_F(ZooRun, AnErrorTheGameLogsExits3UnlessAllowed) {
   std::ofstream(data / "UserData.xml.bak") << "nor this";
   r = runOnData("allow-errors\n" + script);
   EXPECT_EQ(r.code, 0) << r.err;
+
+  // A scene reference the keeper's controller needs, taken away: the game logs it, the run fails.
+  r = run(fs::path(ZOO_SOURCE_DIR) / "assets" / "scenes" / "zoo.json",
+          "set Keeper:PlayerController.playerJoyStick null\nwait 1\n");
+  EXPECT_EQ(r.code, 3) << r.err;
+  EXPECT_NE(r.err.find("line 2: wait 1\n  the game logged "), std::string::npos) << r.err;
 }
 
 TEST_F(ZooRun, TwoRunsPrintTheSameBytesOnTheClockTheyAreGiven) {
