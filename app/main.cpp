@@ -2,21 +2,21 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdlib>
+#include <optional>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 
-#include "app/runner.hpp"
-#include "app/script.hpp"
-#include "app/session.hpp"
+#include "app/profile_tool.hpp"
 #include "engine/scene/registry.hpp"
 #include "engine/scene/scene_loader.hpp"
+#include "engine/services/clock.hpp"
 #include "engine/services/headless.hpp"
 #include "engine/services/paths.hpp"
-#include "zoo/profile/profile_tool.hpp"
+#include "runner/runner.hpp"
 #include "zoo/register.hpp"
 #ifdef ZOO_HAVE_WINDOW
-#include "frontend/play.hpp"
+#include "app/play.hpp"
 #endif
 
 #ifndef ZOO_VERSION
@@ -36,34 +36,44 @@ bool readFile(const std::filesystem::path& p, std::string& out) {
   return true;
 }
 
+// "now": the machine's clock; else an ISO-8601 moment.
+std::optional<engine::IsoInstant> clockOption(const std::string& text) {
+  if (text == "now") return std::nullopt;
+  return engine::parseIso(text);
+}
+
+CLI::Validator clockValidator() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        return text == "now" || engine::parseIso(text) ? "" : "'" + text + "' is not a moment such as 2025-01-06T09:00:00Z or now";
+      },
+      "ISO-TIME|now");
+}
+
 int runCommand(const std::filesystem::path& scene, const std::filesystem::path& dataDir, std::uint64_t seed,
-               const std::filesystem::path& scriptFile, double seconds) {
-  zooapp::Script script;
+               const std::filesystem::path& scriptFile, double seconds, const std::string& clock) {
+  zoorun::Script script;
   if (!scriptFile.empty()) {
-    auto parsed = zooapp::loadScriptFile(scriptFile.string(), "zoo run", std::cerr);
-    if (!parsed) return 2;
+    auto parsed = zoorun::loadScriptFile(scriptFile.string(), "zoo run", std::cerr);
+    if (!parsed) return zoorun::kExitMalformed;
     script = std::move(*parsed);
   } else {
-    zooapp::Command wait;
-    wait.name = "wait";
-    wait.args = {std::to_string(seconds)};
-    wait.text = "wait " + wait.args[0];
-    script.commands.push_back(wait);
+    std::vector<zoorun::ParseError> errors;
+    auto parsed = zoorun::parseScript("wait " + std::to_string(seconds), errors);
+    if (!parsed) return zoorun::kExitMalformed;
+    script = std::move(*parsed);
   }
-  zooapp::SessionOptions opts;
+  zoorun::SessionOptions opts;
   opts.scene = scene;
   opts.dataDir = dataDir;
   opts.seed = seed;
   opts.version = ZOO_VERSION;
-  zooapp::Session session(opts);
-  std::string problems;
-  if (!session.start(problems)) {
-    std::cerr << "zoo run: the scene " << scene.string() << " does not load:\n" << problems;
-    return 2;
-  }
-  zooapp::ScriptRunner runner(session, std::cout, std::cerr);
+  opts.clock = clockOption(clock);
+  zoorun::Session session(opts);
+  zoorun::ScriptRunner runner(session, std::cout, std::cerr);
   int code = runner.run(script);
-  session.quit();
+  if (code == zoorun::kExitMalformed) return code;
+  code = runner.finish();
   if (scriptFile.empty()) {
     engine::World* w = session.world();
     std::cout << "played " << (w ? w->frameCount() : 0) << " frames of " << scene.filename().string() << "\n";
@@ -115,17 +125,24 @@ int main(int argc, char** argv) {
   std::uint64_t seed = 1;
   std::filesystem::path scriptFile;
   double seconds = 10.0;
+  std::string runClock = zoorun::kDefaultClock;
 
   auto* run = app.add_subcommand("run", "Play a scene headless at 1/60 s a frame, driven by a script");
   run->add_option("--scene", scene, "Scene file (default: assets/scenes/demo.json)");
   run->add_option("--data-dir", dataDir, "Persistent data folder (default: a fresh temporary folder)");
   run->add_option("--seed", seed, "Seed of every random draw");
   run->add_option("--script", scriptFile, "Script of commands, one a line");
-  run->add_option("--seconds", seconds, "Seconds to play when no script is given")->check(CLI::NonNegativeNumber);
-  run->footer(zooapp::scriptHelp());
+  run->add_option("--seconds", seconds, "Seconds to play when no script is given (at most 1e9)")
+      ->check(CLI::Range(0.0, zoorun::kMaxWaitSeconds));
+  run->add_option("--clock", runClock,
+                  std::string("The wall clock's start (default ") + zoorun::kDefaultClock +
+                      "; its zone is the local time's); it runs with the frames played. now: the machine's clock")
+      ->check(clockValidator());
+  run->footer(zoorun::scriptHelp());
 
 #ifdef ZOO_HAVE_WINDOW
-  frontend::PlayOptions playOpts;
+  zooapp::PlayOptions playOpts;
+  std::string playClock = "now";
   // The window plays the zoo where the scene is there, else the engine demo.
   playOpts.scene = engine::findAssetsDir() / "scenes" / "zoo.json";
   if (!std::filesystem::exists(playOpts.scene)) playOpts.scene = scene;
@@ -146,6 +163,8 @@ int main(int argc, char** argv) {
   play->add_option("--height", playOpts.height, "Window height in points")->check(CLI::PositiveNumber);
   play->add_flag("--fullscreen", playOpts.fullscreen, "Start in desktop full screen (F11 toggles it)");
   play->add_flag("--inspector", playOpts.inspector, "Open the inspector at the start (F1 toggles it)");
+  play->add_option("--clock", playClock, "The wall clock: now (default), or a moment it starts at (ISO-TIME)")
+      ->check(clockValidator());
   play->footer("Keys: WASD or the arrow keys steer, F1 the inspector, F11 full screen. The mouse is a finger; the "
                "wheel pinches.\nWith --script, the window plays on after the script unless it ends with `quit`, "
                "--screenshot or --bench-frames is given.");
@@ -155,7 +174,7 @@ int main(int argc, char** argv) {
   auto* check = app.add_subcommand("check-scene", "Validate a scene file and print its problems or a summary");
   check->add_option("FILE", checkFile, "Scene file")->required();
 
-  zoo::ProfileToolOptions profileOptions;
+  zooapp::ProfileToolOptions profileOptions;
   auto* profile = app.add_subcommand("profile", "Show, decrypt or encrypt the player's profile file");
   profile->add_option("ACTION", profileOptions.action, "show: print the decoded profile document; decrypt: write its "
                                                        "plain XML; encrypt: turn a plain XML FILE into a profile file")
@@ -171,13 +190,18 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    return app.exit(e);
+    // --help and --version end well; a wrong command line is a malformed invocation, as a
+    // malformed script is.
+    return app.exit(e) == 0 ? 0 : zoorun::kExitMalformed;
   }
-  if (*run) return runCommand(scene, dataDir, seed, scriptFile, seconds);
+  if (*run) return runCommand(scene, dataDir, seed, scriptFile, seconds, runClock);
   if (*check) return checkSceneCommand(checkFile);
-  if (*profile) return zoo::runProfileTool(profileOptions, std::cout, std::cerr);
+  if (*profile) return zooapp::runProfileTool(profileOptions, std::cout, std::cerr);
 #ifdef ZOO_HAVE_WINDOW
-  if (*play) return frontend::play(playOpts, std::cout, std::cerr);
+  if (*play) {
+    playOpts.clock = clockOption(playClock);
+    return zooapp::play(playOpts, std::cout, std::cerr);
+  }
 #endif
   return 0;
 }

@@ -16,7 +16,6 @@ namespace frontend {
 namespace {
 
 constexpr float kPadDeadZone = 0.2f;
-constexpr float kPinchStart = 200.0f;
 
 bool named(const engine::Object& o, std::string_view word) {
   std::string n = o.name;
@@ -31,13 +30,6 @@ bool isClose(const engine::Button& b) {
 }
 
 }  // namespace
-
-engine::StickControl* activeStick(engine::World& world) {
-  for (engine::Component* c : world.liveComponents())
-    if (auto* s = dynamic_cast<engine::StickControl*>(c); s && c->isActiveAndEnabled() && !c->gameObject().isDestroyQueued())
-      return s;
-  return nullptr;
-}
 
 engine::Button* focusedButton(engine::World& world) {
   std::vector<engine::Button*> buttons;
@@ -79,9 +71,9 @@ void InputBridge::attach(engine::World& world) {
 
 int InputBridge::freeFinger(engine::World& world) const {
   for (int id = 0;; ++id) {
-    if (id == kStickFinger || id == kPinchFingerA || id == kPinchFingerB || id == kTapFinger) continue;
+    if (fingers_.ids().uses(id)) continue;
     bool used = id == mouseFinger_;
-    for (const auto& [sdl, f] : fingers_) used = used || f.id == id;
+    for (const auto& [sdl, f] : touches_) used = used || f.id == id;
     for (const auto& t : world.input().touches()) used = used || t.fingerId == id;
     if (!used) return id;
   }
@@ -130,24 +122,24 @@ void InputBridge::handle(const SDL_Event& e, engine::World& world, const ScreenM
       break;
     }
     case SDL_FINGERDOWN: {
-      if (fingers_.count(e.tfinger.fingerId) || uiWantsMouse) break;
+      if (touches_.count(e.tfinger.fingerId) || uiWantsMouse) break;
       Finger f{freeFinger(world), map.normalizedToEngine(e.tfinger.x, e.tfinger.y)};
-      fingers_[e.tfinger.fingerId] = f;
+      touches_[e.tfinger.fingerId] = f;
       in.touchDown(f.id, f.position);
       break;
     }
     case SDL_FINGERMOTION: {
-      auto it = fingers_.find(e.tfinger.fingerId);
-      if (it == fingers_.end()) break;
+      auto it = touches_.find(e.tfinger.fingerId);
+      if (it == touches_.end()) break;
       it->second.position = map.normalizedToEngine(e.tfinger.x, e.tfinger.y);
       in.touchMove(it->second.id, it->second.position);
       break;
     }
     case SDL_FINGERUP: {
-      auto it = fingers_.find(e.tfinger.fingerId);
-      if (it == fingers_.end()) break;
+      auto it = touches_.find(e.tfinger.fingerId);
+      if (it == touches_.end()) break;
       in.touchUp(it->second.id, map.normalizedToEngine(e.tfinger.x, e.tfinger.y));
-      fingers_.erase(it);
+      touches_.erase(it);
       break;
     }
     case SDL_KEYDOWN:
@@ -198,69 +190,28 @@ void InputBridge::beforeStep(engine::World& world) {
     in.axis("Vertical", v.y);
     axes_ = v;
   }
-  engine::StickControl* stick = glm::length(v) > 0.0f ? activeStick(world) : nullptr;
-  if (stick) {
-    if (stickFinger_ < 0) {
-      world.events().refreshCanvases();  // the panel's place on a screen that may have just changed size
-      stickPress_ = stickLast_ = stick->stickPressPoint();
-      stickFinger_ = kStickFinger;
-      in.touchDown(stickFinger_, stickPress_);
-    } else {
-      stickLast_ = stick->stickDragPoint(stickPress_, v);
-      in.touchMove(stickFinger_, stickLast_);
-    }
-  } else if (stickFinger_ >= 0) {
-    in.touchUp(stickFinger_, stickLast_);
-    stickFinger_ = -1;
-  }
-
-  const engine::Screen& s = world.screen();
-  switch (pinchStage_) {
-    case 0:
-      if (wheel_ != 0.0f) {
-        pinchMid_ = engine::Vec2(static_cast<float>(s.width), static_cast<float>(s.height)) * 0.5f;
-        pinchEnd_ = std::max(1.0f, kPinchStart + wheel_ * kPinchPerNotch);
-        wheel_ = 0.0f;
-        in.touchDown(kPinchFingerA, pinchMid_ - engine::Vec2(kPinchStart * 0.5f, 0.0f));
-        in.touchDown(kPinchFingerB, pinchMid_ + engine::Vec2(kPinchStart * 0.5f, 0.0f));
-        pinchStage_ = 1;
-      }
-      break;
-    case 1:
-      in.touchMove(kPinchFingerA, pinchMid_ - engine::Vec2(pinchEnd_ * 0.5f, 0.0f));
-      in.touchMove(kPinchFingerB, pinchMid_ + engine::Vec2(pinchEnd_ * 0.5f, 0.0f));
-      pinchStage_ = 2;
-      break;
-    default:
-      in.touchUp(kPinchFingerA, pinchMid_ - engine::Vec2(pinchEnd_ * 0.5f, 0.0f));
-      in.touchUp(kPinchFingerB, pinchMid_ + engine::Vec2(pinchEnd_ * 0.5f, 0.0f));
-      pinchStage_ = 0;
-      break;
-  }
-
-  if (tapDown_) {
-    in.touchUp(kTapFinger, tapPoint_);
-    tapDown_ = false;
-  } else if (tapRequested_) {
+  // The stick follows the keys and pad while there is a stick control to hold; without one the
+  // finger lets go, and it goes down again when one is back.
+  if (glm::length(v) > 0.0f && engine::activeStick(world)) fingers_.holdStick(v);
+  else fingers_.releaseStick();
+  if (wheel_ != 0.0f && fingers_.pinch(wheel_ * kPinchPerNotch)) wheel_ = 0.0f;
+  if (tapRequested_ && !fingers_.tapping())
     if (engine::Button* b = focusedButton(world)) {
       auto* rt = b->gameObject().getComponent<engine::RectTransform>();
-      tapPoint_ = rt ? rt->screenRect().center() : engine::Vec2(0.0f);
-      in.touchDown(kTapFinger, tapPoint_);
-      tapDown_ = true;
+      fingers_.tap(rt ? rt->screenRect().center() : engine::Vec2(0.0f));
     }
-  }
   tapRequested_ = false;
+  fingers_.beforeFrame(world);
 }
 
 void InputBridge::releaseAll(engine::World& world) {
   attach(world);
   engine::Input& in = world.input();
-  for (const auto& [sdl, f] : fingers_) in.touchUp(f.id, f.position);
-  fingers_.clear();
+  for (const auto& [sdl, f] : touches_) in.touchUp(f.id, f.position);
+  touches_.clear();
   if (mouseFinger_ >= 0) in.touchUp(mouseFinger_, mousePosition_);
   mouseFinger_ = -1;
-  if (stickFinger_ >= 0) in.touchUp(stickFinger_, stickLast_);
-  stickFinger_ = -1;
+  fingers_.liftAll(world);
   left_ = right_ = up_ = down_ = false;
   pad_ = engine::Vec2(0.0f);
 }

@@ -4,12 +4,12 @@
 // - the left mouse button and every touch finger are touches (the UI event system sees them as
 //   pointers); the mouse position and the right and middle buttons are mouse state;
 // - SDL's mouse events made up from touches are ignored, so a touch counts once;
-// - the mouse wheel is the wheel, and also a two-finger pinch of its own (down, spread, up: three
-//   frames, like the runner's `pinch`);
+// - the mouse wheel is the wheel, and also a two-finger pinch of its own;
 // - WASD, the arrow keys and a gamepad's left stick drive the active stick control (the floating
-//   joystick) as a finger would: down at its press point, then dragged to its drag point, exactly as
-//   the runner's `stick` command does; they also set the "Horizontal" and "Vertical" axes;
+//   joystick) as a finger would; they also set the "Horizontal" and "Vertical" axes;
 // - the gamepad's A button taps the focused popup's buy button (see focusedButton()).
+// The stick, the pinch and the tap are the made-up fingers of engine::FingerDriver, the same that play
+// the runner's `stick`, `pinch` and `tap`.
 #include <SDL.h>
 
 #include <cstdint>
@@ -17,26 +17,18 @@
 #include <string>
 
 #include "engine/core/types.hpp"
+#include "engine/present/fingers.hpp"
 #include "frontend/screen_map.hpp"
 
 namespace engine {
 class World;
 class Button;
-class StickControl;
 }  // namespace engine
 
 namespace frontend {
 
-// Finger ids the bridge uses for its synthetic fingers (real fingers take the smallest free ids).
-inline constexpr int kStickFinger = 40;
-inline constexpr int kPinchFingerA = 41;
-inline constexpr int kPinchFingerB = 42;
-inline constexpr int kTapFinger = 43;
 // Pinch spread per wheel notch, in pixels.
 inline constexpr float kPinchPerNotch = 60.0f;
-
-// The active stick control of a world (the first active and enabled one), or null.
-engine::StickControl* activeStick(engine::World& world);
 // The button the gamepad's A presses, among the active, interactable buttons of the screen-space UI:
 // in the group (the parent) of the topmost one, a button named with "buy"; else, when the group is a
 // popup (it has a close button: named or drawn "close"), its first other button; else the group's only
@@ -57,7 +49,7 @@ class InputBridge {
 
   // The stick vector from keys and gamepad (length at most 1).
   engine::Vec2 stickVector() const;
-  bool stickFingerDown() const { return stickFinger_ >= 0; }
+  bool stickFingerDown() const { return fingers_.stickDown(); }
   bool mouseFingerDown() const { return mouseFinger_ >= 0; }
 
  private:
@@ -70,24 +62,16 @@ class InputBridge {
     int id;
     engine::Vec2 position;
   };
-  std::map<std::int64_t, Finger> fingers_;  // by SDL finger id
+  std::map<std::int64_t, Finger> touches_;  // by SDL finger id
   int mouseFinger_ = -1;
   engine::Vec2 mousePosition_{0.0f};
   // Keys and gamepad stick.
   bool left_ = false, right_ = false, up_ = false, down_ = false;
   engine::Vec2 pad_{0.0f};
   engine::Vec2 axes_{0.0f};
-  int stickFinger_ = -1;
-  engine::Vec2 stickPress_{0.0f}, stickLast_{0.0f};
-  // Wheel pinch: 0 idle, 1 fingers down, 2 spread.
-  float wheel_ = 0.0f;
-  int pinchStage_ = 0;
-  engine::Vec2 pinchMid_{0.0f};
-  float pinchEnd_ = 0.0f;
-  // A button tap: requested, then down, then up.
-  bool tapRequested_ = false;
-  bool tapDown_ = false;
-  engine::Vec2 tapPoint_{0.0f};
+  float wheel_ = 0.0f;          // notches not yet pinched
+  bool tapRequested_ = false;   // the A button, until the next step
+  engine::FingerDriver fingers_;  // the stick, the wheel's pinch and the A button's tap
 };
 
 }  // namespace frontend

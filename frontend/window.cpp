@@ -10,10 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/session.hpp"
 #include "engine/core/world.hpp"
 #include "engine/services/headless.hpp"
 #include "engine/services/paths.hpp"
+#include "runner/session.hpp"
 
 namespace frontend {
 
@@ -258,7 +258,7 @@ void GameWindow::draw(engine::World& world) {
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
 
-GameWindow::FrameResult GameWindow::frame(zooapp::Session& session) {
+GameWindow::FrameResult GameWindow::frame(zoorun::Session& session) {
   engine::World* world = session.world();
   if (!world || world->hasQuit()) return FrameResult::Closed;
   pollEvents(world);
@@ -284,7 +284,7 @@ GameWindow::FrameResult GameWindow::frame(zooapp::Session& session) {
 
   Uint64 start = SDL_GetPerformanceCounter();
   input_.beforeStep(*world);
-  world->stepHeadless();
+  session.step();
   stepSeconds_ = secondsSince(start);
   if (world->hasQuit()) {  // the game quit itself
     session.quit();

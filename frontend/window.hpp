@@ -25,7 +25,7 @@ class HeadlessServices;
 class World;
 }  // namespace engine
 
-namespace zooapp {
+namespace zoorun {
 class Session;
 }
 
@@ -73,7 +73,7 @@ class GameWindow {
   // One frame: events, one 1/60 s step of the session's world, drawing. Paused: the app is paused
   // (minimised or unfocused) and nothing was stepped or drawn. Closed: the window was closed; the
   // session has quit.
-  FrameResult frame(zooapp::Session& session);
+  FrameResult frame(zoorun::Session& session);
   // Takes the next drawn frame as a picture (see lastPicture()).
   void capture() { captureNext_ = true; }
   const Picture& lastPicture() const { return picture_; }

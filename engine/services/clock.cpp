@@ -33,14 +33,17 @@ constexpr std::chrono::seconds kMaxShift =
 
 std::chrono::seconds clampShift(std::chrono::seconds s) { return std::clamp(s, -kMaxShift, kMaxShift); }
 
-// tp + by, saturating at the ends of the representable range instead of overflowing.
-std::chrono::system_clock::time_point shifted(std::chrono::system_clock::time_point tp, std::chrono::seconds by) {
+// tp + d, saturating at the ends of the representable range instead of overflowing.
+std::chrono::system_clock::time_point saturatingAdd(std::chrono::system_clock::time_point tp, Duration d) {
   using TP = std::chrono::system_clock::time_point;
-  const Duration d = clampShift(by);
   const Duration since = tp.time_since_epoch();
   if (d > Duration::zero() && since > Duration::max() - d) return TP::max();
   if (d < Duration::zero() && since < Duration::min() - d) return TP::min();
   return tp + d;
+}
+
+std::chrono::system_clock::time_point shifted(std::chrono::system_clock::time_point tp, std::chrono::seconds by) {
+  return saturatingAdd(tp, clampShift(by));
 }
 
 }  // namespace
@@ -61,6 +64,60 @@ std::string compactUtc(std::chrono::system_clock::time_point tp) {
                      tm.tm_min, tm.tm_sec);
 }
 
+std::optional<IsoInstant> parseIso(std::string_view text) {
+  // Reads exactly `n` digits at `i`.
+  auto digits = [&](std::size_t& i, int n, int& out) {
+    out = 0;
+    for (int k = 0; k < n; ++k, ++i) {
+      if (i >= text.size() || text[i] < '0' || text[i] > '9') return false;
+      out = out * 10 + (text[i] - '0');
+    }
+    return true;
+  };
+  auto expect = [&](std::size_t& i, char c) {
+    if (i >= text.size() || text[i] != c) return false;
+    ++i;
+    return true;
+  };
+  std::size_t i = 0;
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  if (!digits(i, 4, year) || !expect(i, '-') || !digits(i, 2, month) || !expect(i, '-') || !digits(i, 2, day) ||
+      !(expect(i, 'T') || expect(i, 't') || expect(i, ' ')) || !digits(i, 2, hour) || !expect(i, ':') ||
+      !digits(i, 2, minute) || !expect(i, ':') || !digits(i, 2, second))
+    return std::nullopt;
+  int millis = 0;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    int scale = 100, n = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+      millis += (text[i] - '0') * scale;
+      scale /= 10;
+      ++i;
+      ++n;
+    }
+    if (n == 0) return std::nullopt;
+  }
+  int offset = 0;
+  if (i < text.size()) {
+    if (text[i] == 'Z' || text[i] == 'z') {
+      ++i;
+    } else if (text[i] == '+' || text[i] == '-') {
+      const int sign = text[i] == '-' ? -1 : 1;
+      ++i;
+      int oh = 0, om = 0;
+      if (!digits(i, 2, oh) || !expect(i, ':') || !digits(i, 2, om) || oh > 23 || om > 59) return std::nullopt;
+      offset = sign * (oh * 3600 + om * 60);
+    }
+  }
+  if (i != text.size()) return std::nullopt;
+  using namespace std::chrono;
+  const year_month_day ymd{std::chrono::year(year), std::chrono::month(static_cast<unsigned>(month)),
+                           std::chrono::day(static_cast<unsigned>(day))};
+  if (!ymd.ok() || hour > 23 || minute > 59 || second > 59) return std::nullopt;
+  const auto local = sys_days(ymd) + hours(hour) + minutes(minute) + seconds(second) + milliseconds(millis);
+  return IsoInstant{time_point_cast<system_clock::duration>(local - seconds(offset)), offset};
+}
+
 Clock::time_point Clock::now() const {
   std::lock_guard lock(mutex_);
   if (fixed_) return *fixed_;
@@ -73,6 +130,11 @@ void Clock::advance(std::chrono::seconds by) {
     *fixed_ = shifted(*fixed_, by);
   else
     offset_ = clampShift(offset_ + clampShift(by));
+}
+
+void Clock::tick(std::chrono::nanoseconds by) {
+  std::lock_guard lock(mutex_);
+  if (fixed_) *fixed_ = saturatingAdd(*fixed_, std::chrono::duration_cast<Duration>(by));
 }
 
 void Clock::setFixed(time_point tp) {

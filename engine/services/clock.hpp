@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -12,6 +13,15 @@ namespace engine {
 std::string isoUtc(std::chrono::system_clock::time_point tp);
 // "YYYYMMDD-HHMMSS" (UTC), for file names.
 std::string compactUtc(std::chrono::system_clock::time_point tp);
+
+// An instant written as "YYYY-MM-DDTHH:MM:SS", with optional fractional seconds (milliseconds are kept)
+// and a zone: "Z", "+HH:MM" or "-HH:MM" (none means UTC). Fills `utcOffsetSeconds` with the zone's
+// offset when given. Nothing for any other text or an impossible date (month 13, February 30, hour 24).
+struct IsoInstant {
+  std::chrono::system_clock::time_point time;
+  int utcOffsetSeconds = 0;
+};
+std::optional<IsoInstant> parseIso(std::string_view text);
 
 class Clock {
  public:
@@ -23,6 +33,10 @@ class Clock {
   void advance(std::chrono::seconds by);
   // Stops the clock at `tp`; advance() then moves that instant.
   void setFixed(time_point tp);
+  // Time passing on a fixed clock, in steps finer than a second (the headless runner moves it by each
+  // frame it plays, so that a scripted device's clock runs with the game). Nothing on the real clock:
+  // real time passes by itself.
+  void tick(std::chrono::nanoseconds by);
   // Back to real time plus the offset (the offset accumulated by earlier advances is kept).
   void clearFixed();
   bool isFixed() const;

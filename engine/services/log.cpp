@@ -80,6 +80,19 @@ std::size_t Log::dropped() const {
   return dropped_;
 }
 
+std::size_t Log::written() const {
+  std::lock_guard lock(mutex_);
+  return dropped_ + lines_.size();
+}
+
+std::vector<LogLine> Log::linesSince(std::size_t index, std::size_t* next) const {
+  std::lock_guard lock(mutex_);
+  if (next != nullptr) *next = dropped_ + lines_.size();
+  const std::size_t first = index > dropped_ ? index - dropped_ : 0;
+  if (first >= lines_.size()) return {};
+  return {lines_.begin() + static_cast<std::ptrdiff_t>(first), lines_.end()};
+}
+
 void Log::clear() {
   std::lock_guard lock(mutex_);
   lines_.clear();

@@ -49,6 +49,12 @@ class Log {
   std::size_t count(LogLevel level) const;
   // Lines pushed out of memory by the bound since construction or the last clear().
   std::size_t dropped() const;
+  // Lines written since construction or the last clear(), kept or dropped: the number the next line
+  // gets. A reader that remembers it later asks for what came after with linesSince().
+  std::size_t written() const;
+  // Copy of the kept lines numbered `index` and later (the lines dropped by the bound are gone);
+  // `next`, when given, gets the number of the line after the last one returned.
+  std::vector<LogLine> linesSince(std::size_t index, std::size_t* next = nullptr) const;
   std::size_t capacity() const { return capacity_; }
   // Forgets the in-memory lines; the file, if any, is untouched.
   void clear();

@@ -11,12 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "app/runner.hpp"
-#include "app/script.hpp"
-#include "app/session.hpp"
 #include "engine/core/world.hpp"
 #include "engine/scene/registry.hpp"
 #include "engine/services/analytics.hpp"
+#include "runner/runner.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace apptest {
@@ -48,6 +46,8 @@ class Gadget : public engine::Component {
   engine::Ref<Gadget> partner;
   std::vector<Leg> legs;
   int ticks = 0;
+  int stored = -1;          // "gadget.stored" in the preference store when the gadget woke
+  std::string faultAt;      // "awake", "update" or "destroy": logs an error there
   static inline int awakened = 0;  // gadgets woken in this world; a static field
 
   void fields(engine::FieldVisitor& v) override {
@@ -61,10 +61,22 @@ class Gadget : public engine::Component {
     v("partner", partner);
     v("legs", legs);
     v("ticks", ticks);
+    v("stored", stored);
+    v("faultAt", faultAt);
     v("awakened", awakened);
   }
-  void awake() override { ++awakened; }
-  void update() override { ++ticks; }
+  void awake() override {
+    ++awakened;
+    stored = world().prefs().getInt("gadget.stored", -1);
+    if (faultAt == "awake") world().log().error("awake fault");
+  }
+  void update() override {
+    ++ticks;
+    if (faultAt == "update") world().log().error("update fault " + label);
+  }
+  void onDestroy() override {
+    if (faultAt == "destroy") world().log().error("destroy fault");
+  }
 
   void Add(int n) { count += n; }
   void Scale(float f) { speed *= f; }
@@ -78,6 +90,8 @@ class Gadget : public engine::Component {
   void Save() { world().prefs().setInt("gadget.count", count); }
   void Report(std::string level) { world().analytics().progressionEvent(engine::ProgressionStatus::Complete, level); }
   void Buzz(int ms) { world().vibration().pulse(ms); }
+  void Fault(std::string text) { world().log().error(text); }
+  void Warn(std::string text) { world().log().warning(text); }
 
   static void methods(engine::MethodTable::Builder<Gadget>& m) {
     m.add("Add", &Gadget::Add)
@@ -88,7 +102,9 @@ class Gadget : public engine::Component {
         .add("Reset", &Gadget::Reset)
         .add("Save", &Gadget::Save)
         .add("Report", &Gadget::Report)
-        .add("Buzz", &Gadget::Buzz);
+        .add("Buzz", &Gadget::Buzz)
+        .add("Fault", &Gadget::Fault)
+        .add("Warn", &Gadget::Warn);
   }
 };
 
@@ -106,7 +122,8 @@ const char* kScene = R"({
     { "name": "Shed", "tag": "Crew", "position": [-5, 0, 2], "components": [ { "type": "Gadget", "label": "shed" } ],
       "children": [ { "name": "Door", "components": [ { "type": "Gadget", "label": "door" } ] },
                     { "name": "Gate" } ] },
-    { "name": "Closed", "tag": "Hidden", "active": false, "children": [ { "name": "Inside" } ] },
+    { "name": "Closed", "tag": "Hidden", "active": false, "scale": [1, 2, 1], "children": [ { "name": "Inside" } ] },
+    { "name": "Crowd" },
     { "name": "Spare", "components": [ { "type": "Gadget", "label": "spare", "enabled": false } ] },
     { "name": "Speaker", "components": [ { "type": "AudioSource", "clip": "Chime", "playOnAwake": false } ] }
   ]
@@ -133,19 +150,19 @@ class Runner : public ::testing::Test {
   void SetUp() override { start(); }
 
   void start() {
-    session = std::make_unique<zooapp::Session>(options);
+    session = std::make_unique<zoorun::Session>(options);
     std::string problems;
     ASSERT_TRUE(session->start(problems)) << problems;
   }
   // Runs a script on the session; out and err hold what it printed.
   int run(const std::string& text) {
-    std::vector<zooapp::ParseError> errors;
-    auto script = zooapp::parseScript(text, errors);
+    std::vector<zoorun::ParseError> errors;
+    auto script = zoorun::parseScript(text, errors);
     EXPECT_TRUE(script) << (errors.empty() ? "" : errors[0].reason);
     if (!script) return -1;
     out.str("");
     err.str("");
-    zooapp::ScriptRunner runner(*session, out, err);
+    zoorun::ScriptRunner runner(*session, out, err);
     int code = runner.run(*script);
     failures = runner.failures();
     return code;
@@ -169,8 +186,8 @@ class Runner : public ::testing::Test {
   }
 
   TempDir dir;
-  zooapp::SessionOptions options;
-  std::unique_ptr<zooapp::Session> session;
+  zoorun::SessionOptions options;
+  std::unique_ptr<zoorun::Session> session;
   std::ostringstream out, err;
   int failures = 0;
 };
@@ -470,15 +487,45 @@ TEST_F(Runner, PauseStopsFrames) {
 }
 
 TEST_F(Runner, ClockMovesTheWallClockAcrossRestarts) {
-  auto before = session->services().clock.now();
-  ASSERT_EQ(run("clock +2\n"), 0) << err.str();
-  EXPECT_EQ(session->services().clock.offset(), std::chrono::hours(2));
-  EXPECT_GE(session->services().clock.now() - before, std::chrono::hours(2));
-  ASSERT_EQ(run("restart\nclock -0.5\n"), 0) << err.str();
-  EXPECT_EQ(session->services().clock.offset(), std::chrono::minutes(90));
-  // However far, forward stays forward.
-  ASSERT_EQ(run("clock +1e30\n"), 0) << err.str();
-  EXPECT_GT(session->services().clock.now() - before, std::chrono::hours(24 * 365 * 100));
+  // The machine's clock (zoo play's) moves by an offset; a fixed one (zoo run's) moves its instant.
+  for (bool real : {true, false}) {
+    SCOPED_TRACE(real ? "the real clock" : "a fixed clock");
+    if (real) options.clock.reset();
+    else options.clock = engine::parseIso("2025-01-06T09:00:00Z");
+    start();
+    engine::Clock& clock = session->services().clock;
+    auto before = clock.now();
+    ASSERT_EQ(run("clock +2\n"), 0) << err.str();
+    EXPECT_EQ(clock.offset(), real ? std::chrono::hours(2) : std::chrono::hours(0));
+    if (real) EXPECT_GE(clock.now() - before, std::chrono::hours(2));
+    else EXPECT_EQ(clock.now() - before, std::chrono::hours(2));
+    ASSERT_EQ(run("restart\nclock -0.5\n"), 0) << err.str();
+    engine::Clock& again = session->services().clock;
+    EXPECT_EQ(again.isFixed(), !real);
+    if (real) EXPECT_EQ(again.offset(), std::chrono::minutes(90));
+    else EXPECT_EQ(again.now() - before, std::chrono::minutes(90));
+    // However far, forward stays forward.
+    ASSERT_EQ(run("clock +1e30\n"), 0) << err.str();
+    EXPECT_GT(again.now() - before, std::chrono::hours(24 * 365 * 100));
+  }
+}
+
+TEST_F(Runner, AFixedClockRunsWithTheFramesPlayedAndSetsTheTimeZone) {
+  options.clock = engine::parseIso("2025-03-30T23:59:59.500+02:00");
+  ASSERT_TRUE(options.clock);
+  start();
+  engine::Clock& clock = session->services().clock;
+  const auto t0 = clock.now();
+  EXPECT_EQ(engine::isoUtc(t0), "2025-03-30T21:59:59.500Z");
+  EXPECT_EQ(clock.utcOffsetSeconds(t0), 7200);
+  // Three frames are exactly 50 ms, however the nanoseconds of single frames round.
+  ASSERT_EQ(run("wait 1\nframes 1\n"), 0) << err.str();
+  EXPECT_EQ(clock.now() - t0, std::chrono::nanoseconds(1'016'666'666));
+  ASSERT_EQ(run("frames 2\npause\nwait 5\nresume\n"), 0) << err.str();  // a paused app plays no frames
+  EXPECT_EQ(clock.now() - t0, std::chrono::milliseconds(1050));
+  // What the services stamp follows it.
+  ASSERT_EQ(run("press Pen Gadget.Report Level_3\n"), 0) << err.str();
+  EXPECT_EQ(session->services().analytics->events().back().time, "2025-03-30T22:00:00.550Z");
 }
 
 TEST_F(Runner, RestartKeepsTheDataFolderAndQuitStopsTheGame) {
@@ -519,6 +566,188 @@ TEST_F(Runner, ASceneThatNoLongerLoadsFailsTheRestart) {
   std::ofstream(options.scene) << R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})";
   EXPECT_EQ(run("restart\n"), 1);
   EXPECT_NE(err.str().find("/objects/0/components/0/type"), std::string::npos) << err.str();
+}
+
+TEST_F(Runner, SameNamedObjectsAreToldApartByTheirIndex) {
+  // Clones of one template share their name, as three children of Crowd here.
+  engine::World& w = *session->world();
+  for (float x : {1.0f, 2.0f, 3.0f})
+    w.createObject("Kid", w.findByPath("Crowd"))->transform().setPosition(engine::Vec3(x, 0.0f, x == 3.0f ? 5.0f : 0.0f));
+  expectAllHold({
+      "expect Gate[0].position.x == 11",  // Pen/Gate comes first in the scene
+      "expect Gate[1].position.x == -5",  // Shed/Gate
+      "expect Gate[2].exists == false",
+      "expect Kid[1].position.x == 2",
+      "expect Crowd/Kid[2].position.z == 5",
+      "expect /Crowd/Kid[0].position.x == 1",
+      "expect Shed/Gate[0].exists == true",
+      "expect Crowd[0]/Kid[1].exists == true",
+      "expect Crowd/Kid.position.x == 1",  // a path step without an index: the first
+      "press Pen Gadget.Aim Crowd/Kid[2]",
+      "expect @Gadget.target.position.z == 5",
+      "set Pen:Gadget.stops [\"Kid[1]\",\"#Crew\"]",
+      "expect @Gadget.stops[0].position.x == 2",
+      "expect @Gadget.stops[1]:Gadget.label == \"shed\"",
+  });
+  expectEachFails({
+      "expect Kid[3].active == true",
+      "expect Kid.active == true",  // a lone name must be unique
+      "expect Crowd/Kid[x].active == true",
+      "expect Crowd/Kid[1.active == true",
+      "expect Nobody[0].active == true",
+  });
+  EXPECT_NE(err.str().find("there are 3 objects named 'Kid', so no [3]"), std::string::npos) << err.str();
+  EXPECT_NE(err.str().find("tell them apart with Kid[i]"), std::string::npos) << err.str();
+}
+
+TEST_F(Runner, ExpectReadsTransformsLengthsAndOtherValues) {
+  expectAllHold({
+      "expect Pen/Gate.localPosition.x == 1",
+      "expect Pen/Gate.position.x == 11",
+      "expect Closed.scale.y == 2",
+      "expect Closed/Inside.scale.y == 1",
+      "expect Pen:Gadget.stops.length == 2",
+      "expect Pen:Gadget.legs.length == 2",
+      "expect Pen:Gadget.legs[0].marks.length == 2",
+      "expect Pen:Gadget.label.length == 3",
+      "expect @Gadget.stops.length == 2",
+      // $VALUE on the right compares two values.
+      "expect Pen/Gate.position.x == $@Gadget.target.position.x",
+      "expect Pen:Gadget.count > $Pen:Gadget.legs[0].steps",
+      "expect Shed.position.x < $Pen.position.x",
+      "expect Pen:Gadget.legs.length == $Pen:Gadget.stops.length",
+      // A quoted "$..." stays text.
+      "set Pen:Gadget.label \"$5\"",
+      "expect Pen:Gadget.label == \"$5\"",
+  });
+  expectEachFails({
+      "expect Pen:Gadget.count == $Pen:Gadget.legs[1].steps",
+      "expect Pen:Gadget.count == $Nowhere.position.x",
+      "expect Pen.length == 1",
+      "expect @Gadget.label.length == 3",
+      "expect Pen:Gadget.count.length == 1",
+  });
+  EXPECT_NE(err.str().find("expected Pen:Gadget.count == $Pen:Gadget.legs[1].steps (5), actual 3"), std::string::npos)
+      << err.str();
+}
+
+TEST_F(Runner, ErrorsTheGameLogsFailTheRunUnlessTheScriptAllowsThem) {
+  struct Case {
+    const char* what;
+    std::string script;
+    int code;
+    std::string err;  // a piece of the standard error, or empty when there must be none
+  } cases[] = {
+      {"an error in a call", "press Pen Gadget.Fault boom\nframes 1\n", 3,
+       "line 1: press Pen Gadget.Fault boom\n  the game logged 1 error the script does not allow: boom\n"},
+      {"an error every frame", "set Spare:Gadget.enabled true\nset Spare:Gadget.faultAt update\nframes 3\n", 3,
+       "line 3: frames 3\n  the game logged 3 errors the script does not allow; the first: update fault spare\n"},
+      {"warnings do not count", "press Pen Gadget.Warn careful\n", 0, ""},
+      {"allow-errors allows all", "press Pen Gadget.Fault boom\nallow-errors\n", 0, ""},
+      {"allow-errors with a piece", "allow-errors \"oo\"\npress Pen Gadget.Fault boom\n", 0, ""},
+      {"only that piece", "allow-errors \"other\"\npress Pen Gadget.Fault boom\n", 3, "boom"},
+      {"an expect log.count line names it", "press Pen Gadget.Fault boom\nexpect log.count \"boom\" > 0\n", 0, ""},
+      {"the expectation still judges the count", "press Pen Gadget.Fault boom\nexpect log.count \"boom\" == 2\n", 1,
+       "expected log.count == 2, actual 1"},
+      {"a failed expectation wins, and both are told",
+       "press Pen Gadget.Fault boom\nexpect Pen:Gadget.count == 4\n", 1, "logged 1 error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    start();
+    EXPECT_EQ(run(c.script), c.code) << err.str();
+    if (c.err.empty()) EXPECT_EQ(err.str(), "");
+    else EXPECT_NE(err.str().find(c.err), std::string::npos) << err.str();
+  }
+}
+
+TEST_F(Runner, ErrorsAtTheScenesStartAndAtTheQuitCountToo) {
+  std::string scene = kScene;
+  scene.replace(scene.find("\"label\": \"shed\""), 15, "\"label\": \"shed\", \"faultAt\": \"awake\"");
+  scene.replace(scene.find("\"label\": \"door\""), 15, "\"label\": \"door\", \"faultAt\": \"destroy\"");
+  std::ofstream(options.scene) << scene;
+  zoorun::Session lazy(options);  // not started: the runner starts it
+  std::vector<zoorun::ParseError> errors;
+  auto script = zoorun::parseScript("frames 2\n", errors);
+  ASSERT_TRUE(script);
+  zoorun::ScriptRunner runner(lazy, out, err);
+  EXPECT_EQ(runner.run(*script), 3);
+  EXPECT_NE(err.str().find("the scene's start\n  the game logged 1 error the script does not allow: awake fault"),
+            std::string::npos)
+      << err.str();
+  EXPECT_EQ(runner.finish(), 3);
+  EXPECT_EQ(runner.gameErrors(), 2);
+  EXPECT_NE(err.str().find("the end of the script (the app quits)\n  the game logged 1 error the script does not "
+                           "allow: destroy fault"),
+            std::string::npos)
+      << err.str();
+}
+
+TEST_F(Runner, PrefsSetBeforeTheSceneStartsAndBetweenFrames) {
+  session.reset();  // the runner starts the scene after the script's leading lines
+  auto runLazy = [&](const std::string& text) {
+    session = std::make_unique<zoorun::Session>(options);
+    std::vector<zoorun::ParseError> errors;
+    auto script = zoorun::parseScript(text, errors);
+    EXPECT_TRUE(script) << (errors.empty() ? "" : errors[0].reason);
+    err.str("");
+    zoorun::ScriptRunner runner(*session, out, err);
+    return runner.run(*script);
+  };
+  EXPECT_EQ(runLazy("prefs set gadget.stored 5\nclock +1\nexpect Pen:Gadget.stored == 5\n"
+                    "prefs set gadget.stored 9\nexpect Pen:Gadget.stored == 5\n"  // read in awake only
+                    "restart\nexpect Pen:Gadget.stored == 9\n"
+                    "prefs delete gadget.stored\nrestart\nexpect Pen:Gadget.stored == -1\n"),
+            0)
+      << err.str();
+
+  // The type follows the value, or is written before the key.
+  struct Case {
+    const char* line;
+    engine::Prefs::Value value;
+  } cases[] = {
+      {"prefs set k 5", 5},
+      {"prefs set k -7", -7},
+      {"prefs set k 0.5", 0.5f},
+      {"prefs set k 1e3", 1000.0f},
+      {"prefs set k word", std::string("word")},
+      {"prefs set k \"5\"", std::string("5")},
+      {"prefs set k \"two words\"", std::string("two words")},
+      {"prefs set string k 5", std::string("5")},
+      {"prefs set float k 5", 5.0f},
+      {"prefs set int k 2147483647", 2147483647},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    ASSERT_EQ(runLazy(c.line), 0) << err.str();
+    auto it = session->services().prefs.values().find("k");
+    ASSERT_NE(it, session->services().prefs.values().end());
+    EXPECT_EQ(it->second, c.value);
+  }
+}
+
+TEST_F(Runner, DumpPrefsTellsTheDiskFromMemory) {
+  ASSERT_EQ(run("prefs set a 1\nprefs set gone x\nprefs flush\nprefs set a 3\nprefs set b 0.5\nprefs delete gone\n"
+                "dump prefs\nprefs flush\ndump prefs\n"),
+            0)
+      << err.str();
+  std::istringstream lines(out.str());
+  std::string first, second;
+  std::getline(lines, first);
+  std::getline(lines, second);
+  Json before = Json::parse(first), after = Json::parse(second);
+  EXPECT_EQ(before["values"], Json::parse(R"({"a": 3, "b": 0.5})"));
+  EXPECT_EQ(before["disk"], Json::parse(R"({"a": 1, "gone": "x"})"));
+  EXPECT_EQ(before["unsaved"], Json::parse(R"(["a", "b", "gone"])"));
+  EXPECT_EQ(after["disk"], after["values"]);
+  EXPECT_EQ(after["unsaved"], Json::array());
+}
+
+TEST_F(Runner, ADumpOfAnalyticsNamesItsFileInsideTheDataFolder) {
+  ASSERT_EQ(run("press Pen Gadget.Report Level_1\ndump analytics\n"), 0) << err.str();
+  Json d = Json::parse(out.str());
+  EXPECT_EQ(d["file"], "analytics.jsonl");
+  ASSERT_EQ(d["fileLines"].size(), d["events"].size());
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/script.hpp"
+#include "runner/script.hpp"
 
 namespace apptest {
 namespace {
@@ -60,6 +60,22 @@ const BadLine kBadLines[] = {
     {"expect log.count == 1", "expect log.count needs \"TEXT\" OP LITERAL"},
     {"expect analytics.count == 1", "expect analytics.count needs \"TEXT\" OP LITERAL"},
     {"expect Pen.active == true extra", "expect Pen.active takes OP LITERAL"},
+    {"wait 1e300", "wait needs seconds, 0 or more (at most 1e9)"},
+    {"wait 1000000001", "wait needs seconds, 0 or more"},
+    {"stick 1e300 0", "stick needs two numbers"},
+    {"screen 1e7 960", "screen needs two numbers"},
+    {"tap 0 -1e9", "tap needs two numbers"},
+    {"prefs", "unknown command 'prefs' (prefs set, prefs delete, prefs flush)"},
+    {"prefs get k", "unknown command 'prefs get' (prefs set, prefs delete, prefs flush)"},
+    {"prefs set k", "'prefs set' takes 2 to 3 argument(s), got 1"},
+    {"prefs set int k 1.5", "prefs set int needs a whole number"},
+    {"prefs set int k 3000000000", "prefs set int needs a whole number"},
+    {"prefs set k 3000000000", "3000000000 does not fit an int"},
+    {"prefs set float k nan", "prefs set float needs a number"},
+    {"prefs set bool k 1", "prefs set takes int, float or string before KEY VALUE, not 'bool'"},
+    {"prefs delete", "'prefs delete' takes 1 argument(s), got 0"},
+    {"allow-errors \"a\" \"b\"", "'allow-errors' takes 0 to 1 argument(s), got 2"},
+    {"expect Pen.active == $", "'$' needs a VALUE after it"},
     {"echo \"open", "unterminated quote"},
     {"expect log.count \"open == 1", "unterminated quote"},
 };
@@ -67,8 +83,8 @@ const BadLine kBadLines[] = {
 TEST(Script, MalformedLinesAreReportedWithTheirReason) {
   for (const BadLine& c : kBadLines) {
     SCOPED_TRACE(c.line);
-    std::vector<zooapp::ParseError> errors;
-    EXPECT_FALSE(zooapp::parseScript(std::string("wait 1\n") + c.line + "\n", errors));
+    std::vector<zoorun::ParseError> errors;
+    EXPECT_FALSE(zoorun::parseScript(std::string("wait 1\n") + c.line + "\n", errors));
     EXPECT_EQ(errors.size(), 1u);
     if (errors.empty()) continue;
     EXPECT_EQ(errors[0].line, 2);
@@ -87,8 +103,8 @@ TEST(Script, EveryErrorOfAScriptIsReportedWithItsLineNumber) {
       "frames x\n"
       "frames 2\n"
       "expect Pen.active ~ true\n";
-  std::vector<zooapp::ParseError> errors;
-  EXPECT_FALSE(zooapp::parseScript(text, errors));
+  std::vector<zoorun::ParseError> errors;
+  EXPECT_FALSE(zoorun::parseScript(text, errors));
   std::vector<int> lines;
   for (const auto& e : errors) lines.push_back(e.line);
   EXPECT_EQ(lines, (std::vector<int>{4, 6, 8}));
@@ -125,17 +141,20 @@ TEST(Script, CommentsQuotesAndTagWords) {
        {false, true, false, false}},
       {"echo \"\"", "echo", {""}, {true}},
       {"  wait 0.5\r", "wait", {"0.5"}, {false}},
+      // A family's name is two words.
+      {"prefs set int k 5", "prefs set", {"int", "k", "5"}, {false, false, false}},
+      {"prefs  delete\tk", "prefs delete", {"k"}, {false}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
-    std::vector<zooapp::ParseError> errors;
-    auto script = zooapp::parseScript(c.line, errors);
+    std::vector<zoorun::ParseError> errors;
+    auto script = zoorun::parseScript(c.line, errors);
     EXPECT_TRUE(script) << (errors.empty() ? "" : errors[0].reason);
     if (!script || script->commands.size() != 1) {
       ADD_FAILURE() << "not one command";
       continue;
     }
-    const zooapp::Command& cmd = script->commands[0];
+    const zoorun::Command& cmd = script->commands[0];
     EXPECT_EQ(cmd.line, 1);
     EXPECT_EQ(cmd.name, c.name);
     EXPECT_EQ(cmd.args, c.args);
@@ -144,17 +163,17 @@ TEST(Script, CommentsQuotesAndTagWords) {
 }
 
 TEST(Script, CommentsAndBlankLinesMakeNoCommands) {
-  std::vector<zooapp::ParseError> errors;
+  std::vector<zoorun::ParseError> errors;
   auto script =
-      zooapp::parseScript("# only\n\n   \n\t# comments\n#Tag at the start of a line is a comment too\n", errors);
+      zoorun::parseScript("# only\n\n   \n\t# comments\n#Tag at the start of a line is a comment too\n", errors);
   ASSERT_TRUE(script);
   EXPECT_TRUE(script->commands.empty());
   EXPECT_TRUE(errors.empty());
 }
 
 TEST(Script, ACommandKeepsItsLineAndTextWithoutTheComment) {
-  std::vector<zooapp::ParseError> errors;
-  auto script = zooapp::parseScript("\n\nexpect Pen.active == true   # why\n", errors);
+  std::vector<zoorun::ParseError> errors;
+  auto script = zoorun::parseScript("\n\nexpect Pen.active == true   # why\n", errors);
   ASSERT_TRUE(script);
   ASSERT_EQ(script->commands.size(), 1u);
   EXPECT_EQ(script->commands[0].line, 3);

@@ -1,5 +1,7 @@
 // Tests of the zoo executable from outside: `zoo run` exits 0 when every expectation held, 1 when one
-// failed, 2 on a malformed script or a scene that does not load; `zoo check-scene` exits 1 with problems.
+// failed, 2 on a malformed script, command line or a scene that does not load, 3 when the game logged
+// an error the script does not allow; two runs of a script print the same bytes; `zoo check-scene`
+// exits 1 with problems.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -10,6 +12,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "runner/commands.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace apptest {
@@ -79,6 +83,75 @@ TEST_F(ZooRun, ExitCodes) {
     // A malformed script stops before anything runs.
     EXPECT_EQ(r.out.find("started") != std::string::npos, c.code != 2) << r.out;
   }
+}
+
+TEST_F(ZooRun, AnErrorTheGameLogsExits3UnlessAllowed) {
+  // A profile file and backup that do not decode: the game logs an error and loads no profile.
+  fs::path scene = fs::path(ZOO_SOURCE_DIR) / "tests" / "scenarios" / "scenes" / "profile.json";
+  fs::path data = dir.path / "data";
+  fs::create_directories(data);
+  std::ofstream(data / "UserData.xml") << "not a profile";
+  std::ofstream(data / "UserData.xml.bak") << "nor this";
+  const std::string script = "frames 2\n";
+  auto runOnData = [&](const std::string& text) {
+    return zoo("run --scene " + quote(scene) + " --data-dir " + quote(data) + " --script " +
+               quote(dir.write("script.zoo", text)));
+  };
+  Result r = runOnData(script);
+  EXPECT_EQ(r.code, 3) << r.err;
+  EXPECT_NE(r.err.find("the scene's start\n  the game logged "), std::string::npos) << r.err;
+  std::ofstream(data / "UserData.xml") << "not a profile";
+  std::ofstream(data / "UserData.xml.bak") << "nor this";
+  r = runOnData("allow-errors\n" + script);
+  EXPECT_EQ(r.code, 0) << r.err;
+
+  // A scene reference the keeper's controller needs, taken away: the game logs it, the run fails.
+  r = run(fs::path(ZOO_SOURCE_DIR) / "assets" / "scenes" / "zoo.json",
+          "set Keeper:PlayerController.playerJoyStick null\nwait 1\n");
+  EXPECT_EQ(r.code, 3) << r.err;
+  EXPECT_NE(r.err.find("line 2: wait 1\n  the game logged "), std::string::npos) << r.err;
+}
+
+TEST_F(ZooRun, TwoRunsPrintTheSameBytesOnTheClockTheyAreGiven) {
+  fs::path scene = fs::path(ZOO_SOURCE_DIR) / "tests" / "scenarios" / "scenes" / "profile.json";
+  fs::path script = dir.write("script.zoo", "frames 1\npress %UserProfile UserProfile.AddCoins 1000\ndump analytics\n");
+  const std::string args = "run --scene " + quote(scene) + " --script " + quote(script);
+  Result a = zoo(args + " --clock 2030-01-01T00:00:00+01:00");
+  Result b = zoo(args + " --clock 2030-01-01T00:00:00+01:00");
+  ASSERT_EQ(a.code, 0) << a.err;
+  EXPECT_EQ(a.out, b.out);
+  EXPECT_EQ(a.err, b.err);
+  // The moment is the clock's start; the event one frame later.
+  EXPECT_NE(a.out.find("\"time\":\"2029-12-31T23:00:00.016Z\""), std::string::npos) << a.out;
+  // By default a fixed moment too.
+  EXPECT_EQ(zoo(args).out, zoo(args).out);
+}
+
+TEST_F(ZooRun, TheCommandLineIsCheckedAndTheHelpComesFromTheCommandTable) {
+  struct Case {
+    const char* args;
+    int code;
+    const char* piece;  // of the standard output or error
+  } cases[] = {
+      {"run --seconds 0.05", 0, "played 3 frames"},
+      {"run --seconds 1e300", 2, "--seconds"},  // would overflow the frame count
+      {"run --seconds -1", 2, "--seconds"},
+      {"run --clock soon", 2, "is not a moment"},
+      {"run --nope", 2, "--nope"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    Result r = zoo(std::string(c.args) + " --scene " + quote(demo));
+    EXPECT_EQ(r.code, c.code) << r.err;
+    EXPECT_NE((r.out + r.err).find(c.piece), std::string::npos) << r.out << r.err;
+  }
+  Result help = zoo("run --help");
+  EXPECT_EQ(help.code, 0);
+  for (const auto& spec : zoorun::commandTable())
+    EXPECT_NE(help.out.find("\n  " + std::string(spec.name) + (spec.usage.empty() ? "" : " " + std::string(spec.usage))),
+              std::string::npos)
+        << spec.name;
+  EXPECT_NE(help.out.find("3 the game logged an error"), std::string::npos) << help.out;
 }
 
 TEST_F(ZooRun, ASceneThatDoesNotLoadExits2) {

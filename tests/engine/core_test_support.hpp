@@ -126,6 +126,8 @@ class Recorder : public engine::Component {
   }
 };
 
+// A world on quiet headless services. A test fails when an error line (level ERROR) is logged that the
+// test never looked at: errors() and loggedError() look at every error logged so far.
 class WorldTest : public ::testing::Test {
  protected:
   static engine::HeadlessOptions quietOptions() {
@@ -144,9 +146,13 @@ class WorldTest : public ::testing::Test {
   void steps(int n) {
     for (int i = 0; i < n; ++i) world.stepTicks(engine::kFixedStepTicks);
   }
-  std::size_t errors() const { return svc.log.count(engine::LogLevel::Error); }
+  std::size_t errors() const {
+    examined_ = svc.log.written();
+    return svc.log.count(engine::LogLevel::Error);
+  }
   // Whether an error line contains all of the given pieces.
   bool loggedError(const std::vector<std::string_view>& pieces) const {
+    examined_ = svc.log.written();
     for (const auto& line : svc.log.lines()) {
       if (line.level != engine::LogLevel::Error) continue;
       bool all = true;
@@ -163,9 +169,17 @@ class WorldTest : public ::testing::Test {
   }
   static Recorder* rec(engine::Object* o) { return o->getComponent<Recorder>(); }
 
+  void TearDown() override {
+    for (const auto& line : svc.log.linesSince(examined_))
+      if (line.level >= engine::LogLevel::Error) ADD_FAILURE() << "an error was logged: " << line.text;
+  }
+
   Trace trace;
   engine::HeadlessServices svc{quietOptions()};
   engine::World world{svc.platform(), 7};
+
+ private:
+  mutable std::size_t examined_ = 0;  // log lines up to here were looked at
 };
 
 }  // namespace enginetest

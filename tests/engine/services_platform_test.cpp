@@ -258,6 +258,52 @@ TEST(ServiceClock, FixedTimeAndAdvance) {
   EXPECT_EQ(clock.now(), TimePoint::max());
 }
 
+TEST(ServiceClock, TickMovesOnlyAFixedClock) {
+  Clock clock;
+  clock.tick(std::chrono::hours(5));  // real time passes by itself: nothing to add
+  EXPECT_EQ(clock.offset(), 0s);
+  const TimePoint t0 = fromUnixMs(1700000000000);
+  clock.setFixed(t0);
+  clock.tick(std::chrono::nanoseconds(16'666'667));
+  EXPECT_EQ(clock.now() - t0, std::chrono::nanoseconds(16'666'667));
+  clock.setFixed(TimePoint::max() - 1ns);
+  clock.tick(1s);
+  EXPECT_EQ(clock.now(), TimePoint::max());
+}
+
+TEST(ServiceClock, IsoMomentsAreReadWithTheirZone) {
+  struct Case {
+    const char* text;
+    std::int64_t unixMs;  // -1: refused
+    int offset;
+  } cases[] = {
+      {"2024-01-01T00:00:00Z", 1704067200000, 0},
+      {"2024-01-01T00:00:00", 1704067200000, 0},  // no zone: UTC
+      {"2024-01-01 00:00:00.25z", 1704067200250, 0},
+      {"2024-01-01T02:00:00+02:00", 1704067200000, 7200},
+      {"2023-12-31T19:30:00.123456-04:30", 1704067200123, -16200},
+      {"2024-02-29T12:00:00Z", 1709208000000, 0},  // a leap day
+      {"2023-02-29T12:00:00Z", -1, 0},
+      {"2024-13-01T00:00:00Z", -1, 0},
+      {"2024-01-01T24:00:00Z", -1, 0},
+      {"2024-01-01T00:60:00Z", -1, 0},
+      {"2024-01-01T00:00:00+2:00", -1, 0},
+      {"2024-01-01T00:00:00.Z", -1, 0},
+      {"2024-01-01T00:00:00Z junk", -1, 0},
+      {"2024-1-01T00:00:00Z", -1, 0},
+      {"now", -1, 0},
+      {"", -1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto got = engine::parseIso(c.text);
+    ASSERT_EQ(got.has_value(), c.unixMs >= 0);
+    if (!got) continue;
+    EXPECT_EQ(got->time, fromUnixMs(c.unixMs));
+    EXPECT_EQ(got->utcOffsetSeconds, c.offset);
+  }
+}
+
 TEST(ServiceClock, RealClockMovesByTheOffset) {
   Clock clock;
   clock.advance(86400s);

@@ -44,7 +44,7 @@ class Window : public ::testing::Test {
     so.dataDir = dataDir;
     so.assetsDir = assetsDir;
     GameWindow* w = window.get();
-    session = std::make_unique<zooapp::Session>(so, [w](engine::HeadlessServices& s) { w->configureServices(s); });
+    session = std::make_unique<zoorun::Session>(so, [w](engine::HeadlessServices& s) { w->configureServices(s); });
     std::string problems;
     ASSERT_TRUE(session->start(problems)) << problems;
     window->setDataDir(dataDir);
@@ -109,7 +109,7 @@ class Window : public ::testing::Test {
   }
 
   std::unique_ptr<GameWindow> window;
-  std::unique_ptr<zooapp::Session> session;
+  std::unique_ptr<zoorun::Session> session;
   std::filesystem::path dataDir;
 };
 

@@ -15,12 +15,12 @@
 
 #include <unistd.h>
 
-#include "app/session.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/world.hpp"
 #include "engine/present/camera.hpp"
 #include "engine/present/ui.hpp"
 #include "engine/scene/registry.hpp"
+#include "runner/session.hpp"
 #include "zoo/register.hpp"
 
 namespace wintest {
@@ -92,8 +92,8 @@ inline TestStick* addStick(engine::World& w, const std::string& canvasPath) {
   return stick;
 }
 
-inline zooapp::SessionOptions sessionOptions(const std::filesystem::path& scene, int width, int height) {
-  zooapp::SessionOptions o;
+inline zoorun::SessionOptions sessionOptions(const std::filesystem::path& scene, int width, int height) {
+  zoorun::SessionOptions o;
   o.scene = scene;
   o.seed = 7;
   o.screenWidth = width;

@@ -10,8 +10,6 @@
 #include "engine/present/input.hpp"
 #include "engine/present/particles.hpp"
 #include "engine/services/headless.hpp"
-#include "app/runner.hpp"
-#include "app/script.hpp"
 #include "frontend/audio.hpp"
 #include "frontend/hud.hpp"
 #include "frontend/input_bridge.hpp"
@@ -19,6 +17,7 @@
 #include "frontend/rumble.hpp"
 #include "frontend/screen_map.hpp"
 #include "frontend/shapes.hpp"
+#include "runner/runner.hpp"
 #include "tests/window/window_test_support.hpp"
 
 using namespace frontend;
@@ -165,7 +164,7 @@ class Bridge : public ::testing::Test {
  protected:
   void SetUp() override {
     wintest::registerOnce();
-    session = std::make_unique<zooapp::Session>(wintest::sessionOptions(wintest::demoScene(), 360, 640));
+    session = std::make_unique<zoorun::Session>(wintest::sessionOptions(wintest::demoScene(), 360, 640));
     std::string problems;
     ASSERT_TRUE(session->start(problems)) << problems;
     world = session->world();
@@ -211,7 +210,7 @@ class Bridge : public ::testing::Test {
   }
   Vec2 buttonCentre() const { return button->gameObject().getComponent<engine::RectTransform>()->screenRect().center(); }
 
-  std::unique_ptr<zooapp::Session> session;
+  std::unique_ptr<zoorun::Session> session;
   engine::World* world = nullptr;
   engine::Button* button = nullptr;
   ScreenMap map{360, 640, 360, 640};
@@ -379,16 +378,16 @@ TEST(WindowUnit, InTheZooTheOpenPadPopupsBuyButtonIsFocused) {
   auto scene = wintest::sourceDir() / "assets/scenes/zoo.json";
   if (!std::filesystem::exists(scene)) GTEST_SKIP() << "no zoo scene";
   wintest::registerOnce();
-  zooapp::Session session(wintest::sessionOptions(scene, 540, 960));
+  zoorun::Session session(wintest::sessionOptions(scene, 540, 960));
   std::string problems;
   ASSERT_TRUE(session.start(problems)) << problems;
-  std::vector<zooapp::ParseError> errors;
-  auto script = zooapp::parseScript("frames 1\nactivate LionPlace/lionLandShop\nteleport LionPlace/lionLandShop\nwait 0.6\n"
+  std::vector<zoorun::ParseError> errors;
+  auto script = zoorun::parseScript("frames 1\nactivate LionPlace/lionLandShop\nteleport LionPlace/lionLandShop\nwait 0.6\n"
                                     "expect HUD/Popups/Lion_Upgrade.activeInHierarchy == true\n",
                                     errors);
   ASSERT_TRUE(script);
   std::ostringstream out, err;
-  zooapp::ScriptRunner runner(session, out, err);
+  zoorun::ScriptRunner runner(session, out, err);
   ASSERT_EQ(runner.run(*script), 0) << err.str();
   engine::Button* b = focusedButton(*session.world());
   ASSERT_TRUE(b);

@@ -9,10 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/runner.hpp"
-#include "app/script.hpp"
-#include "app/session.hpp"
 #include "engine/scene/registry.hpp"
+#include "runner/runner.hpp"
 #include "zoo/register.hpp"
 
 namespace {
@@ -33,25 +31,25 @@ ScriptRun runScript(const std::string& name) {
   std::ifstream in(root / "tests/scenarios" / name);
   std::stringstream text;
   text << in.rdbuf();
-  std::vector<zooapp::ParseError> parseErrors;
-  auto script = zooapp::parseScript(text.str(), parseErrors);
+  std::vector<zoorun::ParseError> parseErrors;
+  auto script = zoorun::parseScript(text.str(), parseErrors);
   ScriptRun run;
   if (!script) {
     run.errors = "the script does not parse";
     return run;
   }
-  zooapp::SessionOptions options;
+  zoorun::SessionOptions options;
   options.scene = root / "tests/scenarios/scenes/audio.json";
   options.assetsDir = root / "assets";
   options.seed = 7;
-  zooapp::Session session(options);
+  zoorun::Session session(options);
   std::string problems;
   if (!session.start(problems)) {
     run.errors = problems;
     return run;
   }
   std::ostringstream out, err;
-  zooapp::ScriptRunner runner(session, out, err);
+  zoorun::ScriptRunner runner(session, out, err);
   run.exitCode = runner.run(*script);
   session.services().adoptDataDir();  // the temporary data folder, kept across the script's restarts
   run.errors = err.str();

@@ -1,5 +1,8 @@
 #pragma once
 // A small fixture for zoo logic tests: loads a test scene into a world on headless services.
+//
+// A test fails when the game logs an error line (level ERROR) that the test never looked at: errors()
+// looks at every error logged so far, so a test that expects errors checks them with it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -26,6 +29,7 @@ class SceneFixture : public ::testing::Test {
     o.logToFile = false;
     o.assetsDir = sourceDir() / "assets";
     services = std::make_unique<engine::HeadlessServices>(o);
+    examined_ = 0;
     auto load = engine::loadSceneFile(sourceDir() / "tests" / "zoo" / "scenes" / name, services->platform(), seed);
     ASSERT_TRUE(load.ok()) << engine::formatProblems(load.problems);
     world = std::move(load.world);
@@ -42,10 +46,22 @@ class SceneFixture : public ::testing::Test {
     return *o;
   }
 
-  std::size_t errors() const { return services->log.count(engine::LogLevel::Error); }
+  std::size_t errors() const {
+    examined_ = services->log.written();
+    return services->log.count(engine::LogLevel::Error);
+  }
+
+  void TearDown() override {
+    if (!services) return;
+    for (const auto& line : services->log.linesSince(examined_))
+      if (line.level >= engine::LogLevel::Error) ADD_FAILURE() << "the game logged an error: " << line.text;
+  }
 
   std::unique_ptr<engine::HeadlessServices> services;
   std::unique_ptr<engine::World> world;
+
+ private:
+  mutable std::size_t examined_ = 0;  // log lines up to here were looked at
 };
 
 }  // namespace zootest

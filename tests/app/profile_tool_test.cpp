@@ -4,11 +4,9 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "app/runner.hpp"
-#include "app/script.hpp"
-#include "app/session.hpp"
-#include "profile_test_support.hpp"
-#include "zoo/profile/profile_tool.hpp"
+#include "app/profile_tool.hpp"
+#include "runner/runner.hpp"
+#include "tests/zoo/profile_test_support.hpp"
 
 using zoo::UserProfile;
 namespace doc = zoo::profiledoc;
@@ -20,9 +18,9 @@ struct ToolRun {
   std::string out, err;
 };
 
-ToolRun tool(const zoo::ProfileToolOptions& o) {
+ToolRun tool(const zooapp::ProfileToolOptions& o) {
   std::ostringstream out, err;
-  int code = zoo::runProfileTool(o, out, err);
+  int code = zooapp::runProfileTool(o, out, err);
   return {code, out.str(), err.str()};
 }
 
@@ -70,7 +68,7 @@ TEST_F(ProfileToolTest, InputsThatAreNotProfilesGiveAClearErrorAndWriteNothing) 
   profiletest::writeFile(bad, "\x01\x02 this is no profile");
   struct Case {
     const char* name;
-    zoo::ProfileToolOptions options;
+    zooapp::ProfileToolOptions options;
     int code;
     const char* message;
   };
@@ -117,19 +115,19 @@ TEST(ProfileRunnerTest, TheWalletScriptSurvivesRestartsAndLeavesItsTraces) {
   zoo::registerComponents();
   profiletest::TempDir data;
   const auto root = profiletest::sourceDir();
-  std::vector<zooapp::ParseError> problems;
-  auto script = zooapp::parseScript(profiletest::readFile(root / "tests" / "scenarios" / "profile_wallet.zoo"), problems);
+  std::vector<zoorun::ParseError> problems;
+  auto script = zoorun::parseScript(profiletest::readFile(root / "tests" / "scenarios" / "profile_wallet.zoo"), problems);
   ASSERT_TRUE(script);
   std::ostringstream out, err;
   {
-    zooapp::SessionOptions o;
+    zoorun::SessionOptions o;
     o.scene = root / "tests" / "scenarios" / "scenes" / "profile.json";
     o.dataDir = data.path;
     o.assetsDir = root / "assets";
-    zooapp::Session session(o);
+    zoorun::Session session(o);
     std::string sceneProblems;
     ASSERT_TRUE(session.start(sceneProblems)) << sceneProblems;
-    zooapp::ScriptRunner runner(session, out, err);
+    zoorun::ScriptRunner runner(session, out, err);
     EXPECT_EQ(runner.run(*script), 0) << err.str();
     session.quit();
   }

@@ -1,4 +1,4 @@
-#include "zoo/profile/profile_tool.hpp"
+#include "app/profile_tool.hpp"
 
 #include <cstdint>
 #include <fstream>
@@ -10,31 +10,17 @@
 #include "engine/services/log.hpp"
 #include "engine/services/paths.hpp"
 #include "zoo/profile/data_encryptor.hpp"
-#include "zoo/profile/profile_document.hpp"
+#include "zoo/profile/profile_codec.hpp"
 #include "zoo/profile/user_profile.hpp"
 
-namespace zoo {
+namespace zooapp {
 
 namespace {
 
-struct Decoded {
-  XDocument doc;
-  bool encrypted = false;
-  std::string error;
-};
-
-// Decodes a profile text as the game does: decrypted, else taken as plain XML.
-Decoded decode(const std::string& text) {
-  Decoded d;
-  if (auto plain = DataEncryptor::TryDecrypt(text)) {
-    d.doc = profiledoc::parse(*plain, &d.error);
-    d.encrypted = d.doc != nullptr;
-    if (d.doc) return d;
-  }
-  d.doc = profiledoc::parse(text, &d.error);
-  if (!d.doc) d.error = "neither an encrypted profile nor plain XML (" + d.error + ")";
-  return d;
-}
+using zoo::DataEncryptor;
+using zoo::UserProfile;
+using zoo::profilecodec::Decoded;
+using zoo::profilecodec::decode;
 
 // A store on the folder of `file`, for reading and writing it by its plain name.
 struct FileInFolder {
@@ -121,14 +107,9 @@ int runTool(const ProfileToolOptions& o, engine::Log& log, std::ostream& out, st
       err << "zoo profile encrypt: cannot read " << o.file.string() << ": " << error << "\n";
       return 1;
     }
-    XDocument doc = profiledoc::parse(*text, &error);
-    if (!doc) {
-      err << "zoo profile encrypt: " << o.file.string() << " is " << error << "\n";
-      return 1;
-    }
-    auto cipher = DataEncryptor::TryEncrypt(profiledoc::serialise(*doc));
+    auto cipher = zoo::profilecodec::encode(*text, error);
     if (!cipher) {
-      err << "zoo profile encrypt: the document could not be encrypted\n";
+      err << "zoo profile encrypt: " << o.file.string() << " " << error << "\n";
       return 1;
     }
     const std::filesystem::path target = o.out.empty() ? dataDir / name : o.out;
@@ -176,7 +157,7 @@ int runTool(const ProfileToolOptions& o, engine::Log& log, std::ostream& out, st
     return 1;
   }
   if (!d.encrypted) err << "zoo profile: " << source << " holds plain XML; the game encrypts it at its next save\n";
-  const std::string xml = profiledoc::serialise(*d.doc);
+  const std::string xml = zoo::profiledoc::serialise(*d.doc);
   if (o.action == "decrypt" && !o.out.empty()) {
     if (!write(o.out, xml, log, err)) return 1;
     err << "zoo profile: wrote " << o.out.string() << "\n";
@@ -187,4 +168,4 @@ int runTool(const ProfileToolOptions& o, engine::Log& log, std::ostream& out, st
 }
 
 }  // namespace
-}  // namespace zoo
+}  // namespace zooapp

@@ -4,9 +4,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
+#include <optional>
 #include <string>
 
-namespace frontend {
+#include "engine/services/clock.hpp"
+
+namespace zooapp {
 
 struct PlayOptions {
   std::filesystem::path scene;
@@ -21,10 +24,14 @@ struct PlayOptions {
   bool fullscreen = false;
   bool inspector = false;  // open the inspector at the start
   std::string version = "0.0.0";
+  // The wall clock: the machine's unless a moment is given (then it starts there and runs with the
+  // frames, as in `zoo run`).
+  std::optional<engine::IsoInstant> clock;
 };
 
 // Runs it. Exit codes as `zoo run`: 0 fine, 1 a failed expectation (or no window could be opened),
-// 2 a malformed script or a scene that does not load.
+// 2 a malformed script or a scene that does not load, 3 the game logged an error the script does
+// not allow.
 int play(const PlayOptions& options, std::ostream& out, std::ostream& err);
 
-}  // namespace frontend
+}  // namespace zooapp

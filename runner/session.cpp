@@ -1,9 +1,11 @@
-#include "app/session.hpp"
+#include "runner/session.hpp"
 
-namespace zooapp {
+namespace zoorun {
 
 Session::Session(SessionOptions options, std::function<void(engine::HeadlessServices&)> configure)
-    : options_(std::move(options)), configure_(std::move(configure)) {}
+    : options_(std::move(options)), configure_(std::move(configure)) {
+  if (options_.clock) fixedNow_ = options_.clock->time;
+}
 
 Session::~Session() {
   if (world_ && !world_->hasQuit()) world_->quit();
@@ -11,7 +13,8 @@ Session::~Session() {
   services_.reset();
 }
 
-bool Session::start(std::string& problems) {
+void Session::openServices() {
+  if (services_) return;
   engine::HeadlessOptions ho;
   ho.dataDir = options_.dataDir;
   ho.assetsDir = options_.assetsDir;
@@ -23,9 +26,17 @@ bool Session::start(std::string& problems) {
     temporaryDataDir_ = true;
   }
   if (temporaryDataDir_) services_->adoptDataDir();
-  // The wall clock keeps its offset across restarts, as a device clock would.
-  if (clockOffset_.count() != 0) services_->clock.advance(clockOffset_);
+  if (fixedNow_) {
+    services_->clock.setFixed(*fixedNow_);
+    services_->clock.setFixedUtcOffset(options_.clock->utcOffsetSeconds);
+  } else if (clockOffset_.count() != 0) {
+    services_->clock.advance(clockOffset_);
+  }
   if (configure_) configure_(*services_);
+}
+
+bool Session::start(std::string& problems) {
+  openServices();
   engine::Platform platform = services_->platform();
   platform.screenWidth = options_.screenWidth;  // known before the scene's first hooks run
   platform.screenHeight = options_.screenHeight;
@@ -39,6 +50,16 @@ bool Session::start(std::string& problems) {
   return true;
 }
 
+void Session::step() {
+  if (!world_ || world_->hasQuit()) return;
+  world_->stepHeadless();
+  // Three frames are exactly 50 ms: whole nanoseconds of the frames into those three, so that the
+  // steps add up to n/60 s however many frames run.
+  auto elapsed = [](std::int64_t frames) { return std::chrono::nanoseconds(frames * 50'000'000 / 3); };
+  services_->clock.tick(elapsed(framePhase_ + 1) - elapsed(framePhase_));
+  framePhase_ = (framePhase_ + 1) % 3;
+}
+
 void Session::quit() {
   if (!world_ || world_->hasQuit()) return;
   world_->quit();
@@ -47,7 +68,10 @@ void Session::quit() {
 
 bool Session::restart(std::string& problems) {
   quit();
-  clockOffset_ = services_ ? services_->clock.offset() : std::chrono::seconds(0);
+  if (services_) {
+    if (services_->clock.isFixed()) fixedNow_ = services_->clock.now();
+    else clockOffset_ = services_->clock.offset();
+  }
   world_.reset();
   // A temporary data folder must survive the restart: keep the path, let the services not own it.
   if (services_) {
@@ -58,4 +82,4 @@ bool Session::restart(std::string& problems) {
   return start(problems);
 }
 
-}  // namespace zooapp
+}  // namespace zoorun

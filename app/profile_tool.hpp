@@ -5,11 +5,12 @@
 //   encrypt  turns the plain XML FILE into a profile file: --out FILE, or the data folder's profile
 //            (the file it replaces is kept as its backup)
 // The key is the game's (the build's, or ZOO_PROFILE_KEY in the environment); it is never printed.
+// The files are read and written here; the text and document of a profile are zoo/profile's.
 #include <filesystem>
 #include <iosfwd>
 #include <string>
 
-namespace zoo {
+namespace zooapp {
 
 struct ProfileToolOptions {
   std::string action;              // "show", "decrypt" or "encrypt"
@@ -22,4 +23,4 @@ struct ProfileToolOptions {
 // 2 for a wrong use.
 int runProfileTool(const ProfileToolOptions& options, std::ostream& out, std::ostream& err);
 
-}  // namespace zoo
+}  // namespace zooapp

@@ -1,17 +1,26 @@
 #pragma once
 // One run of the game on a data folder: the platform services and the world loaded from a scene.
 // A restart quits the world as the app would and starts a new one on the same data folder.
+//
+// The services open first and the world loads after, so that whoever drives the session (a script's
+// leading `prefs set` lines) can write the stored state the scene's first hooks read.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/core/world.hpp"
 #include "engine/scene/scene_loader.hpp"
+#include "engine/services/clock.hpp"
 #include "engine/services/headless.hpp"
 
-namespace zooapp {
+namespace zoorun {
+
+// The moment a scripted run's wall clock starts at unless told otherwise (a Monday morning, UTC).
+inline constexpr const char* kDefaultClock = "2025-01-06T09:00:00Z";
 
 struct SessionOptions {
   std::filesystem::path scene;
@@ -21,6 +30,10 @@ struct SessionOptions {
   std::string version = "0.0.0";
   int screenWidth = 1080;
   int screenHeight = 1920;
+  // The wall clock: stopped at this instant (with its zone as the local time's offset) and moved
+  // only by the frames played and by the script, so that every run of a script is the same run.
+  // Nothing: the machine's real clock and time zone.
+  std::optional<engine::IsoInstant> clock = engine::parseIso(kDefaultClock);
 };
 
 class Session {
@@ -30,17 +43,26 @@ class Session {
   explicit Session(SessionOptions options, std::function<void(engine::HeadlessServices&)> configure = {});
   ~Session();
 
-  // Builds services and world; false with the scene's problems when it does not load.
+  // Opens the services (data folder, preference store, log, clock) without a world; does nothing
+  // when they are open.
+  void openServices();
+  // Opens the services if needed and loads the world; false with the scene's problems when it does
+  // not load.
   bool start(std::string& problems);
+  // One frame of exactly 1/60 s; the fixed clock moves with it.
+  void step();
   // The app quits: quit event, flush, tear-down. The services (prefs, log, analytics, recorders) stay
   // readable for dumps; the scene's objects are gone.
   void quit();
   bool restart(std::string& problems);
 
   engine::World* world() { return world_.get(); }
+  // The services; openServices() (or start()) must have run.
   engine::HeadlessServices& services() { return *services_; }
+  bool hasServices() const { return services_ != nullptr; }
   bool hasQuit() const { return !world_ || world_->hasQuit(); }
   const SessionOptions& options() const { return options_; }
+  // Worlds loaded so far: 0 before the first start.
   int starts() const { return starts_; }
 
  private:
@@ -50,7 +72,10 @@ class Session {
   std::unique_ptr<engine::World> world_;
   int starts_ = 0;
   bool temporaryDataDir_ = false;
+  // The wall clock carried across restarts, as a device's clock goes on while the app restarts.
   std::chrono::seconds clockOffset_{0};
+  std::optional<engine::Clock::time_point> fixedNow_;
+  int framePhase_ = 0;  // frames played modulo 3, for the fixed clock's exact 1/60 s steps
 };
 
-}  // namespace zooapp
+}  // namespace zoorun

@@ -1,4 +1,4 @@
-#include "frontend/play.hpp"
+#include "app/play.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,14 +6,17 @@
 #include <ostream>
 #include <sstream>
 
-#include "app/runner.hpp"
-#include "app/script.hpp"
-#include "app/session.hpp"
 #include "engine/core/world.hpp"
 #include "engine/services/paths.hpp"
 #include "frontend/window.hpp"
+#include "runner/runner.hpp"
 
-namespace frontend {
+namespace zooapp {
+
+using frontend::DrawStats;
+using frontend::GameWindow;
+using frontend::ScreenMap;
+using frontend::WindowOptions;
 
 namespace {
 
@@ -24,9 +27,9 @@ struct StopScript {};
 }  // namespace
 
 int play(const PlayOptions& options, std::ostream& out, std::ostream& err) {
-  zooapp::Script script;
+  zoorun::Script script;
   if (!options.script.empty()) {
-    auto parsed = zooapp::loadScriptFile(options.script.string(), "zoo play", err);
+    auto parsed = zoorun::loadScriptFile(options.script.string(), "zoo play", err);
     if (!parsed) return 2;
     script = std::move(*parsed);
   }
@@ -46,17 +49,20 @@ int play(const PlayOptions& options, std::ostream& out, std::ostream& err) {
     return 1;
   }
 
-  zooapp::SessionOptions so;
+  zoorun::SessionOptions so;
   so.scene = options.scene;
   so.dataDir = options.dataDir.empty() ? engine::defaultDataDir() : options.dataDir;
   so.seed = options.seed;
   so.version = options.version;
+  so.clock = options.clock;
   so.screenWidth = window->screenMap().drawableWidth;
   so.screenHeight = window->screenMap().drawableHeight;
   GameWindow* w = window.get();
-  zooapp::Session session(so, [w](engine::HeadlessServices& s) { w->configureServices(s); });
+  zoorun::Session session(so, [w](engine::HeadlessServices& s) { w->configureServices(s); });
+  // With a script the runner loads the scene, after the script's leading lines (`prefs set`).
+  session.openServices();
   std::string problems;
-  if (!session.start(problems)) {
+  if (script.commands.empty() && !session.start(problems)) {
     err << "zoo play: the scene " << options.scene.string() << " does not load:\n" << problems;
     return 2;
   }
@@ -88,7 +94,7 @@ int play(const PlayOptions& options, std::ostream& out, std::ostream& err) {
 
   bool closed = false;
   if (!scriptDone) {
-    zooapp::ScriptRunner runner(session, out, err, [&] {
+    zoorun::ScriptRunner runner(session, out, err, [&] {
       GameWindow::FrameResult r;
       do r = frame();
       while (r == GameWindow::FrameResult::Paused);
@@ -102,8 +108,9 @@ int play(const PlayOptions& options, std::ostream& out, std::ostream& err) {
     try {
       result = runner.run(script);
     } catch (const StopScript&) {
-      result = runner.failures() == 0 ? 0 : 1;
+      result = runner.exitCode();
     }
+    if (session.starts() == 0) return result;  // the scene did not load
     code = std::max(code, result);
     scriptDone = true;
     if (session.hasQuit()) closed = true;
@@ -151,4 +158,4 @@ int play(const PlayOptions& options, std::ostream& out, std::ostream& err) {
   return code;
 }
 
-}  // namespace frontend
+}  // namespace zooapp

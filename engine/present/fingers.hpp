@@ -1,0 +1,69 @@
+#pragma once
+// Made-up fingers that play a player's gestures on a world's touch input, one step a frame: the
+// runner's `stick`, `release`, `pinch` and `tap`, and the window's keys, gamepad and mouse wheel, go
+// through the same driver, so a gesture reaches the game the same way from a script and from a desk.
+//
+// Call beforeFrame() once before each frame the world plays; a request made before it takes effect in
+// that frame:
+// - stick: the finger goes down at the active stick control's press point in the first frame, and
+//   drags to the control's drag point of the held input in the next; later frames move it only when
+//   that point changes. Released, it lifts where it last was. A stick that becomes inactive while held
+//   keeps the finger where it is (the caller decides whether to let go).
+// - pinch: two fingers go down 200 units apart, level, about the screen's centre; the next frame they
+//   move to 200 + delta apart (at least 1); the frame after they lift. Three frames.
+// - tap: down at the point, up the next frame. Two frames.
+#include "engine/core/types.hpp"
+
+namespace engine {
+
+class World;
+class StickControl;
+
+// The first active and enabled stick control of a world that is not being destroyed, or null.
+StickControl* activeStick(World& world);
+
+class FingerDriver {
+ public:
+  // The finger ids the driver uses; a caller with fingers of its own keeps clear of them.
+  struct Ids {
+    int stick = 40, pinchA = 41, pinchB = 42, tap = 43;
+    bool uses(int id) const { return id == stick || id == pinchA || id == pinchB || id == tap; }
+  };
+  static constexpr float kPinchStart = 200.0f;
+  static constexpr int kPinchFrames = 3;
+  static constexpr int kTapFrames = 2;
+
+  FingerDriver() = default;
+  explicit FingerDriver(Ids ids) : ids_(ids) {}
+
+  void holdStick(Vec2 input);
+  void releaseStick() { stickWanted_ = false; }
+  // Starts a pinch unless one is playing (false then).
+  bool pinch(float delta);
+  // Starts a tap unless one is playing (false then).
+  bool tap(Vec2 point);
+
+  void beforeFrame(World& world);
+  // Lifts every finger the driver holds, in this frame (focus lost, window closed).
+  void liftAll(World& world);
+  // Forgets every finger without lifting it: a new world holds none of them.
+  void reset() { *this = FingerDriver(ids_); }
+
+  const Ids& ids() const { return ids_; }
+  bool stickDown() const { return stickDown_; }
+  bool stickHeld() const { return stickWanted_; }
+  bool pinching() const { return pinchStage_ != 0; }
+  bool tapping() const { return tapStage_ != 0; }
+
+ private:
+  Ids ids_;
+  bool stickWanted_ = false, stickDown_ = false;
+  Vec2 stickInput_{0.0f}, stickPress_{0.0f}, stickLast_{0.0f};
+  int pinchStage_ = 0;  // 1 down next, 2 spread next, 3 up next
+  float pinchEnd_ = 0.0f;
+  Vec2 pinchMid_{0.0f};
+  int tapStage_ = 0;  // 1 down next, 2 up next
+  Vec2 tapPoint_{0.0f};
+};
+
+}  // namespace engine

@@ -1,0 +1,70 @@
+#include "runner/runner.hpp"
+
+#include <ostream>
+
+#include "engine/core/world.hpp"
+
+namespace zoorun {
+
+ScriptRunner::ScriptRunner(Session& session, std::ostream& out, std::ostream& err, std::function<void()> frame)
+    : cx_(session, out, err, std::move(frame)) {
+  // A session started before the runner: what its log holds already is not this script's.
+  cx_.watchLogFromNow();
+}
+
+int ScriptRunner::exitCode() const {
+  if (malformed_) return kExitMalformed;
+  if (cx_.failures > 0) return kExitFailed;
+  return gameErrors_ > 0 ? kExitGameErrors : kExitOk;
+}
+
+void ScriptRunner::reportErrors(const std::string& where) {
+  std::vector<engine::LogLine> errors = cx_.takeErrors();
+  if (errors.empty()) return;
+  gameErrors_ += static_cast<int>(errors.size());
+  cx_.err << where << "\n  the game logged " << errors.size() << (errors.size() == 1 ? " error" : " errors")
+          << " the script does not allow" << (errors.size() == 1 ? ": " : "; the first: ") << errors.front().text
+          << "\n";
+}
+
+void ScriptRunner::execute(const Command& c) {
+  try {
+    c.spec->run(cx_, c);
+  } catch (const StepError& e) {
+    cx_.fail(c, e.message);
+  } catch (const std::exception& e) {
+    cx_.fail(c, e.what());
+  }
+  reportErrors("line " + std::to_string(c.line) + ": " + c.text);
+}
+
+int ScriptRunner::run(const Script& script) {
+  cx_.allowance = ErrorAllowance::of(script);
+  std::size_t next = 0;
+  Session& session = cx_.session;
+  if (session.starts() == 0 && !session.world()) {
+    if (!session.hasServices()) {
+      session.openServices();
+      cx_.afterRestart();  // fresh services: their whole log is this run's
+    }
+    for (; next < script.commands.size() && script.commands[next].spec->beforeStart; ++next)
+      execute(script.commands[next]);
+    std::string problems;
+    if (!session.start(problems)) {
+      cx_.err << "the scene " << session.options().scene.string() << " does not load:\n" << problems;
+      malformed_ = true;
+      return exitCode();
+    }
+    reportErrors("the scene's start");
+  }
+  for (; next < script.commands.size(); ++next) execute(script.commands[next]);
+  return exitCode();
+}
+
+int ScriptRunner::finish() {
+  cx_.session.quit();
+  reportErrors("the end of the script (the app quits)");
+  return exitCode();
+}
+
+}  // namespace zoorun

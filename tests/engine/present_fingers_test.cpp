@@ -1,0 +1,120 @@
+// Tests of the made-up fingers that the runner's stick, pinch and tap and the window's keys, gamepad and
+// wheel share: what reaches the world's touch input, frame by frame.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core_test_support.hpp"
+#include "engine/present/fingers.hpp"
+#include "engine/present/input.hpp"
+#include "engine/present/ui.hpp"
+
+namespace enginetest {
+namespace {
+
+using engine::FingerDriver;
+using engine::Vec2;
+using Strings = std::vector<std::string>;
+
+// A stick control whose press point is (100, 300) and whose drag point is 50 units a unit of input away.
+class FakeStick final : public engine::Component, public engine::StickControl {
+  ENGINE_COMPONENT(FakeStick)
+  Vec2 stickPressPoint() const override { return Vec2(100.0f, 300.0f); }
+  Vec2 stickDragPoint(Vec2 press, Vec2 input) const override { return press + input * 50.0f; }
+};
+
+// Writes each frame's pointer changes as "down 40 100,300".
+class Watcher final : public engine::Component {
+  ENGINE_COMPONENT(Watcher)
+  Strings* seen = nullptr;
+  void update() override {
+    std::string frame;
+    for (const auto& c : world().input().pointerChanges()) {
+      const char* kind = c.kind == engine::PointerChange::Down ? "down" : c.kind == engine::PointerChange::Move ? "move" : "up";
+      frame += (frame.empty() ? "" : "; ") + std::string(kind) + " " + std::to_string(c.id) + " " +
+               std::to_string(static_cast<int>(c.position.x)) + "," + std::to_string(static_cast<int>(c.position.y));
+    }
+    seen->push_back(frame);
+  }
+};
+
+class Fingers : public WorldTest {
+ protected:
+  Fingers() {
+    world.screen().width = 1000;
+    world.screen().height = 2000;
+    stick = world.createObject("Stick")->addComponent<FakeStick>();
+    world.createObject("Watcher")->addComponent<Watcher>()->seen = &seen;
+    frame();
+    seen.clear();
+  }
+  void frame() {
+    fingers.beforeFrame(world);
+    world.stepHeadless();
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) frame();
+  }
+
+  FakeStick* stick = nullptr;
+  FingerDriver fingers;
+  Strings seen;
+};
+
+TEST_F(Fingers, TheStickGoesDownThenDragsAndMovesOnlyWhenItsPointChanges) {
+  fingers.holdStick(Vec2(1.0f, 0.0f));
+  frames(3);
+  fingers.holdStick(Vec2(0.0f, -1.0f));
+  frame();
+  fingers.releaseStick();
+  frames(2);
+  EXPECT_EQ(seen, (Strings{"down 40 100,300", "move 40 150,300", "", "move 40 100,250", "up 40 100,250", ""}));
+  EXPECT_FALSE(fingers.stickDown());
+}
+
+TEST_F(Fingers, AStickThatGoesAwayKeepsTheFingerWhereItIs) {
+  fingers.holdStick(Vec2(1.0f, 0.0f));
+  frames(2);
+  stick->gameObject().setActive(false);
+  fingers.holdStick(Vec2(-1.0f, 0.0f));
+  frame();
+  EXPECT_TRUE(fingers.stickDown());
+  stick->gameObject().setActive(true);
+  frame();
+  EXPECT_EQ(seen, (Strings{"down 40 100,300", "move 40 150,300", "", "move 40 50,300"}));
+}
+
+TEST_F(Fingers, APinchAndATapPlayOverTheirFrames) {
+  EXPECT_TRUE(fingers.pinch(-150.0f));
+  EXPECT_FALSE(fingers.pinch(10.0f));  // one at a time
+  frames(FingerDriver::kPinchFrames);
+  EXPECT_FALSE(fingers.pinching());
+  EXPECT_TRUE(fingers.tap(Vec2(7.0f, 9.0f)));
+  frames(FingerDriver::kTapFrames);
+  // About the screen's centre (500, 1000): 200 apart, then 50.
+  EXPECT_EQ(seen, (Strings{"down 41 400,1000; down 42 600,1000", "move 41 475,1000; move 42 525,1000",
+                           "up 41 475,1000; up 42 525,1000", "down 43 7,9", "up 43 7,9"}));
+  // Fingers never close beyond 1 unit apart.
+  seen.clear();
+  fingers.pinch(-1000.0f);
+  frames(2);
+  EXPECT_EQ(seen.back(), "move 41 499,1000; move 42 500,1000");
+}
+
+TEST_F(Fingers, LiftAllLetsGoOfEverythingHeld) {
+  fingers.holdStick(Vec2(0.0f, 1.0f));
+  frames(2);
+  fingers.pinch(100.0f);
+  fingers.tap(Vec2(1.0f, 1.0f));
+  frame();  // both go down
+  seen.clear();
+  fingers.liftAll(world);
+  world.stepHeadless();
+  EXPECT_EQ(seen, (Strings{"up 40 100,350; up 41 400,1000; up 42 600,1000; up 43 1,1"}));
+  EXPECT_FALSE(fingers.stickDown() || fingers.pinching() || fingers.tapping());
+  EXPECT_EQ(world.input().touchCount(), 0);
+}
+
+}  // namespace
+}  // namespace enginetest
