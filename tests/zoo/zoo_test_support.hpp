@@ -23,6 +23,12 @@ class SceneFixture : public ::testing::Test {
  protected:
   // Loads tests/zoo/scenes/<name>; fails the test with the scene's problems if it does not load.
   void load(const std::string& name, std::uint64_t seed = 1) {
+    loadFile(sourceDir() / "tests" / "zoo" / "scenes" / name, seed);
+  }
+  // Loads the zoo scene players get (assets/scenes/zoo.json): for tests of whole flows.
+  void loadZoo(std::uint64_t seed = 1) { loadFile(sourceDir() / "assets" / "scenes" / "zoo.json", seed); }
+
+  void loadFile(const std::filesystem::path& file, std::uint64_t seed) {
     engine::registerEngineComponents();
     zoo::registerComponents();
     engine::HeadlessOptions o;
@@ -30,7 +36,7 @@ class SceneFixture : public ::testing::Test {
     o.assetsDir = sourceDir() / "assets";
     services = std::make_unique<engine::HeadlessServices>(o);
     examined_ = 0;
-    auto load = engine::loadSceneFile(sourceDir() / "tests" / "zoo" / "scenes" / name, services->platform(), seed);
+    auto load = engine::loadSceneFile(file, services->platform(), seed);
     ASSERT_TRUE(load.ok()) << engine::formatProblems(load.problems);
     world = std::move(load.world);
   }
