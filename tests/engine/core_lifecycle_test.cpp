@@ -241,10 +241,7 @@ TEST_F(Lifecycle, AnObjectMadeDuringTheFixedStepsStartsBeforeItsFirstFixedUpdate
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     World w(svc.platform(), 1);
-    Object* zone = w.createObject("zone");
-    auto* box = zone->addComponent<engine::BoxCollider>();
-    box->isTrigger = true;
-    box->size = engine::Vec3(4.0f);
+    triggerZone(w);
     Object* tmpl = w.createTemplate("T");
     tmpl->addComponent<Recorder>();
     tmpl->addComponent<engine::Rigidbody>()->isKinematic = true;
@@ -279,10 +276,7 @@ TEST_F(Lifecycle, AnObjectMadeDuringTheFixedStepsStartsBeforeItsFirstFixedUpdate
 // ---- one frame ------------------------------------------------------------------------------------
 
 TEST_F(Lifecycle, AFrameRunsStartFixedStepTriggersUpdateSchedulerLateUpdateThenDestruction) {
-  Object* zone = world.createObject("zone");
-  auto* box = zone->addComponent<engine::BoxCollider>();
-  box->isTrigger = true;
-  box->size = engine::Vec3(4.0f);
+  triggerZone(world);
 
   Object* actor = withRecorder("actor");
   actor->addComponent<engine::Rigidbody>()->isKinematic = true;
@@ -630,10 +624,7 @@ TEST_F(Lifecycle, DisableDeactivateAndDestroyStopDifferentThings) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     World w(svc.platform(), 1);
-    Object* zone = w.createObject("zone");
-    auto* box = zone->addComponent<engine::BoxCollider>();
-    box->isTrigger = true;
-    box->size = engine::Vec3(4.0f);
+    triggerZone(w);
     Object* holder = w.createObject("holder");
     Object* subject = w.createObject("subject", holder);
     auto* r = subject->addComponent<Recorder>();

@@ -175,6 +175,14 @@ class WorldTest : public ::testing::Test {
     return o;
   }
   static Recorder* rec(engine::Object* o) { return o->getComponent<Recorder>(); }
+  // A trigger box 4 wide at the origin, named "zone".
+  static engine::Object* triggerZone(engine::World& w) {
+    engine::Object* zone = w.createObject("zone");
+    auto* box = zone->addComponent<engine::BoxCollider>();
+    box->isTrigger = true;
+    box->size = engine::Vec3(4.0f);
+    return zone;
+  }
 
   Trace trace;
   engine::HeadlessServices svc{quietOptions()};

@@ -82,6 +82,14 @@ class ServicePrefsFile : public ::testing::Test {
   fs::path db = dir.path / "prefs.db";
   Log log;
 
+  // A database at `file` that holds a = 1.
+  void storeA1(const fs::path& file) {
+    Prefs p;
+    ASSERT_TRUE(p.open(file, log));
+    p.setInt("a", 1);
+    ASSERT_TRUE(p.flush());
+  }
+
   // The entries of the data folder whose name starts with `prefix`.
   std::vector<fs::path> entriesStartingWith(const std::string& prefix) const {
     std::vector<fs::path> out;
@@ -533,12 +541,7 @@ std::unique_ptr<RawDb> lockExclusively(const fs::path& file) {
 }
 
 TEST_F(ServicePrefsFile, ALockedDatabaseIsWaitedForAtOpen) {
-  {
-    Prefs p;
-    ASSERT_TRUE(p.open(db, log));
-    p.setInt("a", 1);
-    ASSERT_TRUE(p.flush());
-  }
+  storeA1(db);
   auto blocker = lockExclusively(db);
   std::thread release([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -558,12 +561,7 @@ TEST_F(ServicePrefsFile, ALockedDatabaseIsWaitedForAtOpen) {
 // A database that stays locked for the whole wait cannot be read: the session runs on defaults in
 // memory and never writes them over the progress it could not see.
 TEST_F(ServicePrefsFile, ADatabaseLockedForTheWholeWaitIsNeverOverwritten) {
-  {
-    Prefs p;
-    ASSERT_TRUE(p.open(db, log));
-    p.setInt("a", 1);
-    ASSERT_TRUE(p.flush());
-  }
+  storeA1(db);
   auto blocker = lockExclusively(db);
   Prefs p;
   p.setLockWait(0.2);
@@ -696,12 +694,7 @@ TEST_F(ServicePrefsFile, AStoreThatCannotWriteReadsWhatIsStoredAndSavesOnceItCan
     const fs::path folder = local.path / "data";
     const fs::path file = folder / "prefs.db";
     fs::create_directory(folder);
-    if (c.stored) {
-      Prefs p;
-      ASSERT_TRUE(p.open(file, log));
-      p.setInt("a", 1);
-      ASSERT_TRUE(p.flush());
-    }
+    if (c.stored) storeA1(file);
     auto result = asUserBoundByPermissions(local.path, [&] {
       Checks check;
       c.lock(folder, file);
