@@ -156,6 +156,16 @@ void Object::setParent(Object* newParent, bool worldPositionStays) {
     world_->log().error("setParent: '" + name + "' cannot become a child of itself or of its descendant");
     return;
   }
+  // A tree being destroyed keeps its objects, and takes no others in (see world.hpp).
+  if (destroyQueued_) {
+    world_->log().error("setParent: '" + name + "' is being destroyed and goes with its tree");
+    return;
+  }
+  if (newParent && newParent->destroyQueued_) {
+    world_->log().error("setParent: '" + name + "' cannot move under '" + newParent->name +
+                        "', which is being destroyed");
+    return;
+  }
   if ((newParent && newParent->inScene_ != inScene_) || (!newParent && !inScene_)) {
     world_->log().error("setParent: '" + name + "' cannot move between a template and the scene");
     return;

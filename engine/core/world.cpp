@@ -68,7 +68,22 @@ Object* World::adopt(std::unique_ptr<Object> obj, Object* parent) {
   Object* raw = obj.get();
   raw->parent_ = parent;
   (parent ? parent->children_ : roots_).push_back(std::move(obj));
+  // Added to a tree that is being destroyed (from one of its destroy hooks): it goes with the tree.
+  if (parent && parent->destroyQueued_) abandon(*raw);
   return raw;
+}
+
+// A subtree that joined a dying tree: it never wakes and is freed with the tree, without hooks.
+void World::abandon(Object& o) {
+  o.destroyQueued_ = true;
+  o.activeInHierarchy_ = false;
+  for (auto& c : o.components_) {
+    c->destroyQueued_ = true;
+    scheduler_.cancelAllInvokes(*c);
+    scheduler_.stopAllOf(*c);
+  }
+  for (auto& ch : o.children_) abandon(*ch);
+  liveDirty_ = true;
 }
 
 Object* World::createObject(std::string name, Object* parent) {
@@ -174,6 +189,10 @@ void World::registerComponent(Component& c) {
   c.onAttached();
   Object& o = *c.object_;
   if (!o.inScene_) return;
+  if (o.destroyQueued_) {
+    c.destroyQueued_ = true;  // added to a dying object: it goes with it and never wakes
+    return;
+  }
   live_.push_back(&c);
   if (loading_ || !o.activeInHierarchy_) return;
   if (!c.awoken_) {
@@ -184,7 +203,7 @@ void World::registerComponent(Component& c) {
 }
 
 void World::enableComponent(Component& c) {
-  if (c.enableDelivered_ || c.destroyQueued_) return;
+  if (c.enableDelivered_ || c.destroyQueued_ || c.object_->destroyQueued_) return;
   if (!c.awoken_) {
     c.awoken_ = true;
     guarded(&c, "awake", [&] { c.awake(); });
@@ -199,6 +218,8 @@ void World::disableComponent(Component& c) {
   if (!c.enableDelivered_) return;
   c.enableDelivered_ = false;
   guarded(&c, "onDisable", [&] { c.onDisable(); });
+  // A press it holds ends here: it gets the release now and nothing more of that finger.
+  events_->releasePressesOf(c);
 }
 
 void World::queueStart(Component& c) {
@@ -269,18 +290,22 @@ void World::deactivateComponents(Object& o) {
 
 void World::finishLoading() {
   loading_ = false;
-  std::function<void(Object&)> walk = [&](Object& o) {
-    if (!o.activeInHierarchy_) return;
-    activateComponents(o);
-    std::vector<ObjectRef> kids;
-    for (auto& ch : o.children_) kids.emplace_back(ch.get());
-    for (auto& k : kids)
-      if (Object* ch = k.get(); ch && ch->parent_ == &o) walk(*ch);
-  };
-  std::vector<ObjectRef> roots;
-  for (auto& r : roots_) roots.emplace_back(r.get());
-  for (auto& r : roots)
-    if (Object* o = r.get()) walk(*o);
+  {
+    Busy busy(busy_);
+    std::function<void(Object&)> walk = [&](Object& o) {
+      if (!o.activeInHierarchy_) return;
+      activateComponents(o);
+      std::vector<ObjectRef> kids;
+      for (auto& ch : o.children_) kids.emplace_back(ch.get());
+      for (auto& k : kids)
+        if (Object* ch = k.get(); ch && ch->parent_ == &o) walk(*ch);
+    };
+    std::vector<ObjectRef> roots;
+    for (auto& r : roots_) roots.emplace_back(r.get());
+    for (auto& r : roots)
+      if (Object* o = r.get()) walk(*o);
+  }
+  if (quitPending_ && busy_ == 0) finishQuit();
 }
 
 // ---- instantiate --------------------------------------------------------------------------------
@@ -353,22 +378,34 @@ void World::destroy(Component* component) {
   destroyComponents_.emplace_back(component);
 }
 
-void World::tearDownObject(Object& o, bool sendDisable) {
-  o.destroyQueued_ = true;
-  for (auto& c : o.components_) {
-    Component& comp = *c;
-    if (comp.destroyQueued_) continue;
-    comp.destroyQueued_ = true;
-    scheduler_.cancelAllInvokes(comp);
-    scheduler_.stopAllOf(comp);
-    if (sendDisable && comp.enableDelivered_) {
-      comp.enableDelivered_ = false;
-      guarded(&comp, "onDisable", [&] { comp.onDisable(); });
+// The whole tree is marked dying before any hook runs, and the hooks go to the tree as it was then,
+// parent first, depth first: hooks may change the tree (see world.hpp) without changing the walk.
+void World::tearDownObject(Object& root, bool sendHooks) {
+  std::vector<ObjectRef> tree;
+  std::function<void(Object&)> mark = [&](Object& o) {
+    o.destroyQueued_ = true;
+    tree.emplace_back(&o);
+    for (auto& ch : o.children_) mark(*ch);
+  };
+  mark(root);
+  for (auto& r : tree) {
+    Object* o = r.get();
+    if (!o) continue;
+    std::vector<Ref<Component>> comps;
+    comps.reserve(o->components_.size());
+    for (auto& c : o->components_) comps.emplace_back(c.get());
+    for (auto& rc : comps) {
+      Component* comp = rc.get();
+      if (!comp || comp->destroyQueued_) continue;
+      comp->destroyQueued_ = true;
+      scheduler_.cancelAllInvokes(*comp);
+      scheduler_.stopAllOf(*comp);
+      if (!sendHooks) continue;
+      disableComponent(*comp);
+      if (comp->awoken_) guarded(comp, "onDestroy", [&] { comp->onDestroy(); });
     }
-    if (sendDisable && comp.awoken_) guarded(&comp, "onDestroy", [&] { comp.onDestroy(); });
+    o->activeInHierarchy_ = false;
   }
-  o.activeInHierarchy_ = false;
-  for (auto& ch : o.children_) tearDownObject(*ch, sendDisable);
   liveDirty_ = true;
 }
 
@@ -450,7 +487,12 @@ void World::runFixedSteps() {
   while (fixedTime_ + kFixedStepTicks <= time_) {
     fixedTime_ += kFixedStepTicks;
     ++fixedSteps_;
+    // What the UI events or the previous step's trigger reports made starts before this step, and
+    // what this step's fixed updates make starts before the physics step tests its colliders: no
+    // component gets a fixed update or a trigger report before its start.
+    runPendingStarts();
     forEachLive([&](Component& c) { guarded(&c, "fixedUpdate", [&] { c.fixedUpdate(); }); });
+    runPendingStarts();
     physics_->step(static_cast<float>(ticksToSeconds(kFixedStepTicks)));
     dispatchTriggers();
   }
@@ -489,6 +531,18 @@ void World::step(double dtSeconds) {
 
 void World::stepTicks(Ticks dt) {
   if (quit_) return;
+  if (quitPending_) {  // asked for by a hook that ran outside a frame
+    finishQuit();
+    return;
+  }
+  {
+    Busy busy(busy_);
+    runFrame(dt);
+  }
+  if (quitPending_ && busy_ == 0) finishQuit();
+}
+
+void World::runFrame(Ticks dt) {
   if (dt < 0) dt = 0;
   ++frame_;
   unscaledDelta_ = dt;
@@ -517,19 +571,35 @@ void World::stepTicks(Ticks dt) {
 // ---- app events ---------------------------------------------------------------------------------
 
 void World::setPaused(bool paused) {
-  if (paused_ == paused || quit_) return;
+  if (paused_ == paused || quit_ || quitting_) return;
   paused_ = paused;
-  std::vector<Ref<Component>> comps;
-  for (Component* c : live_)
-    if (c->awoken_ && c->object_->activeInHierarchy_) comps.emplace_back(c);
-  for (auto& r : comps)
-    if (Component* c = r.get()) guarded(c, "onApplicationPause", [&] { c->onApplicationPause(paused); });
-  if (paused && platform_.prefs) prefs().flush();
-  if (paused && platform_.documents) platform_.documents->flush();
+  {
+    Busy busy(busy_);
+    std::vector<Ref<Component>> comps;
+    for (Component* c : live_)
+      if (c->awoken_ && c->object_->activeInHierarchy_) comps.emplace_back(c);
+    for (auto& r : comps)
+      if (Component* c = r.get()) guarded(c, "onApplicationPause", [&] { c->onApplicationPause(paused); });
+    if (paused && platform_.prefs) prefs().flush();
+    if (paused && platform_.documents) platform_.documents->flush();
+  }
+  if (quitPending_ && busy_ == 0) finishQuit();
 }
 
 void World::quit() {
-  if (quit_) return;
+  if (quit_ || quitting_) return;
+  // From inside a hook the scene must outlive the running code: the quit waits for the frame (or the
+  // world call) to return.
+  if (busy_ > 0) {
+    quitPending_ = true;
+    return;
+  }
+  finishQuit();
+}
+
+void World::finishQuit() {
+  quitting_ = true;
+  quitPending_ = false;
   std::vector<Ref<Component>> comps;
   for (Component* c : live_)
     if (c->awoken_ && c->object_->activeInHierarchy_) comps.emplace_back(c);
@@ -542,6 +612,7 @@ void World::quit() {
   if (platform_.prefs) prefs().flush();
   if (platform_.documents) platform_.documents->flush();
   quit_ = true;
+  quitting_ = false;
 }
 
 // ---- errors -------------------------------------------------------------------------------------

@@ -5,12 +5,19 @@
 // Frame order of step():
 //   1. pending start calls
 //   2. UI pointer events and pointer events on colliders
-//   3. fixed steps of 0.02 s from the accumulator: fixed updates, physics, trigger reports
+//   3. fixed steps of 0.02 s from the accumulator; each step: pending starts, fixed updates, pending
+//      starts of what those made, physics, trigger reports
 //   4. ticks (update); in the very first frame, zero-delay calls issued before it run just ahead of it
 //   5. tweens
 //   6. scheduler pass: delayed calls and sequences that are due
 //   7. late ticks
 //   8. end-of-frame destruction; preference autosave
+//
+// Hooks may change the object tree at any time. While a tree is being destroyed (its hooks run in the
+// destruction phase, or at quit) it is dying: what a hook adds to it (a component, a child, a clone)
+// goes with it without ever waking, nothing dying wakes or is enabled again, and moving an object into
+// or out of it is refused with an error. quit() called from a hook takes effect when the running frame
+// ends (or, outside a frame, when the next one would begin), never under the running code.
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -125,7 +132,9 @@ class World {
   void stepHeadless() { stepTicks(kHeadlessFrameTicks); }
 
   // App events. Pause flushes the preference store; quit sends the quit event, flushes and tears the
-  // scene down (disable and destroy hooks); the world does nothing after it.
+  // scene down (disable and destroy hooks); the world does nothing after it. Called from a hook, quit
+  // is carried out once the running frame is over (outside a frame: when the next frame would begin,
+  // or at the next quit() from outside any hook); hasQuit() turns true when it has been.
   void setPaused(bool paused);
   bool paused() const { return paused_; }
   void quit();
@@ -169,6 +178,7 @@ class World {
   // Runs a script callback, turning an exception into an error line in the log.
   template <class F>
   void guarded(const Component* c, std::string_view hook, F&& f) {
+    Busy busy(busy_);
     try {
       f();
     } catch (...) {
@@ -182,6 +192,15 @@ class World {
   friend class Object;
   friend class Component;
 
+  // Counts the world calls and script callbacks running: while any runs, quit() only takes note.
+  struct Busy {
+    explicit Busy(int& depth) : depth_(depth) { ++depth_; }
+    ~Busy() { --depth_; }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+    int& depth_;
+  };
+
   Object* adopt(std::unique_ptr<Object> obj, Object* parent);
   void registerComponent(Component& c);
   void setObjectActive(Object& o, bool active);
@@ -193,10 +212,13 @@ class World {
   void disableComponent(Component& c);
   void queueStart(Component& c);
   void runPendingStarts();
+  void runFrame(Ticks dt);
   void runFixedSteps();
   void dispatchTriggers();
   void processDestroyQueue();
-  void tearDownObject(Object& o, bool sendDisable);
+  void tearDownObject(Object& o, bool sendHooks);
+  void abandon(Object& o);
+  void finishQuit();
   Object* instantiateTree(const Object& original, Object* parent, const Vec3* position, const Quat* rotation);
   std::unique_ptr<Object> cloneTree(const Object& src, Object* parentForMembership,
                                     std::vector<std::pair<const Object*, Object*>>& objectMap,
@@ -234,6 +256,9 @@ class World {
   bool loading_ = false;
   bool paused_ = false;
   bool quit_ = false;
+  bool quitPending_ = false;
+  bool quitting_ = false;
+  int busy_ = 0;
   std::size_t exceptions_ = 0;
 };
 

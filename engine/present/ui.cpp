@@ -388,6 +388,20 @@ void EventSystem::up(int id, Vec2 pos) {
   sendToColliderObject(world_, press.colliderObject.get(), "onMouseUp", [](Component& c) { c.onMouseUp(); });
 }
 
+void EventSystem::releasePressesOf(Component& c) {
+  std::vector<PointerEvent> releases;
+  for (Press& p : presses_) {
+    if (p.upHandler.get() == &c)
+      releases.push_back(PointerEvent{p.id, p.lastPosition, Vec2(0.0f), p.pressPosition, p.hit.get()});
+    for (Ref<Component>* h : {&p.downHandler, &p.dragHandler, &p.upHandler, &p.clickHandler})
+      if (h->get() == &c) h->reset();
+  }
+  // After the walk: the release hook may change the presses (by disabling another holder).
+  Ref<Component> target(&c);
+  for (const PointerEvent& ev : releases)
+    if (Component* h = target.get()) world_.guarded(h, "onPointerUp", [&] { h->onPointerUp(ev); });
+}
+
 void EventSystem::process() {
   refreshCanvases();
   const auto& changes = world_.input().pointerChanges();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -117,6 +119,23 @@ std::optional<Prefs::Value> rowValue(sqlite3_stmt* stmt) {
   }
 }
 
+// A URI that opens the file read-only, or as immutable (no locks, no journal files). Every byte that
+// could mean something in a URI is escaped, so a file name cannot add parameters.
+std::string fileUri(const fs::path& file, bool immutable) {
+  static const char* kHex = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (unsigned char ch : file.string()) {
+    if (std::isalnum(ch) || ch == '/' || ch == '.' || ch == '_' || ch == '-' || ch == '~') {
+      uri.push_back(static_cast<char>(ch));
+    } else {
+      uri.push_back('%');
+      uri.push_back(kHex[ch >> 4]);
+      uri.push_back(kHex[ch & 0xf]);
+    }
+  }
+  return uri + (immutable ? "?immutable=1" : "?mode=ro");
+}
+
 std::string describe(sqlite3* db, int rc) {
   std::string text = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
   return text + " (code " + std::to_string(rc) + ")";
@@ -217,62 +236,133 @@ bool Prefs::open(const fs::path& dbFile, Log& log) {
   lastFlushError_.clear();
   log_ = &log;
   dbFile_ = dbFile;
+  mode_ = Mode::Sealed;
 
-  if (std::string dirError; dbFile.has_parent_path() && !ensureDir(dbFile.parent_path(), &dirError)) {
-    log.error("preferences database " + dbFile.string() + " cannot be used: " + dirError +
-              "; preferences are kept in memory only");
+  std::string error;
+  Failure failure = Failure::None;
+  // A lock held by another process is usually brief (its own write, a backup): wait for it here, at
+  // load time, rather than start a session that cannot see the stored progress.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(lockWait_);
+  while (!openForWriting(error, failure, true) && failure == Failure::Busy &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  if (failure == Failure::None) {
+    mode_ = Mode::Open;
+    return true;
+  }
+  values_.clear();
+
+  if (failure == Failure::Busy) {
+    log.error("preferences database " + dbFile.string() + " is locked by another process (" + error +
+              "); its preferences cannot be read, so this session runs on defaults in memory and saves nothing there");
     return false;
   }
 
-  std::string error;
-  bool damaged = false;
-  if (openDatabase(dbFile, error, damaged)) return true;
-  values_.clear();
-  if (!damaged) {
-    log.error("preferences database " + dbFile.string() + " cannot be opened: " + error +
-              "; preferences are kept in memory only");
-    return false;
+  if (failure == Failure::Other) {
+    // Not writable: read what is stored, so the progress is at least there, and write once it can be.
+    std::error_code ec;
+    const bool exists = fs::exists(dbFile, ec);
+    std::string readError;
+    Failure readFailure = Failure::None;
+    if (exists && openReadOnly(readError, readFailure)) {
+      mode_ = Mode::ReadOnly;
+      log.error("preferences database " + dbFile.string() + " cannot be written (" + error +
+                "); its preferences are read, and this session's changes are kept in memory until it can be");
+      return true;
+    }
+    if (!exists) {
+      mode_ = Mode::ReadOnly;  // nothing is stored: a later write overwrites nothing
+      log.error("preferences database " + dbFile.string() + " cannot be created (" + error +
+                "); preferences are kept in memory until it can be");
+      return false;
+    }
+    if (readFailure != Failure::Damaged) {
+      log.error("preferences database " + dbFile.string() + " cannot be opened (" + error + ") nor read (" +
+                readError + "); this session runs on defaults in memory and saves nothing there");
+      return false;
+    }
+    error = readError;
   }
 
   std::string moveError;
   auto aside = moveAside(dbFile, std::chrono::system_clock::now(), &moveError);
   if (!aside) {
     log.error("preferences database " + dbFile.string() + " cannot be read (" + error +
-              ") and cannot be moved aside: " + moveError + "; preferences are kept in memory only");
+              ") and cannot be moved aside: " + moveError +
+              "; this session runs on defaults in memory and saves nothing there");
     return false;
   }
   moveJournals(dbFile, *aside);
   log.warning("preferences database " + dbFile.string() + " cannot be read (" + error + "); moved aside to " +
               aside->string() + "; starting with empty preferences");
 
-  if (openDatabase(dbFile, error, damaged)) return true;
+  if (openForWriting(error, failure, true)) {
+    mode_ = Mode::Open;
+    return true;
+  }
   values_.clear();
+  mode_ = Mode::ReadOnly;  // the old file is aside: nothing is left to overwrite
   log.error("fresh preferences database " + dbFile.string() + " cannot be created: " + error +
-            "; preferences are kept in memory only");
+            "; preferences are kept in memory until it can be");
   return false;
 }
 
-bool Prefs::openDatabase(const fs::path& dbFile, std::string& error, bool& damaged) {
-  damaged = false;
+bool Prefs::openForWriting(std::string& error, Failure& failure, bool load) {
+  if (std::string dirError; dbFile_.has_parent_path() && !ensureDir(dbFile_.parent_path(), &dirError)) {
+    error = dirError;
+    failure = Failure::Other;
+    return false;
+  }
+  return openDatabase(dbFile_, Access::ReadWrite, load, error, failure);
+}
+
+// Read without writing anything: as immutable (no locks, no journal files; a plain read-only
+// connection would leave journal files beside the database that only this user may write, and keep
+// the database read-only for good), unless a journal left by a killed writer holds changes, which
+// only a read-only connection sees.
+bool Prefs::openReadOnly(std::string& error, Failure& failure) {
+  std::error_code ec;
+  fs::path wal = dbFile_;
+  wal += "-wal";
+  const bool journalHoldsChanges = fs::exists(wal, ec) && fs::file_size(wal, ec) > 0;
+  if (!journalHoldsChanges) {
+    if (openDatabase(dbFile_, Access::Immutable, true, error, failure)) return true;
+    if (failure != Failure::Other) return false;
+  }
+  return openDatabase(dbFile_, Access::ReadOnly, true, error, failure);
+}
+
+bool Prefs::openDatabase(const fs::path& dbFile, Access access, bool load, std::string& error, Failure& failure) {
+  failure = Failure::None;
   std::error_code ec;
   const fs::file_status st = fs::status(dbFile, ec);
   const bool existed = fs::exists(st);
   if (existed && !fs::is_regular_file(st)) {
     error = "not a regular file";
-    damaged = true;
+    failure = Failure::Damaged;
     return false;
   }
 
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(dbFile.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  int rc = access == Access::ReadWrite
+               ? sqlite3_open_v2(dbFile.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+               : sqlite3_open_v2(fileUri(dbFile, access == Access::Immutable).c_str(), &db,
+                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
   auto fail = [&](int code, std::string message, bool contentDamaged) {
     error = std::move(message);
-    damaged = existed && (contentDamaged || isDamageCode(code));
+    const int primary = code & 0xff;
+    if (existed && (contentDamaged || isDamageCode(code))) failure = Failure::Damaged;
+    else if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) failure = Failure::Busy;
+    else failure = Failure::Other;
     sqlite3_close_v2(db);  // closes once the statements still in scope are finalized
     db = nullptr;
     return false;
   };
   if (rc != SQLITE_OK) return fail(rc, describe(db, rc), false);
+  // SQLite opens a file it may not write read-only without a word; reading it that way would leave
+  // journal files beside it that keep it read-only once the file can be written again.
+  if (access == Access::ReadWrite && sqlite3_db_readonly(db, "main") == 1)
+    return fail(SQLITE_READONLY, "the file is read-only", false);
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
 
@@ -299,22 +389,24 @@ bool Prefs::openDatabase(const fs::path& dbFile, std::string& error, bool& damag
     }
   }
 
-  // Only now, with the file known to be readable and ours, switch it to WAL, so a foreign file is
-  // moved aside unchanged. WAL turns a flush into appends to one file; NORMAL sync skips the fsync
-  // on each commit (a power cut may lose the last flushes, never the database).
-  rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) return fail(rc, describe(db, rc), false);
-  rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) return fail(rc, describe(db, rc), false);
-
-  if (!hasTable) {
-    rc = sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr);
+  if (access == Access::ReadWrite) {
+    // Only now, with the file known to be readable and ours, switch it to WAL, so a foreign file is
+    // moved aside unchanged. WAL turns a flush into appends to one file; NORMAL sync skips the fsync
+    // on each commit (a power cut may lose the last flushes, never the database).
+    rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(rc, describe(db, rc), false);
+    rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail(rc, describe(db, rc), false);
+    if (!hasTable) {
+      rc = sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr);
+      if (rc != SQLITE_OK) return fail(rc, describe(db, rc), false);
+      hasTable = true;
+    }
   }
 
   std::map<std::string, Value> loaded;
   std::size_t skipped = 0;
-  {
+  if (load && hasTable) {
     Statement select(db, "SELECT key, type, ivalue, fvalue, svalue FROM kv");
     if (!select.ok()) return fail(select.rc(), describe(db, select.rc()), false);
     while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
@@ -327,6 +419,15 @@ bool Prefs::openDatabase(const fs::path& dbFile, std::string& error, bool& damag
       loaded.insert_or_assign(columnText(select.get(), 0), std::move(*v));
     }
     if (rc != SQLITE_DONE) return fail(rc, describe(db, rc), false);
+  }
+
+  if (skipped > 0 && log_ != nullptr)
+    log_->warning("preferences database " + dbFile.string() + ": skipped " + std::to_string(skipped) +
+                  " unreadable entries");
+  if (access != Access::ReadWrite) {
+    sqlite3_close(db);
+    values_ = std::move(loaded);
+    return true;
   }
 
   sqlite3_stmt* upsert = nullptr;
@@ -344,17 +445,11 @@ bool Prefs::openDatabase(const fs::path& dbFile, std::string& error, bool& damag
     }
   }
 
-  if (skipped > 0 && log_ != nullptr)
-    log_->warning("preferences database " + dbFile.string() + ": skipped " + std::to_string(skipped) +
-                  " unreadable entries");
-  if (sqlite3_db_readonly(db, "main") == 1 && log_ != nullptr)
-    log_->warning("preferences database " + dbFile.string() + " is read-only; changes will not be saved");
-
   db_ = db;
   upsert_ = upsert;
   erase_ = erase;
   eraseAll_ = eraseAll;
-  values_ = std::move(loaded);
+  if (load) values_ = std::move(loaded);
   return true;
 }
 
@@ -371,7 +466,10 @@ void Prefs::closeDatabase() {
   db_ = nullptr;
 }
 
-void Prefs::close() { closeDatabase(); }
+void Prefs::close() {
+  closeDatabase();
+  mode_ = Mode::Memory;
+}
 
 // ---- flush --------------------------------------------------------------------------------------
 
@@ -448,12 +546,25 @@ bool Prefs::writeDirty(std::string& error) {
 }
 
 bool Prefs::flush() {
-  if (db_ == nullptr) return true;
+  if (mode_ == Mode::Memory) return true;
   if (!dirty()) {
     needBaseline_ = true;
     return true;
   }
   std::string error;
+  if (mode_ == Mode::ReadOnly) {
+    // open() said why it cannot write; try again quietly until it can.
+    Failure failure = Failure::None;
+    if (!openForWriting(error, failure, false)) {
+      ++failedFlushes_;
+      return false;
+    }
+    mode_ = Mode::Open;
+  }
+  if (mode_ == Mode::Sealed) {
+    ++failedFlushes_;
+    return false;
+  }
   if (!writeDirty(error)) {
     logFlushFailure(error);
     return false;

@@ -11,6 +11,13 @@
 //   killed: changes since the last flush are gone.
 // - A database that cannot be read is renamed aside and the store starts empty; a failing flush keeps
 //   the changes dirty for the next flush. Neither loses what is in memory.
+// - A database that cannot be written (a read-only file, a read-only folder where the journal cannot
+//   make its shared-memory file, a folder that cannot be created) is read if it can be, and the game
+//   runs on those values in memory; every flush tries to open it for writing again and reports false
+//   until one succeeds, which is logged. The open logs the problem once as an error.
+// - A database that another process holds locked is waited for at open (lockWait()). If it stays
+//   locked, its values could not be read: the store runs in memory and never writes to it in this
+//   session (its flushes report false), so it cannot overwrite progress it has not seen.
 //
 // Not thread-safe: the frame loop owns it.
 #include <filesystem>
@@ -40,12 +47,16 @@ class Prefs {
   // and writes later flushes there. A database that is not readable (not a database, corrupt, wrong
   // table layout) is renamed to "<name>.corrupt-YYYYMMDD-HHMMSS", a warning is logged and the store
   // starts empty with a fresh database. A store that was open before is flushed and closed first.
-  // Returns false when no database could be used; the store then works in memory only and the log
-  // has an error.
+  // Returns true when the store holds what the database holds (opened for writing, or only for
+  // reading: see above); false when no database could be read, with an error in the log.
   bool open(const std::filesystem::path& dbFile, Log& log);
   // Closes the database without flushing; the store keeps its values and goes on in memory only.
   void close();
+  // Whether the database is open for writing.
   bool isOpen() const { return db_ != nullptr; }
+  // How long open() waits for a database that another connection holds locked (default 2 s).
+  void setLockWait(double seconds) { lockWait_ = seconds >= 0.0 ? seconds : 0.0; }
+  double lockWait() const { return lockWait_; }
 
   int getInt(std::string_view key, int defaultValue = 0) const;
   float getFloat(std::string_view key, float defaultValue = 0.0f) const;
@@ -61,9 +72,11 @@ class Prefs {
 
   const std::map<std::string, Value>& values() const { return values_; }
 
-  // Writes the keys changed or deleted since the last successful flush in one transaction. Without
-  // an open database it does nothing and returns true. On failure the error is logged, the changes
-  // stay dirty and false is returned.
+  // Writes the keys changed or deleted since the last successful flush in one transaction. A store
+  // that was never opened has nowhere to write: it does nothing and returns true. On failure the
+  // changes stay dirty and false is returned; the first failure of a kind is logged (for a database
+  // that could not be opened for writing, that was done by open()), and the first flush that succeeds
+  // again says so.
   bool flush();
   // Flushes when something is dirty and at least autosaveInterval() seconds passed since the last
   // flush. `nowSeconds` is any monotonic frame time; the first call only starts the interval, and so
@@ -77,9 +90,21 @@ class Prefs {
   std::size_t dirtyCount() const { return dirty_.size(); }
 
  private:
+  // Where flushes go. Memory: never opened. Open: the database, open for writing. ReadOnly: the
+  // database was read (or holds nothing yet) but cannot be written; each flush tries again. Sealed:
+  // the database could not be read, so this session never writes to it.
+  enum class Mode { Memory, Open, ReadOnly, Sealed };
+  enum class Access { ReadWrite, ReadOnly, Immutable };
+  enum class Failure { None, Busy, Damaged, Other };
+
   void set(std::string_view key, Value value);
   void markDirty(const std::string& key);
-  bool openDatabase(const std::filesystem::path& dbFile, std::string& error, bool& damaged);
+  // Opens the database (ReadWrite: for writing, kept open; otherwise read once and closed). With
+  // `load`, its values replace the store's.
+  bool openDatabase(const std::filesystem::path& dbFile, Access access, bool load, std::string& error,
+                    Failure& failure);
+  bool openForWriting(std::string& error, Failure& failure, bool load);
+  bool openReadOnly(std::string& error, Failure& failure);
   void finalizeStatements();
   void closeDatabase();
   bool writeDirty(std::string& error);
@@ -96,6 +121,8 @@ class Prefs {
   std::filesystem::path dbFile_;
   Log* log_ = nullptr;
 
+  Mode mode_ = Mode::Memory;
+  double lockWait_ = 2.0;
   double autosaveInterval_ = 1.0;
   double lastFlushAt_ = 0.0;
   bool needBaseline_ = true;

@@ -215,13 +215,68 @@ TEST_F(Lifecycle, AnObjectInstantiatedDuringUpdateGetsItsFirstUpdateNextFrame) {
   EXPECT_EQ(trace.count(clone + ":lateUpdate"), 1);
 }
 
+// A frame with two fixed steps; the clone is made inside the first one. Whatever made it, it starts
+// before its first fixed update and before its first trigger report, and it takes part in the second
+// step. A zero-delay call from that start follows the rule for the frame it is in: in the world's
+// first frame it runs just before the update, later it runs after the next frame's update.
+TEST_F(Lifecycle, AnObjectMadeDuringTheFixedStepsStartsBeforeItsFirstFixedUpdateOrTriggerReport) {
+  struct Case {
+    const char* name;
+    bool fromTriggerReport;  // else from the first step's fixedUpdate
+    int emptyFramesBefore;   // frames without a fixed step before the frame of the two steps
+    Strings clone;           // the clone's hooks in the frame of the two steps
+    Strings nextFrame;       // and in the frame after, without its fixed steps
+  };
+  const Case cases[] = {
+      {"from fixedUpdate, in the first frame", false, 0,
+       {"awake", "onEnable", "start", "enter:zone", "fixedUpdate", "stay:zone", "Ping", "update", "lateUpdate"},
+       {"update", "lateUpdate"}},
+      {"from fixedUpdate, in a later frame", false, 1,
+       {"awake", "onEnable", "start", "enter:zone", "fixedUpdate", "stay:zone", "update", "lateUpdate"},
+       {"update", "Ping", "lateUpdate"}},
+      {"from a trigger report, in a later frame", true, 1,
+       {"awake", "onEnable", "start", "fixedUpdate", "enter:zone", "update", "lateUpdate"},
+       {"update", "Ping", "lateUpdate"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w(svc.platform(), 1);
+    triggerZone(w);
+    Object* tmpl = w.createTemplate("T");
+    tmpl->addComponent<Recorder>();
+    tmpl->addComponent<engine::Rigidbody>()->isKinematic = true;
+    tmpl->addComponent<engine::SphereCollider>();
+
+    Object* spawner = w.createObject("spawner");
+    Recorder* r = spawner->addComponent<Recorder>();
+    if (c.fromTriggerReport) {
+      spawner->addComponent<engine::Rigidbody>()->isKinematic = true;
+      spawner->addComponent<engine::SphereCollider>();
+    }
+    Object* clone = nullptr;
+    auto spawn = [&](Recorder&) {
+      if (clone) return;
+      clone = w.instantiate(*tmpl);
+      rec(clone)->onStart = [](Recorder& self) { self.invoke("Ping", 0.0f); };
+    };
+    if (c.fromTriggerReport) r->onEnter = [&](Recorder& self, engine::Collider&) { spawn(self); };
+    else r->onFixedUpdate = spawn;
+    for (int i = 0; i < c.emptyFramesBefore; ++i) w.stepTicks(0);
+    trace.clear();
+
+    w.stepTicks(2 * engine::kFixedStepTicks);
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(trace.of("T(Clone)"), prefixed("T(Clone)", c.clone));
+    trace.clear();
+    w.stepTicks(0);
+    EXPECT_EQ(trace.of("T(Clone)"), prefixed("T(Clone)", c.nextFrame));
+  }
+}
+
 // ---- one frame ------------------------------------------------------------------------------------
 
 TEST_F(Lifecycle, AFrameRunsStartFixedStepTriggersUpdateSchedulerLateUpdateThenDestruction) {
-  Object* zone = world.createObject("zone");
-  auto* box = zone->addComponent<engine::BoxCollider>();
-  box->isTrigger = true;
-  box->size = engine::Vec3(4.0f);
+  triggerZone(world);
 
   Object* actor = withRecorder("actor");
   actor->addComponent<engine::Rigidbody>()->isKinematic = true;
@@ -387,6 +442,162 @@ TEST_F(Lifecycle, DestroyingAnObjectThatNeverWokeSendsNoHooks) {
   EXPECT_EQ(trace.events, Strings{"o:onDestroy"});
 }
 
+// Hooks that run while a tree is torn down (destroyed, or at quit) and change the tree. What they add
+// to the dying tree goes with it and never wakes; moving an object into or out of it is refused with
+// an error; the rest of the tree is still torn down in order, and nothing is left behind.
+TEST_F(Lifecycle, HooksThatChangeADyingTreeNeitherBreakItsTeardownNorLeaveAnythingBehind) {
+  struct Objects {
+    World& w;
+    Object *parent, *child, *sibling, *hidden, *bystander, *tmpl;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(Objects&)> arm;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"a child moves itself to the scene root in its onDestroy",
+       [](Objects& o) { rec(o.child)->onDestroyed = [](Recorder& r) { r.gameObject().setParent(nullptr); }; },
+       true},
+      {"a child moves itself under a live object in its onDisable",
+       [](Objects& o) {
+         rec(o.child)->onDisabled = [&o](Recorder& r) { r.gameObject().setParent(o.bystander); };
+       },
+       true},
+      {"the parent moves a live object under itself in its onDestroy",
+       [](Objects& o) { rec(o.parent)->onDestroyed = [&o](Recorder& r) { o.bystander->setParent(&r.gameObject()); }; },
+       true},
+      {"the parent adds a component to itself in its onDisable",
+       [](Objects& o) { rec(o.parent)->onDisabled = [](Recorder& r) { r.gameObject().addComponent<Recorder>(); }; },
+       false},
+      {"a child instantiates a template under its dying parent in its onDestroy",
+       [](Objects& o) { rec(o.child)->onDestroyed = [&o](Recorder&) { o.w.instantiate(*o.tmpl, o.parent); }; },
+       false},
+      {"a child makes an object with a component under itself in its onDestroy",
+       [](Objects& o) {
+         rec(o.child)->onDestroyed = [&o](Recorder& r) {
+           o.w.createObject("late", &r.gameObject())->addComponent<Recorder>();
+         };
+       },
+       false},
+      {"the parent activates its inactive child in its onDestroy",
+       [](Objects& o) { rec(o.parent)->onDestroyed = [&o](Recorder&) { o.hidden->setActive(true); }; }, false},
+  };
+  for (bool atQuit : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (atQuit ? ", at quit" : ", destroyed"));
+      svc.log.clear();
+      World w(svc.platform(), 1);
+      Objects o{w, withRecorderIn(w, "parent"), nullptr, nullptr, nullptr, withRecorderIn(w, "bystander"),
+                w.createTemplate("T")};
+      o.child = withRecorderIn(w, "child", o.parent);
+      o.sibling = withRecorderIn(w, "sibling", o.parent);
+      o.hidden = w.createObject("hidden", o.parent);
+      o.hidden->setActive(false);
+      o.hidden->addComponent<Recorder>();
+      o.tmpl->addComponent<Recorder>();
+      ObjectRef parentRef(o.parent), childRef(o.child), siblingRef(o.sibling), bystanderRef(o.bystander);
+      w.stepHeadless();
+      c.arm(o);
+      trace.clear();
+
+      if (atQuit) {
+        w.quit();
+      } else {
+        w.destroy(o.parent);
+        w.stepHeadless();
+      }
+
+      EXPECT_FALSE(parentRef);
+      EXPECT_FALSE(childRef);
+      EXPECT_FALSE(siblingRef);
+      for (const std::string n : {"parent", "child", "sibling"}) {
+        Strings hooks;
+        for (const auto& e : trace.withoutTicks())
+          if (e.rfind(n + ":", 0) == 0 && e != n + ":quit") hooks.push_back(e);
+        EXPECT_EQ(hooks, prefixed(n, {"onDisable", "onDestroy"})) << n << ": in order, once each";
+      }
+      EXPECT_LT(trace.indexOf("parent:onDestroy"), trace.indexOf("child:onDisable"));
+      EXPECT_LT(trace.indexOf("child:onDestroy"), trace.indexOf("sibling:onDisable"));
+      for (const std::string n : {"T(Clone)", "late", "hidden"}) EXPECT_EQ(trace.with(n + ":"), Strings{}) << n;
+      EXPECT_EQ(errors() > 0, c.refused);
+      if (c.refused) {
+        EXPECT_TRUE(loggedError({"setParent", "being destroyed"}));
+      }
+
+      if (atQuit) {
+        EXPECT_TRUE(w.roots().empty());
+        EXPECT_TRUE(w.liveComponents().empty());
+      } else {
+        ASSERT_TRUE(bystanderRef);
+        EXPECT_EQ(o.bystander->parent(), nullptr);
+        EXPECT_EQ(o.bystander->childCount(), 0u);
+        EXPECT_EQ(w.roots().size(), 1u);
+        EXPECT_EQ(w.liveComponents().size(), 1u) << "only the bystander's component is left";
+        w.stepHeadless();
+        EXPECT_EQ(trace.count("bystander:update"), 2);
+      }
+    }
+  }
+}
+
+// quit() inside a hook does not pull the scene from under the running code: the frame runs on to its
+// end and the quit (its hooks, then the teardown) follows. Asked for outside a frame, from a hook run
+// by a direct call, it is carried out when the next frame would begin.
+TEST_F(Lifecycle, QuitFromAHookTakesEffectOnceTheRunningFrameIsOver) {
+  struct Case {
+    const char* name;
+    std::function<void(World&, Recorder& quitter, Object& other)> arm;
+    bool outsideAFrame;
+  };
+  auto quitAndGoOn = [](Recorder& r) {
+    r.world().quit();
+    note(r.gameObject(), "after quit");
+    r.gameObject().transform().translate(engine::Vec3(1.0f, 0.0f, 0.0f));
+  };
+  const Case cases[] = {
+      {"from update", [&](World&, Recorder& q, Object&) { q.onUpdate = quitAndGoOn; }, false},
+      {"from fixedUpdate", [&](World&, Recorder& q, Object&) { q.onFixedUpdate = quitAndGoOn; }, false},
+      {"from a delayed call",
+       [&](World&, Recorder& q, Object&) {
+         q.onPing = quitAndGoOn;
+         q.invoke("Ping", 0.0f);
+       },
+       false},
+      {"from onDestroy in the destruction phase",
+       [&](World& w, Recorder& q, Object&) {
+         q.onDestroyed = quitAndGoOn;
+         w.destroy(&q.gameObject());
+       },
+       false},
+      {"from onDisable outside a frame", [&](World&, Recorder& q, Object&) { q.onDisabled = quitAndGoOn; }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w(svc.platform(), 1);
+    Object* quitter = withRecorderIn(w, "quitter");
+    Object* other = withRecorderIn(w, "other");
+    w.stepTicks(engine::kFixedStepTicks);
+    c.arm(w, *rec(quitter), *other);
+    trace.clear();
+    if (c.outsideAFrame) {
+      rec(quitter)->setEnabled(false);
+      EXPECT_FALSE(w.hasQuit()) << "not while the hook runs";
+    }
+    w.stepTicks(engine::kFixedStepTicks);
+    EXPECT_TRUE(w.hasQuit());
+    EXPECT_EQ(trace.count("quitter:after quit"), 1);
+    EXPECT_EQ(trace.count("other:update"), c.outsideAFrame ? 0 : 1) << "the frame runs on to its end";
+    EXPECT_EQ(trace.count("other:quit"), 1);
+    EXPECT_EQ(trace.count("other:onDestroy"), 1);
+    EXPECT_LT(trace.indexOf("quitter:after quit"), trace.indexOf("other:quit"));
+    EXPECT_TRUE(w.roots().empty());
+    const std::int64_t frames = w.frameCount();
+    w.stepHeadless();
+    EXPECT_EQ(w.frameCount(), frames) << "a world that quit runs no more frames";
+  }
+}
+
 // ---- disable, deactivate, destroy -------------------------------------------------------------------
 
 // The subject sits in a trigger volume, runs an endless sequence and has a delayed call pending
@@ -413,10 +624,7 @@ TEST_F(Lifecycle, DisableDeactivateAndDestroyStopDifferentThings) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     World w(svc.platform(), 1);
-    Object* zone = w.createObject("zone");
-    auto* box = zone->addComponent<engine::BoxCollider>();
-    box->isTrigger = true;
-    box->size = engine::Vec3(4.0f);
+    triggerZone(w);
     Object* holder = w.createObject("holder");
     Object* subject = w.createObject("subject", holder);
     auto* r = subject->addComponent<Recorder>();

@@ -71,12 +71,16 @@ inline void note(const engine::Object& o, std::string_view what) {
 class Recorder : public engine::Component {
   ENGINE_COMPONENT(Recorder)
 
-  std::function<void(Recorder&)> onUpdate, onLateUpdate, onFixedUpdate, onStart, onDestroyed;
+  std::function<void(Recorder&)> onUpdate, onLateUpdate, onFixedUpdate, onStart, onDisabled, onDestroyed;
+  std::function<void(Recorder&, engine::Collider&)> onEnter;
   std::function<void(Recorder&)> onPing;
 
   void awake() override { note(gameObject(), "awake"); }
   void onEnable() override { note(gameObject(), "onEnable"); }
-  void onDisable() override { note(gameObject(), "onDisable"); }
+  void onDisable() override {
+    note(gameObject(), "onDisable");
+    if (onDisabled) onDisabled(*this);
+  }
   void start() override {
     note(gameObject(), "start");
     if (onStart) onStart(*this);
@@ -97,11 +101,15 @@ class Recorder : public engine::Component {
     note(gameObject(), "onDestroy");
     if (onDestroyed) onDestroyed(*this);
   }
-  void onTriggerEnter(engine::Collider& c) override { note(gameObject(), "enter:" + c.gameObject().name); }
+  void onTriggerEnter(engine::Collider& c) override {
+    note(gameObject(), "enter:" + c.gameObject().name);
+    if (onEnter) onEnter(*this, c);
+  }
   void onTriggerStay(engine::Collider& c) override { note(gameObject(), "stay:" + c.gameObject().name); }
   void onTriggerExit(engine::Collider& c) override { note(gameObject(), "exit:" + c.gameObject().name); }
   void onMouseDown() override { note(gameObject(), "mouseDown"); }
   void onMouseUp() override { note(gameObject(), "mouseUp"); }
+  void onApplicationQuit() override { note(gameObject(), "quit"); }
 
   // Callable by name: delayed calls and the callable table.
   void Ping() {
@@ -167,7 +175,20 @@ class WorldTest : public ::testing::Test {
     o->addComponent<Recorder>();
     return o;
   }
+  static engine::Object* withRecorderIn(engine::World& w, const std::string& name, engine::Object* parent = nullptr) {
+    engine::Object* o = w.createObject(name, parent);
+    o->addComponent<Recorder>();
+    return o;
+  }
   static Recorder* rec(engine::Object* o) { return o->getComponent<Recorder>(); }
+  // A trigger box 4 wide at the origin, named "zone".
+  static engine::Object* triggerZone(engine::World& w) {
+    engine::Object* zone = w.createObject("zone");
+    auto* box = zone->addComponent<engine::BoxCollider>();
+    box->isTrigger = true;
+    box->size = engine::Vec3(4.0f);
+    return zone;
+  }
 
   void TearDown() override {
     for (const auto& line : svc.log.linesSince(examined_))

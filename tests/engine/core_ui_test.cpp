@@ -261,6 +261,74 @@ TEST_F(Ui, DragEventsReachTheComponentThatWantsThem) {
   EXPECT_EQ(releaseOnly->releases, 0) << "the release goes to the component that had the press";
 }
 
+// A popup that hides a pressed control must not leave it waiting for a release that never comes: the
+// control gets the release as it goes, and the rest of that finger's press is not its business.
+TEST_F(Ui, AHolderThatGoesInactiveWhilePressedGetsTheReleaseAtOnceAndNothingMoreOfThatPress) {
+  struct Case {
+    const char* name;
+    std::function<void(Object& pad, DragProbe&)> hide, show;
+  };
+  const Case cases[] = {
+      {"the component is disabled", [](Object&, DragProbe& p) { p.setEnabled(false); },
+       [](Object&, DragProbe& p) { p.setEnabled(true); }},
+      {"its object is deactivated", [](Object& o, DragProbe&) { o.setActive(false); },
+       [](Object& o, DragProbe&) { o.setActive(true); }},
+      {"an ancestor is deactivated", [](Object& o, DragProbe&) { o.parent()->setActive(false); },
+       [](Object& o, DragProbe&) { o.parent()->setActive(true); }},
+  };
+  world.screen() = engine::Screen{1080, 1920, 160.0f};
+  engine::Canvas* c = canvas(Vec2(1080.0f, 1920.0f));
+  Input& in = world.input();
+  int finger = 0;
+  for (const Case& cs : cases) {
+    SCOPED_TRACE(cs.name);
+    Object* panel =
+        &element(&c->gameObject(), "panel", {Vec2(0.0f), Vec2(1.0f), Vec2(0.5f), Vec2(0.0f), Vec2(0.0f)}, false)
+             ->gameObject();
+    RectTransform* pad = element(panel, "pad", {Vec2(0.0f), Vec2(0.0f), Vec2(0.0f), Vec2(0.0f), Vec2(400.0f)});
+    auto* probe = pad->gameObject().addComponent<DragProbe>();
+    ++finger;
+    in.touchDown(finger, Vec2(200.0f, 200.0f));
+    frames(1);
+    in.touchMove(finger, Vec2(230.0f, 200.0f));
+    frames(1);
+    cs.hide(pad->gameObject(), *probe);
+    EXPECT_EQ(probe->got, Strings({"down 200,200", "drag 30,0", "up 230,200"})) << "released as it goes";
+    in.touchMove(finger, Vec2(260.0f, 200.0f));
+    frames(1);
+    cs.show(pad->gameObject(), *probe);
+    in.touchMove(finger, Vec2(290.0f, 200.0f));  // the same finger, still down
+    frames(1);
+    in.touchUp(finger, Vec2(290.0f, 200.0f));
+    frames(1);
+    EXPECT_EQ(probe->got.size(), 3u) << "nothing more of that press";
+    // A new press reaches it again.
+    in.touchDown(finger, Vec2(100.0f, 100.0f));
+    frames(1);
+    EXPECT_EQ(probe->got.back(), "down 100,100");
+    in.touchUp(finger, Vec2(100.0f, 100.0f));
+    frames(1);
+    world.destroy(panel);
+    frames(1);
+  }
+}
+
+TEST_F(Buttons, AButtonDisabledWhilePressedDoesNotClickOnTheLaterRelease) {
+  world.input().touchDown(0, center);
+  frames(1);
+  button->setEnabled(false);
+  frames(1);
+  button->setEnabled(true);
+  world.input().touchUp(0, center);
+  frames(2);
+  EXPECT_EQ(button->clickCount(), 0);
+  world.input().touchDown(0, center);
+  frames(1);
+  world.input().touchUp(0, center);
+  frames(1);
+  EXPECT_EQ(button->clickCount(), 1);
+}
+
 // ---- pointer on colliders -----------------------------------------------------------------------------
 
 TEST_F(Ui, APressOnAColliderUnderTheMainCameraReachesItsObject) {

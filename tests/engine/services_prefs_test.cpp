@@ -4,9 +4,12 @@
 #include <sqlite3.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -14,8 +17,10 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/services/log.hpp"
@@ -77,6 +82,14 @@ class ServicePrefsFile : public ::testing::Test {
   fs::path db = dir.path / "prefs.db";
   Log log;
 
+  // A database at `file` that holds a = 1.
+  void storeA1(const fs::path& file) {
+    Prefs p;
+    ASSERT_TRUE(p.open(file, log));
+    p.setInt("a", 1);
+    ASSERT_TRUE(p.flush());
+  }
+
   // The entries of the data folder whose name starts with `prefix`.
   std::vector<fs::path> entriesStartingWith(const std::string& prefix) const {
     std::vector<fs::path> out;
@@ -87,6 +100,48 @@ class ServicePrefsFile : public ::testing::Test {
 };
 
 bool sameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+
+// Failures of checks made where gtest's assertions do not reach (a child process), as text.
+struct Checks {
+  std::string failures;
+  void expect(bool ok, const std::string& what) {
+    if (!ok) failures += what + "\n";
+  }
+};
+
+// Runs `body` in a child process to which file permissions apply. Root passes every permission check,
+// so under root the folder is handed to the user "nobody" and the child becomes that user. Returns the
+// body's failures; nullopt when the child could not drop its privileges.
+std::optional<std::string> asUserBoundByPermissions(const fs::path& folder, const std::function<std::string()>& body) {
+  constexpr uid_t kNobody = 65534;
+  const bool root = geteuid() == 0;
+  if (root) {
+    std::error_code ec;
+    if (::chown(folder.c_str(), kNobody, kNobody) != 0) return std::nullopt;
+    for (const auto& e : fs::recursive_directory_iterator(folder, ec))
+      if (::chown(e.path().c_str(), kNobody, kNobody) != 0) return std::nullopt;
+  }
+  int out[2];
+  if (pipe(out) != 0) return std::nullopt;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(out[0]);
+    std::string report = "skip";
+    if (!root || (setgid(kNobody) == 0 && setuid(kNobody) == 0)) report = "ran\n" + body();
+    if (write(out[1], report.data(), report.size()) < 0) _exit(2);
+    _exit(0);
+  }
+  close(out[1]);
+  std::string report;
+  char buf[4096];
+  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) report.append(buf, static_cast<std::size_t>(n));
+  close(out[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (report == "skip") return std::nullopt;
+  if (report.rfind("ran\n", 0) != 0) return "the child ended without a report (status " + std::to_string(status) + ")";
+  return report.substr(4);
+}
 
 // ---- semantics ------------------------------------------------------------------------------------
 
@@ -451,15 +506,79 @@ TEST_F(ServicePrefsFile, UnreadableRowsAreSkippedAndTheRestLoads) {
   EXPECT_TRUE(entriesStartingWith("prefs.db.corrupt-").empty());
 }
 
-TEST_F(ServicePrefsFile, FolderThatCannotBeCreatedLeavesAMemoryOnlyStore) {
+TEST_F(ServicePrefsFile, FolderThatCannotBeCreatedLeavesAStoreWhoseFlushesFail) {
   std::ofstream(dir.path / "file") << "x";
   Prefs p;
   EXPECT_FALSE(p.open(dir.path / "file" / "prefs.db", log));
   EXPECT_FALSE(p.isOpen());
   EXPECT_EQ(log.count(LogLevel::Error), 1u);
   p.setInt("a", 1);
-  EXPECT_TRUE(p.flush());
+  EXPECT_FALSE(p.flush()) << "nothing was written";
+  EXPECT_FALSE(p.flush());
+  EXPECT_EQ(log.count(LogLevel::Error), 1u) << "said once, at the open";
   EXPECT_EQ(p.getInt("a"), 1);
+  EXPECT_TRUE(p.dirty());
+
+  // Once the folder can be made, the next flush writes everything.
+  fs::remove(dir.path / "file");
+  EXPECT_TRUE(p.flush());
+  EXPECT_EQ(log.count(LogLevel::Info), 1u);
+  Prefs again;
+  ASSERT_TRUE(again.open(dir.path / "file" / "prefs.db", log));
+  EXPECT_EQ(again.getInt("a"), 1);
+}
+
+// ---- a database held by another process -------------------------------------------------------------
+
+// Another connection holds the database in exclusive locking mode: nobody else can even read it until
+// that connection closes.
+std::unique_ptr<RawDb> lockExclusively(const fs::path& file) {
+  auto blocker = std::make_unique<RawDb>(file);
+  blocker->exec("PRAGMA locking_mode=EXCLUSIVE");
+  blocker->exec("BEGIN EXCLUSIVE");
+  blocker->exec("COMMIT");  // the lock stays until the connection closes
+  return blocker;
+}
+
+TEST_F(ServicePrefsFile, ALockedDatabaseIsWaitedForAtOpen) {
+  storeA1(db);
+  auto blocker = lockExclusively(db);
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    blocker.reset();
+  });
+  Prefs p;
+  p.setLockWait(3.0);
+  const bool opened = p.open(db, log);
+  release.join();
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(p.getInt("a"), 1) << "the stored progress is read";
+  EXPECT_EQ(log.count(LogLevel::Error), 0u);
+  p.setInt("a", 2);
+  EXPECT_TRUE(p.flush());
+}
+
+// A database that stays locked for the whole wait cannot be read: the session runs on defaults in
+// memory and never writes them over the progress it could not see.
+TEST_F(ServicePrefsFile, ADatabaseLockedForTheWholeWaitIsNeverOverwritten) {
+  storeA1(db);
+  auto blocker = lockExclusively(db);
+  Prefs p;
+  p.setLockWait(0.2);
+  EXPECT_FALSE(p.open(db, log));
+  EXPECT_EQ(log.count(LogLevel::Error), 1u);
+  EXPECT_NE(log.lines().back().text.find("locked"), std::string::npos) << log.lines().back().text;
+  EXPECT_FALSE(p.hasKey("a"));
+  p.setInt("a", 99);
+  EXPECT_FALSE(p.flush());
+  blocker.reset();
+  EXPECT_FALSE(p.flush()) << "not even once the lock is gone";
+  p.autosave(0.0);
+  p.autosave(10.0);
+  EXPECT_EQ(log.count(LogLevel::Error), 1u) << "said once";
+  EXPECT_EQ(p.getInt("a"), 99) << "the game goes on with its values";
+  RawDb raw(db);
+  EXPECT_EQ(raw.text("SELECT ivalue FROM kv WHERE key = 'a'"), "1");
 }
 
 // ---- flush timing and failures ----------------------------------------------------------------------
@@ -551,24 +670,60 @@ TEST_F(ServicePrefsFile, FailingAutosaveRetriesAfterTheNextInterval) {
   EXPECT_FALSE(p.dirty());
 }
 
-TEST_F(ServicePrefsFile, ReadOnlyDatabaseKeepsChangesInMemory) {
-  if (geteuid() == 0) GTEST_SKIP() << "running as root: file permissions do not stop writes";
-  {
-    Prefs p;
-    ASSERT_TRUE(p.open(db, log));
-    p.setInt("a", 1);
-    ASSERT_TRUE(p.flush());
+// A store that cannot write reads what is stored, runs on it in memory, reports every flush as failed
+// (saying so once, at the open), damages nothing, and writes everything once it can.
+TEST_F(ServicePrefsFile, AStoreThatCannotWriteReadsWhatIsStoredAndSavesOnceItCan) {
+  struct Case {
+    const char* name;
+    bool stored;  // a database with a = 1 is there
+    std::function<void(const fs::path& folder, const fs::path& file)> lock, unlock;
+  };
+  const Case cases[] = {
+      {"read-only database file", true, [](const fs::path&, const fs::path& f) { fs::permissions(f, fs::perms::owner_read); },
+       [](const fs::path&, const fs::path& f) { fs::permissions(f, fs::perms::owner_read | fs::perms::owner_write); }},
+      {"read-only data folder (no room for the journal's shared-memory file)", true,
+       [](const fs::path& d, const fs::path&) { fs::permissions(d, fs::perms::owner_read | fs::perms::owner_exec); },
+       [](const fs::path& d, const fs::path&) { fs::permissions(d, fs::perms::owner_all); }},
+      {"read-only data folder without a database", false,
+       [](const fs::path& d, const fs::path&) { fs::permissions(d, fs::perms::owner_read | fs::perms::owner_exec); },
+       [](const fs::path& d, const fs::path&) { fs::permissions(d, fs::perms::owner_all); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir local;
+    const fs::path folder = local.path / "data";
+    const fs::path file = folder / "prefs.db";
+    fs::create_directory(folder);
+    if (c.stored) storeA1(file);
+    auto result = asUserBoundByPermissions(local.path, [&] {
+      Checks check;
+      c.lock(folder, file);
+      Log childLog;
+      Prefs p;
+      check.expect(p.open(file, childLog) == c.stored, "open reports whether stored values were read");
+      check.expect(p.getInt("a", -1) == (c.stored ? 1 : -1), "the stored value is read");
+      check.expect(childLog.count(LogLevel::Error) == 1, "one error at the open");
+      p.setInt("a", 2);
+      check.expect(!p.flush(), "a flush that cannot write fails");
+      p.autosave(0.0);
+      p.autosave(5.0);
+      check.expect(!p.flush(), "and the next one too");
+      check.expect(childLog.count(LogLevel::Error) == 1, "said once");
+      check.expect(p.getInt("a") == 2 && p.dirty(), "the change is kept in memory");
+      c.unlock(folder, file);
+      check.expect(p.flush(), "the first flush once it can write succeeds");
+      check.expect(childLog.count(LogLevel::Info) == 1, "and says so");
+      check.expect(!p.dirty(), "everything is written");
+      return check.failures;
+    });
+    if (!result) GTEST_SKIP() << "cannot run as a user bound by file permissions";
+    EXPECT_EQ(*result, "");
+    Prefs again;
+    ASSERT_TRUE(again.open(file, log));
+    EXPECT_EQ(again.getInt("a"), 2);
+    for (const auto& e : fs::directory_iterator(folder))
+      EXPECT_EQ(e.path().filename().string().find(".corrupt-"), std::string::npos) << "nothing is moved aside";
   }
-  fs::permissions(db, fs::perms::owner_read);
-  Prefs p;
-  ASSERT_TRUE(p.open(db, log));
-  EXPECT_EQ(p.getInt("a"), 1);
-  p.setInt("a", 2);
-  EXPECT_FALSE(p.flush());
-  EXPECT_EQ(p.getInt("a"), 2);
-  EXPECT_TRUE(p.dirty());
-  EXPECT_EQ(log.count(LogLevel::Error), 1u);
-  EXPECT_TRUE(entriesStartingWith("prefs.db.corrupt-").empty());
 }
 
 }  // namespace

@@ -39,8 +39,10 @@ std::ostream& operator<<(std::ostream& o, const Sound& s) { return o << s.clip <
 
 class AudioTest : public ::testing::Test {
  public:
-  // Loads the audio scene on a fresh data folder whose preference store already holds `prefs`.
-  void load(std::vector<std::pair<std::string, int>> prefs = {}) {
+  // Loads a scene (the audio scene unless told) on a fresh data folder whose preference store already
+  // holds `prefs`.
+  void load(std::vector<std::pair<std::string, int>> prefs = {},
+            const std::string& scene = "tests/scenarios/scenes/audio.json") {
     engine::registerEngineComponents();
     zoo::registerComponents();
     engine::HeadlessOptions o;
@@ -48,8 +50,7 @@ class AudioTest : public ::testing::Test {
     o.assetsDir = std::filesystem::path(ZOO_SOURCE_DIR) / "assets";
     services = std::make_unique<engine::HeadlessServices>(o);
     for (const auto& [key, value] : prefs) services->prefs.setInt(key, value);
-    auto load = engine::loadSceneFile(std::filesystem::path(ZOO_SOURCE_DIR) / "tests/scenarios/scenes/audio.json",
-                                      services->platform(), 1);
+    auto load = engine::loadSceneFile(std::filesystem::path(ZOO_SOURCE_DIR) / scene, services->platform(), 1);
     ASSERT_TRUE(load.ok()) << engine::formatProblems(load.problems);
     world = std::move(load.world);
     world->stepHeadless();
@@ -157,6 +158,35 @@ TEST_F(AudioTest, AFreshInstallStartsWithBothSwitchesOnAndTheMusicPlaying) {
   EXPECT_TRUE(sfx().enabled());
   EXPECT_EQ(musicCalls(), std::vector<std::string>{"play Music"});
   EXPECT_TRUE(bg().isPlaying());
+}
+
+// The game's own scene: its music source plays its clip whenever it is enabled, so the music switch
+// alone decides whether there is background music.
+class ZooSceneAudio : public AudioTest {
+ public:
+  void SetUp() override {}
+};
+
+TEST_F(ZooSceneAudio, TheMusicPlaysWhileTheMusicSwitchIsOn) {
+  struct Row {
+    int musicOff;
+    std::vector<std::string> atStart, afterToggle;
+  };
+  const Row rows[] = {
+      {0, {"play Music"}, {"play Music", "stop"}},
+      {1, {}, {"play Music"}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.musicOff ? "music off" : "music on");
+    load({{AudioManager::kMusicOffKey, r.musicOff}}, "assets/scenes/zoo.json");
+    EXPECT_EQ(musicCalls(), r.atStart);
+    EXPECT_EQ(bg().isPlaying(), r.musicOff == 0);
+    EXPECT_TRUE(bg().loop);
+    call("SetMusicOnOff");
+    EXPECT_EQ(musicCalls(), r.afterToggle);
+    EXPECT_EQ(bg().isPlaying(), r.musicOff != 0);
+    EXPECT_EQ(errors(), 0u);
+  }
 }
 
 TEST(AudioSwitches, AreRestoredFromThePreferenceStoreOnLoad) {

@@ -69,11 +69,26 @@ TEST_F(CameraTest, FingersMovingApartShrinkTheSizeDownToTwenty) {
   EXPECT_GE(size(), 20.0f);
 }
 
-TEST_F(CameraTest, PinchingWithTheStickPushedHidesTheCanvasButLeavesTheSize) {
-  pc->playerJoyStick->input = engine::Vec2(0.0f, 0.5f);
-  twoFingers(300.0f);
+// A second finger while the first pushes the stick: the keeper canvas hides, and the hidden joystick
+// lets go of its finger (no input is left steering a keeper nobody can see the stick of), so the two
+// fingers pinch from then on.
+TEST_F(CameraTest, PinchingWithTheStickPushedHidesTheCanvasAndTheStickLetsGo) {
+  zoo::PlayerJoystick& stick = *pc->playerJoyStick;
+  const engine::Vec2 press = stick.stickPressPoint();
+  world->input().touchDown(7, press);
+  steps(1);
+  world->input().touchMove(7, stick.stickDragPoint(press, engine::Vec2(0.0f, 0.5f)));
+  steps(1);
+  ASSERT_NEAR(stick.input.y, 0.5f, 1e-4f);
+  world->input().touchDown(21, engine::Vec2(540.0f, 1700.0f));
+  steps(1);
   EXPECT_FALSE(obj("KeeperCanvas").activeSelf());
-  EXPECT_FLOAT_EQ(size(), 30.0f);
+  EXPECT_EQ(stick.input, engine::Vec2(0.0f));
+  EXPECT_FALSE(stick.background->gameObject().activeSelf());
+  EXPECT_FLOAT_EQ(size(), 30.0f) << "the landing finger has not moved yet";
+  world->input().touchMove(21, engine::Vec2(540.0f, 1600.0f));  // 100 closer to the first finger
+  steps(1);
+  EXPECT_GT(size(), 30.0f);
 }
 
 TEST_F(CameraTest, AfterThePinchOneFingerReturnsTheSizeToThirtyAtEightyPerSecond) {

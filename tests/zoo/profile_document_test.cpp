@@ -193,7 +193,9 @@ TEST_F(DocumentTest, ADamagedFileFallsBackToItsBackupAndIsKeptAside) {
   EXPECT_EQ(UserProfile::CoinBalance(), created + 5);
 }
 
-TEST_F(DocumentTest, WhenOnlyTheBackupIsLeftItIsUsedOrANewProfileIsCreatedBesideIt) {
+// The backup is for a file that is there and does not decode: a deleted profile file is a new
+// profile, whatever the backup left beside it holds.
+TEST_F(DocumentTest, ADeletedFileIsCreatedAgainFromTheTemplateWhateverItsBackupHolds) {
   XDocument kept = profiletest::templateDocument();
   kept->document_element().child("CoinValue").attribute("value").set_value("777");
   const std::string backupName = engine::DocumentStore::backupName(UserProfile::userDataXMLName);
@@ -201,26 +203,45 @@ TEST_F(DocumentTest, WhenOnlyTheBackupIsLeftItIsUsedOrANewProfileIsCreatedBeside
       {"a good backup", zoo::DataEncryptor::Encrypt(doc::serialise(*kept))},
       {"a damaged backup", "damaged"},
   };
+  auto tmpl = profiletest::templateDocument();
+  const int templateCoins = doc::intAttribute(tmpl->document_element().child("CoinValue"), "value").value();
   for (const auto& [name, bytes] : backups) {
     SCOPED_TRACE(name);
     stop();
     std::filesystem::remove(profileFile());
     profiletest::writeFile(data.path / backupName, bytes);
     start();
-    const bool good = profiletest::decodeText(bytes) != nullptr;
     ASSERT_TRUE(profile->xdoc_userData);
-    auto tmpl = profiletest::templateDocument();
-    EXPECT_EQ(UserProfile::CoinBalance(),
-              good ? 777 : doc::intAttribute(tmpl->document_element().child("CoinValue"), "value"));
+    EXPECT_EQ(UserProfile::CoinBalance(), templateCoins);
+    EXPECT_EQ(storedCoins(), templateCoins) << "the file is there again";
     UserProfile::AddCoins(1);
-    EXPECT_EQ(storedCoins(), UserProfile::CoinBalance());
-    // The old backup is spared: still the backup when it was used, set aside when it was damaged.
-    std::vector<std::string> holding;
+    EXPECT_EQ(storedCoins(), templateCoins + 1);
+    restart();
+    EXPECT_EQ(UserProfile::CoinBalance(), templateCoins + 1);
     for (const auto& e : std::filesystem::directory_iterator(data.path))
-      if (profiletest::readFile(e.path()) == bytes) holding.push_back(e.path().filename().string());
-    ASSERT_EQ(holding.size(), 1u);
-    EXPECT_EQ(holding[0].rfind(good ? backupName : backupName + ".corrupt-", 0), 0u) << holding[0];
+      EXPECT_EQ(e.path().filename().string().find(".corrupt-"), std::string::npos) << "nothing is set aside";
   }
+}
+
+// The damaged file is set aside and the backup's document written in its place at once, so an app
+// killed before its next change still finds that profile, and the backup stays the good one.
+TEST_F(DocumentTest, AProfileRecoveredFromItsBackupIsWrittenBackBeforeAnyChange) {
+  start();
+  const int created = UserProfile::CoinBalance();
+  UserProfile::AddCoins(100);
+  stop();
+  profiletest::writeFile(profileFile(), "damaged");
+  start();
+  ASSERT_EQ(UserProfile::CoinBalance(), created);
+  EXPECT_EQ(storedCoins(), created);
+  auto backup = services->documents->readBackup(UserProfile::userDataXMLName);
+  ASSERT_TRUE(backup);
+  auto fromBackup = profiletest::decodeText(*backup);
+  ASSERT_TRUE(fromBackup);
+  EXPECT_EQ(doc::intAttribute(fromBackup->document_element().child("CoinValue"), "value"), created);
+  restart();
+  EXPECT_EQ(UserProfile::CoinBalance(), created);
+  EXPECT_FALSE(logHas("does not decode")) << "the second start reads the written-back file";
 }
 
 // ---- owned items --------------------------------------------------------------------------------

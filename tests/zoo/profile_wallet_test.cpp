@@ -353,20 +353,26 @@ struct LoadCase {
 
 class LoadTest : public ProfileFixture {};
 
-TEST_F(LoadTest, AMissingAttributeStopsTheLoadAtItsElementAndTheDocumentStaysLoaded) {
+// A Power element that lacks an attribute is skipped (with a warning) and the rest loads; any other
+// element that lacks its value stops the load there, and the document stays loaded.
+TEST_F(LoadTest, ABadPowerIsSkippedAndAnyOtherMissingValueStopsTheLoadAtItsElement) {
   const LoadCase cases[] = {
       {"a whole document",
        R"(<P><CoinValue value="70"/><PlayerNetID value="2" OwenedNets="2"/><PlayerDressID value="3" OwenedDresses="1,3"/>)"
        R"(<DanceAnimationID value="4" OwenedAnimations="4"/><PlayerCharacterID value="2" OwenedCharacters="1,2"/>)"
        R"(<Power id="1" value="2" Desc="A" PowerValue="10"/><Group><Power id="2" value="0" Desc="B" PowerValue="20"/></Group></P>)",
        2, 70, {{70, false}}, 2, 3, 4, 2, true, 1},
-      {"a Power without PowerValue stops before the coins",
+      {"a Power without PowerValue is skipped",
        R"(<P><CoinValue value="70"/><PlayerDressID value="3" OwenedDresses="1,3"/>)"
-       R"(<Power id="1" value="2" Desc="A" PowerValue="10"/><Power id="2" value="0" Desc="B"/></P>)",
-       1, 0, {}, 0, 0, 0, 0, false, 0},
-      {"a Power without Desc stops too",
+       R"(<Power id="1" value="2" Desc="A" PowerValue="10"/><Power id="2" value="0" Desc="B"/>)"
+       R"(<Power id="3" value="1" Desc="C" PowerValue="30"/></P>)",
+       2, 70, {{70, false}}, 0, 3, 0, 0, true, 1},
+      {"a Power without Desc is skipped too",
        R"(<P><CoinValue value="70"/><PlayerDressID value="3" OwenedDresses="1,3"/><Power id="1" value="2" PowerValue="10"/></P>)",
-       0, 0, {}, 0, 0, 0, 0, false, 0},
+       0, 70, {{70, false}}, 0, 3, 0, 0, true, 1},
+      {"a Power whose id is not a number is skipped",
+       R"(<P><CoinValue value="70"/><PlayerDressID value="3" OwenedDresses="1,3"/><Power id="x" value="2" Desc="A" PowerValue="10"/></P>)",
+       0, 70, {{70, false}}, 0, 3, 0, 0, true, 1},
       {"a CoinValue that is not a number stops before the selections",
        R"(<P><CoinValue value="lots"/><PlayerDressID value="3" OwenedDresses="1,3"/><Power id="1" value="2" Desc="A" PowerValue="10"/></P>)",
        1, 0, {}, 0, 0, 0, 0, false, 0},
@@ -401,7 +407,23 @@ TEST_F(LoadTest, AMissingAttributeStopsTheLoadAtItsElementAndTheDocumentStaysLoa
     EXPECT_EQ(powerEvents, c.powerEvents);
     EXPECT_EQ(profile->GetOwenedDressIDs(), "1,3");
     EXPECT_FALSE(services->prefs.hasKey(UserProfile::kTotalCoinsKey));  // the load never writes it
+    EXPECT_EQ(logHas("a Power element"), std::string(c.name).find("Power") != std::string::npos);
   }
+}
+
+// One bad power used to stop the load before the coins: every start read a balance of 0 while the
+// stored value kept growing.
+TEST_F(LoadTest, WithABadPowerTheBalanceStillComesBackAtEveryStart) {
+  stop();
+  profiletest::writeFile(profileFile(), R"(<P><CoinValue value="70"/><Power id="1" value="2" Desc="A"/></P>)");
+  start();
+  EXPECT_EQ(UserProfile::CoinBalance(), 70);
+  UserProfile::AddCoins(5);
+  restart();
+  EXPECT_EQ(UserProfile::CoinBalance(), 75);
+  UserProfile::AddCoins(5);
+  restart();
+  EXPECT_EQ(UserProfile::CoinBalance(), 80);
 }
 
 TEST_F(LoadTest, ThePlayerNameDefaultsToPlayer) {

@@ -1031,7 +1031,8 @@ class Zoo:
         m = self.root(Node("Managers"))
         a = m.add(Node("Audio"))
         music = a.add(Node("Music"))
-        music.comp(audio("Music", loop=True, volume=0.5))
+        # The music plays whenever its source is enabled: the music switch enables and disables it.
+        music.comp(audio("Music", loop=True, volume=0.5, play_on_awake=True))
         effects = a.add(Node("Effects"))
         effects.comp(audio())
         a.comp({"type": "AudioManager", "AudioSource_BG": music, "AudioSource_SFX": effects,

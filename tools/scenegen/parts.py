@@ -63,8 +63,8 @@ def particles(color=(1, 0.9, 0.3, 1), duration=1.5, loop=False, enabled=True):
     return c
 
 
-def audio(clip=None, loop=False, volume=1.0):
-    c = {"type": "AudioSource", "playOnAwake": False, "loop": loop, "volume": volume}
+def audio(clip=None, loop=False, volume=1.0, play_on_awake=False):
+    c = {"type": "AudioSource", "playOnAwake": play_on_awake, "loop": loop, "volume": volume}
     if clip:
         c["clip"] = clip
     return c

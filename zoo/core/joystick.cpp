@@ -47,6 +47,12 @@ void PlayerJoystick::onPointerUp(const engine::PointerEvent&) {
   handle->anchoredPosition = Vec2(0.0f);
 }
 
+void PlayerJoystick::onDisable() {
+  if (engine::RectTransform* ring = background.get()) ring->gameObject().setActive(false);
+  input = Vec2(0.0f);
+  if (engine::RectTransform* knob = handle.get()) knob->anchoredPosition = Vec2(0.0f);
+}
+
 Vec2 PlayerJoystick::stickPressPoint() const {
   if (auto* rt = gameObject().getComponent<engine::RectTransform>()) return rt->screenRect().center();
   return Vec2(0.0f);

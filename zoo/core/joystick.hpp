@@ -29,6 +29,9 @@ class PlayerJoystick final : public engine::Component, public engine::StickContr
   void onPointerDown(const engine::PointerEvent& e) override;
   void onDrag(const engine::PointerEvent& e) override;
   void onPointerUp(const engine::PointerEvent& e) override;
+  // Hidden (a popup hides the keeper canvas, the start screen the joystick): no ring is left drawn and
+  // no input is left steering.
+  void onDisable() override;
 
   // Half the ring's width: the drag distance that gives a full deflection.
   float radius() const;

@@ -253,44 +253,51 @@ void UserProfile::awake() {
   if (FileExists(userDataXMLName)) {
     xdoc_userData = ParseXML(userDataXMLName, true, false);
     if (!xdoc_userData) {
+      // The backup is for this case only: a file that is there and does not decode.
       if (store && store->hasBackup(userDataXMLName)) xdoc_userData = readProfileFile(userDataXMLName, true);
       if (xdoc_userData) {
-        // The damaged file is kept aside, so the next save does not make it the backup.
+        // The damaged file is kept aside, so the next save does not make it the backup, and the
+        // recovered profile takes its place at once: a missing file means a new profile.
         logWarning(std::string("profile: ") + userDataXMLName + " does not decode; its backup is used");
-        if (store) store->setAside(userDataXMLName);
+        if (store) {
+          store->setAside(userDataXMLName);
+          SaveXML(*xdoc_userData, userDataXMLName, true);
+          store->flush();
+        }
       } else {
         logError(std::string("profile: ") + userDataXMLName +
                  " does not decode and has no usable backup; no profile is loaded and the file is left as it is");
       }
     }
   } else {
-    // Only the backup may be left (the file was set aside earlier): start from it when it decodes.
-    if (store && store->hasBackup(userDataXMLName)) {
-      xdoc_userData = readProfileFile(userDataXMLName, true);
-      if (!xdoc_userData) {
-        logWarning(std::string("profile: the backup of ") + userDataXMLName + " does not decode; a new profile is created");
-        store->setAside(userDataXMLName, true);
-      }
-    }
-    if (!xdoc_userData) xdoc_userData = CreateXMl(nullptr, userDataXMLName, kTemplateResource);
+    // No file: a new profile from the template, whatever backup may be left beside it.
+    xdoc_userData = CreateXMl(nullptr, userDataXMLName, kTemplateResource);
   }
   if (xdoc_userData) loadDocument();
 }
 
-// The load steps in order; a required attribute that is missing (or not a number) stops the load at
-// that element, and the document stays loaded.
+// The load steps in order. A Power element that lacks an attribute (or holds one that is not a
+// number) is skipped: stopping there would lose the coins and selections after it at every start,
+// while the stored balance goes on growing. Any other required value that is missing stops the load at
+// its element, and the document stays loaded.
 void UserProfile::loadDocument() {
   pugi::xml_node root = xdoc_userData->document_element();
   auto stop = [](const std::string& what) {
     logWarning("profile: " + what + "; the rest of the profile is not loaded");
   };
 
+  int position = 0;
   for (pugi::xml_node power : profiledoc::descendants(root, "Power")) {
+    ++position;
     auto id = profiledoc::intAttribute(power, "id");
     auto value = profiledoc::intAttribute(power, "value");
     pugi::xml_attribute desc = power.attribute("Desc");
     auto price = profiledoc::intAttribute(power, "PowerValue");
-    if (!id || !value || !desc || !price) return stop("a Power element lacks a numeric id, value, PowerValue or a Desc");
+    if (!id || !value || !desc || !price) {
+      logWarning("profile: a Power element (number " + std::to_string(position) +
+                 ") lacks a numeric id, value, PowerValue or a Desc; it is skipped");
+      continue;
+    }
     _PowerDetails.emplace_back(*id, *value, desc.value(), *price);
   }
 
