@@ -218,8 +218,8 @@ void World::disableComponent(Component& c) {
   if (!c.enableDelivered_) return;
   c.enableDelivered_ = false;
   guarded(&c, "onDisable", [&] { c.onDisable(); });
-  // A press it holds ends here: it gets the release now and nothing more of that finger.
-  events_->releasePressesOf(c);
+  // A press it holds keeps its release (the holder lets go when the finger lifts) but loses its click.
+  events_->cancelClicksOf(c);
 }
 
 void World::queueStart(Component& c) {

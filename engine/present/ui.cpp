@@ -379,8 +379,9 @@ void EventSystem::up(int id, Vec2 pos) {
   Press press = *p;
   std::erase_if(presses_, [&](const Press& q) { return q.id == id; });
   PointerEvent ev{id, pos, pos - press.lastPosition, press.pressPosition, press.hit.get()};
-  if (Component* h = press.upHandler.get(); h && h->isActiveAndEnabled())
-    world_.guarded(h, "onPointerUp", [&] { h->onPointerUp(ev); });
+  // The release goes to the holder of the press even if it was hidden meanwhile, so that it can let go
+  // (a joystick hidden by a popup while its finger was down would otherwise steer on after the popup).
+  if (Component* h = press.upHandler.get()) world_.guarded(h, "onPointerUp", [&] { h->onPointerUp(ev); });
   if (Component* h = press.clickHandler.get(); h && h->isActiveAndEnabled()) {
     Object* now = raycastUi(pos);
     if (now && handlerFor(now, kPointerClick) == h) world_.guarded(h, "onPointerClick", [&] { h->onPointerClick(ev); });
@@ -388,18 +389,9 @@ void EventSystem::up(int id, Vec2 pos) {
   sendToColliderObject(world_, press.colliderObject.get(), "onMouseUp", [](Component& c) { c.onMouseUp(); });
 }
 
-void EventSystem::releasePressesOf(Component& c) {
-  std::vector<PointerEvent> releases;
-  for (Press& p : presses_) {
-    if (p.upHandler.get() == &c)
-      releases.push_back(PointerEvent{p.id, p.lastPosition, Vec2(0.0f), p.pressPosition, p.hit.get()});
-    for (Ref<Component>* h : {&p.downHandler, &p.dragHandler, &p.upHandler, &p.clickHandler})
-      if (h->get() == &c) h->reset();
-  }
-  // After the walk: the release hook may change the presses (by disabling another holder).
-  Ref<Component> target(&c);
-  for (const PointerEvent& ev : releases)
-    if (Component* h = target.get()) world_.guarded(h, "onPointerUp", [&] { h->onPointerUp(ev); });
+void EventSystem::cancelClicksOf(Component& c) {
+  for (Press& p : presses_)
+    if (p.clickHandler.get() == &c) p.clickHandler.reset();
 }
 
 void EventSystem::process() {

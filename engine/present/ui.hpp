@@ -208,10 +208,11 @@ class EventSystem {
 
   // Applies this frame's pointer changes.
   void process();
-  // A component that stops being active and enabled while it holds a press (it got the press, or is
-  // its drag or release target) gets that press's release at once (if it wants releases) and nothing
-  // more of it: no drag once it is back, no click. The world calls this right after its onDisable.
-  void releasePressesOf(Component& c);
+  // A component that stops being active and enabled while it holds a press gets no drag while it is
+  // hidden (drags reach it again once it is back), never the click of that press, and still the
+  // press's release when the finger lifts, so that it can let go. The world calls this right after its
+  // onDisable.
+  void cancelClicksOf(Component& c);
   // Re-fits every root screen-space canvas to the screen.
   void refreshCanvases();
   void addCanvas(Canvas& c) { canvases_.push_back(&c); }

@@ -263,7 +263,7 @@ TEST_F(Ui, DragEventsReachTheComponentThatWantsThem) {
 
 // A popup that hides a pressed control must not leave it waiting for a release that never comes: the
 // control gets the release as it goes, and the rest of that finger's press is not its business.
-TEST_F(Ui, AHolderThatGoesInactiveWhilePressedGetsTheReleaseAtOnceAndNothingMoreOfThatPress) {
+TEST_F(Ui, AHolderHiddenWhilePressedGetsNoDragUntilItIsBackAndTheReleaseWhenTheFingerLifts) {
   struct Case {
     const char* name;
     std::function<void(Object& pad, DragProbe&)> hide, show;
@@ -293,15 +293,18 @@ TEST_F(Ui, AHolderThatGoesInactiveWhilePressedGetsTheReleaseAtOnceAndNothingMore
     in.touchMove(finger, Vec2(230.0f, 200.0f));
     frames(1);
     cs.hide(pad->gameObject(), *probe);
-    EXPECT_EQ(probe->got, Strings({"down 200,200", "drag 30,0", "up 230,200"})) << "released as it goes";
     in.touchMove(finger, Vec2(260.0f, 200.0f));
     frames(1);
+    EXPECT_EQ(probe->got, Strings({"down 200,200", "drag 30,0"})) << "no drag while hidden";
     cs.show(pad->gameObject(), *probe);
     in.touchMove(finger, Vec2(290.0f, 200.0f));  // the same finger, still down
     frames(1);
-    in.touchUp(finger, Vec2(290.0f, 200.0f));
+    cs.hide(pad->gameObject(), *probe);
+    in.touchUp(finger, Vec2(300.0f, 200.0f));
     frames(1);
-    EXPECT_EQ(probe->got.size(), 3u) << "nothing more of that press";
+    EXPECT_EQ(probe->got, Strings({"down 200,200", "drag 30,0", "drag 30,0", "up 300,200"}))
+        << "drags again once back; the release reaches it even while hidden";
+    cs.show(pad->gameObject(), *probe);
     // A new press reaches it again.
     in.touchDown(finger, Vec2(100.0f, 100.0f));
     frames(1);

@@ -72,7 +72,10 @@ TEST_F(CameraTest, FingersMovingApartShrinkTheSizeDownToTwenty) {
 // A second finger while the first pushes the stick: the keeper canvas hides, and the hidden joystick
 // lets go of its finger (no input is left steering a keeper nobody can see the stick of), so the two
 // fingers pinch from then on.
-TEST_F(CameraTest, PinchingWithTheStickPushedHidesTheCanvasAndTheStickLetsGo) {
+// The stick's finger and a second finger: two touches, but the keeper is being steered, so the pinch
+// hides the keeper canvas and leaves the size. When the stick's finger lifts the stick lets go, hidden
+// as it is.
+TEST_F(CameraTest, PinchingWithTheStickPushedHidesTheCanvasButLeavesTheSize) {
   zoo::PlayerJoystick& stick = *pc->playerJoyStick;
   const engine::Vec2 press = stick.stickPressPoint();
   world->input().touchDown(7, press);
@@ -83,12 +86,16 @@ TEST_F(CameraTest, PinchingWithTheStickPushedHidesTheCanvasAndTheStickLetsGo) {
   world->input().touchDown(21, engine::Vec2(540.0f, 1700.0f));
   steps(1);
   EXPECT_FALSE(obj("KeeperCanvas").activeSelf());
-  EXPECT_EQ(stick.input, engine::Vec2(0.0f));
-  EXPECT_FALSE(stick.background->gameObject().activeSelf());
-  EXPECT_FLOAT_EQ(size(), 30.0f) << "the landing finger has not moved yet";
+  EXPECT_FALSE(stick.background->gameObject().activeSelf()) << "no ring is drawn while the canvas is hidden";
   world->input().touchMove(21, engine::Vec2(540.0f, 1600.0f));  // 100 closer to the first finger
   steps(1);
-  EXPECT_GT(size(), 30.0f);
+  EXPECT_NEAR(stick.input.y, 0.5f, 1e-4f);
+  EXPECT_FLOAT_EQ(size(), 30.0f);
+  world->input().touchUp(7, stick.stickDragPoint(press, engine::Vec2(0.0f, 0.5f)));
+  steps(1);
+  EXPECT_EQ(stick.input, engine::Vec2(0.0f)) << "the release reaches the hidden stick";
+  steps(1);  // the lifted touch counts in the frame it ended
+  EXPECT_TRUE(obj("KeeperCanvas").activeSelf());
 }
 
 TEST_F(CameraTest, AfterThePinchOneFingerReturnsTheSizeToThirtyAtEightyPerSecond) {

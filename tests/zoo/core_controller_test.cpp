@@ -313,45 +313,46 @@ TEST_F(CoreTest, AFingerOnThePanelReachesTheJoystickThroughTheEventSystem) {
 
 // A finger rests on the panel (the ring shown, no drag yet) while the keeper stands on a pad: the
 // popup hides the keeper canvas with the joystick under the finger.
-TEST_F(CoreTest, APopupThatHidesThePressedJoystickTakesItsRingAndInputAlong) {
+TEST_F(CoreTest, APopupThatHidesThePressedJoystickHidesItsRingAndTheReleaseStillLetsGo) {
   const engine::Vec2 press = stick->stickPressPoint();
   world->input().touchDown(4, press);
   standAt("LandPad");
   steps(2);
   ASSERT_TRUE(obj("HUD/Lion_Upgrade").activeSelf());
   ASSERT_FALSE(obj("KeeperCanvas").activeSelf());
-  EXPECT_FALSE(stick->background->gameObject().activeSelf()) << "no ring is left to come back with the canvas";
-  EXPECT_EQ(stick->input, engine::Vec2(0.0f));
+  EXPECT_FALSE(stick->background->gameObject().activeSelf()) << "no ring is drawn behind the popup";
 
   world->input().touchMove(4, stick->stickDragPoint(press, engine::Vec2(0.5f, 0.0f)));
   steps(1);
+  EXPECT_EQ(stick->input, engine::Vec2(0.0f)) << "a hidden joystick is not dragged";
   pc->closeButton();  // the canvas comes back while the same finger is still down
+  EXPECT_TRUE(stick->background->gameObject().activeSelf()) << "the finger is still down: its ring is back";
   world->input().touchMove(4, stick->stickDragPoint(press, engine::Vec2(0.0f, 0.5f)));
   steps(1);
-  EXPECT_FALSE(stick->background->gameObject().activeSelf());
-  EXPECT_EQ(stick->input, engine::Vec2(0.0f)) << "that finger no longer steers";
+  EXPECT_NEAR(stick->input.y, 0.5f, 1e-4f) << "and it steers again";
   world->input().touchUp(4, press);
   steps(1);
-
-  // The next touch works as ever.
-  world->input().touchDown(5, press);
-  steps(1);
-  EXPECT_TRUE(stick->background->gameObject().activeSelf());
-  world->input().touchMove(5, stick->stickDragPoint(press, engine::Vec2(0.0f, -0.5f)));
-  steps(1);
-  EXPECT_NEAR(stick->input.y, -0.5f, 1e-4f);
-  world->input().touchUp(5, press);
-  steps(1);
-}
-
-TEST_F(CoreTest, ADisabledJoystickHidesItsRingAndGivesNoInput) {
-  stick->background->gameObject().setActive(true);
-  stick->input = engine::Vec2(0.3f, -0.4f);
-  stick->handle->anchoredPosition = engine::Vec2(12.0f, -16.0f);
-  stick->setEnabled(false);
   EXPECT_FALSE(stick->background->gameObject().activeSelf());
   EXPECT_EQ(stick->input, engine::Vec2(0.0f));
+}
+
+// The issue that made this rule: a popup hid the joystick while its finger was down, the finger lifted
+// behind the popup, and the ring stayed drawn and the keeper steered on after the popup closed.
+TEST_F(CoreTest, AFingerThatLiftsWhileTheJoystickIsHiddenStillLetsGo) {
+  const engine::Vec2 press = stick->stickPressPoint();
+  world->input().touchDown(6, press);
+  steps(1);
+  world->input().touchMove(6, stick->stickDragPoint(press, engine::Vec2(0.3f, -0.4f)));
+  steps(1);
+  ASSERT_NEAR(stick->input.x, 0.3f, 1e-4f);
+  stick->setEnabled(false);
+  EXPECT_FALSE(stick->background->gameObject().activeSelf());
+  world->input().touchUp(6, press);
+  steps(1);
+  EXPECT_EQ(stick->input, engine::Vec2(0.0f));
   EXPECT_EQ(stick->handle->anchoredPosition, engine::Vec2(0.0f));
+  stick->setEnabled(true);
+  EXPECT_FALSE(stick->background->gameObject().activeSelf()) << "no finger is down: no ring";
 }
 
 TEST_F(CoreTest, ReadOnlyAxesFollowTheInput) {

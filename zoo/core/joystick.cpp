@@ -17,6 +17,7 @@ void PlayerJoystick::fields(engine::FieldVisitor& v) {
 float PlayerJoystick::radius() const { return background->sizeDelta.x * 0.5f; }
 
 void PlayerJoystick::onPointerDown(const engine::PointerEvent& e) {
+  pressed_ = true;
   background->gameObject().setActive(true);
   joyPosition = e.position;
   background->transform().setPosition(Vec3(e.position.x, e.position.y, 0.0f));
@@ -42,15 +43,21 @@ void PlayerJoystick::onDrag(const engine::PointerEvent& e) {
 }
 
 void PlayerJoystick::onPointerUp(const engine::PointerEvent&) {
+  pressed_ = false;
   background->gameObject().setActive(false);
   input = Vec2(0.0f);
   handle->anchoredPosition = Vec2(0.0f);
 }
 
+// Hidden while a finger is down: the ring is not left drawn. The input stays as the finger left it (a
+// second finger of a pinch hides the keeper canvas, and a pinch must not zoom while the stick is pushed);
+// the finger's release still reaches the joystick and lets go, and its drags steer again once it is back.
 void PlayerJoystick::onDisable() {
   if (engine::RectTransform* ring = background.get()) ring->gameObject().setActive(false);
-  input = Vec2(0.0f);
-  if (engine::RectTransform* knob = handle.get()) knob->anchoredPosition = Vec2(0.0f);
+}
+
+void PlayerJoystick::onEnable() {
+  if (pressed_) background->gameObject().setActive(true);
 }
 
 Vec2 PlayerJoystick::stickPressPoint() const {

@@ -29,9 +29,9 @@ class PlayerJoystick final : public engine::Component, public engine::StickContr
   void onPointerDown(const engine::PointerEvent& e) override;
   void onDrag(const engine::PointerEvent& e) override;
   void onPointerUp(const engine::PointerEvent& e) override;
-  // Hidden (a popup hides the keeper canvas, the start screen the joystick): no ring is left drawn and
-  // no input is left steering.
+  // Hidden (a popup or a pinch hides the keeper canvas, the start screen the joystick) and shown again.
   void onDisable() override;
+  void onEnable() override;
 
   // Half the ring's width: the drag distance that gives a full deflection.
   float radius() const;
@@ -41,6 +41,9 @@ class PlayerJoystick final : public engine::Component, public engine::StickContr
   Vec2 stickDragPoint(Vec2 pressPoint, Vec2 input) const override;
 
   void fields(engine::FieldVisitor& v) override;
+
+ private:
+  bool pressed_ = false;  // a finger is down on the joystick
 };
 
 }  // namespace zoo
