@@ -611,23 +611,40 @@ void World::finishQuit() {
   processDestroyQueue();
   if (platform_.prefs) prefs().flush();
   if (platform_.documents) platform_.documents->flush();
+  reportRepeatedExceptions();
   quit_ = true;
   quitting_ = false;
 }
 
 // ---- errors -------------------------------------------------------------------------------------
 
+// The same failure of the same hook of one component type (every visitor missing one reference, a tick
+// that fails every frame) is logged the first time only; the repeats are counted and summed up at quit.
 void World::reportException(const Component* c, std::string_view hook, std::exception_ptr e) {
   ++exceptions_;
-  std::string where = c ? std::string(c->typeName()) + "." + std::string(hook) : std::string(hook);
-  if (c && c->object_) where += " on '" + c->object_->name + "'";
+  std::string what;
   try {
     std::rethrow_exception(e);
   } catch (const std::exception& ex) {
-    log().error(where + ": " + ex.what());
+    what = ex.what();
   } catch (...) {
-    log().error(where + ": unknown exception");
+    what = "unknown exception";
   }
+  const std::string kind = (c ? std::string(c->typeName()) + "." + std::string(hook) : std::string(hook)) + ": " + what;
+  auto [it, first] = repeatedExceptions_.try_emplace(kind, 0);
+  if (!first) {
+    ++it->second;
+    return;
+  }
+  std::string where = c ? std::string(c->typeName()) + "." + std::string(hook) : std::string(hook);
+  if (c && c->object_) where += " on '" + c->object_->name + "'";
+  log().error(where + ": " + what);
+}
+
+void World::reportRepeatedExceptions() {
+  for (auto& [kind, repeats] : repeatedExceptions_)
+    if (repeats > 0) log().warning(kind + " (repeated " + std::to_string(repeats) + " more times)");
+  repeatedExceptions_.clear();
 }
 
 void World::addAsset(std::shared_ptr<Asset> asset) {

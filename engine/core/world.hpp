@@ -185,6 +185,8 @@ class World {
       reportException(c, hook, std::current_exception());
     }
   }
+  // Logs a failure of a script callback; the same failure of the same hook of one component type is
+  // logged once and its repeats are summed up at quit (exceptionCount() counts every one).
   void reportException(const Component* c, std::string_view hook, std::exception_ptr e);
   std::size_t exceptionCount() const { return exceptions_; }
 
@@ -216,6 +218,7 @@ class World {
   void runFixedSteps();
   void dispatchTriggers();
   void processDestroyQueue();
+  void reportRepeatedExceptions();
   void tearDownObject(Object& o, bool sendHooks);
   void abandon(Object& o);
   void finishQuit();
@@ -260,6 +263,7 @@ class World {
   bool quitting_ = false;
   int busy_ = 0;
   std::size_t exceptions_ = 0;
+  std::map<std::string, std::size_t, std::less<>> repeatedExceptions_;  // failure -> repeats not logged
 };
 
 }  // namespace engine

@@ -728,6 +728,27 @@ TEST_F(Lifecycle, AnExceptionInAHookIsLoggedAndTheFrameGoesOn) {
   Thrower::failIn.clear();
 }
 
+// A hundred visitors missing one reference, failing every frame: one error line, not six thousand; the
+// repeats are summed up when the app quits.
+TEST_F(Lifecycle, TheSameFailureOfOneHookIsLoggedOnceAndItsRepeatsAtQuit) {
+  svc.log.clear();
+  World w(svc.platform(), 1);
+  for (int i = 0; i < 100; ++i) {
+    auto* r = w.createObject("visitor" + std::to_string(i))->addComponent<Recorder>();
+    r->onUpdate = [](Recorder&) { throw std::runtime_error("no waypoint"); };
+  }
+  auto* other = w.createObject("other")->addComponent<Recorder>();
+  other->onLateUpdate = [](Recorder&) { throw std::runtime_error("no camera"); };
+  for (int i = 0; i < 60; ++i) w.stepHeadless();
+  EXPECT_EQ(w.exceptionCount(), 6060u);
+  EXPECT_EQ(svc.log.count(engine::LogLevel::Error), 2u);
+  EXPECT_TRUE(loggedError({"Recorder.update on 'visitor0'", "no waypoint"}));
+  EXPECT_TRUE(loggedError({"Recorder.lateUpdate on 'other'", "no camera"}));
+  w.quit();
+  EXPECT_EQ(svc.log.count("Recorder.update: no waypoint (repeated 5999 more times)"), 1u);
+  EXPECT_EQ(svc.log.count("Recorder.lateUpdate: no camera (repeated 59 more times)"), 1u);
+}
+
 // ---- static fields ----------------------------------------------------------------------------------
 
 struct Registry {
