@@ -136,22 +136,25 @@ void UnlockItems::pay() {
   setCoinPulse(pc, true);
 }
 
-// The wallet is empty: the money objects this pad has been paid since it last took some off the
-// carried stack fly to it now.
+// The money objects worth what this pad has been paid since it last took some off the carried stack
+// fly to it, and the log says how many.
+void UnlockItems::payOutPaidMoney(PlayerController& pc, std::string_view logText) {
+  const int c = moneyValue / kMoneyObjectValue;
+  world().log().info(std::string(logText) + std::to_string(c));
+  money::StackPayoutObjects(pc, c, &gameObject());
+}
+
+// The wallet is empty: the carried stack catches up with what was paid.
 void UnlockItems::returnPendingMoney() {
   PlayerController& pc = *PlayerController::Instance;
-  const int c = moneyValue / kMoneyObjectValue;
-  world().log().info("not balance " + std::to_string(c));
-  money::StackPayoutObjects(pc, c, &gameObject());
+  payOutPaidMoney(pc, "not balance ");
   moneyValue = 0;
   setCoinPulse(pc, false);
 }
 
 void UnlockItems::complete() {
   PlayerController& pc = *PlayerController::Instance;
-  const int c = moneyValue / kMoneyObjectValue;
-  world().log().info("balance " + std::to_string(c));
-  money::StackPayoutObjects(pc, c, &gameObject());
+  payOutPaidMoney(pc, "balance ");
   if (Count <= 0) {
     Count = 1;
     pc.MaxPeople = m::addClamped(pc.MaxPeople, people);

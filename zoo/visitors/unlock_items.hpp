@@ -13,12 +13,15 @@
 // handlers of the completing report runs first: the keeper's stay dispatch or the pad's own completion.
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "engine/core/component.hpp"
 #include "engine/core/sequence.hpp"
 #include "zoo/core/types.hpp"
 
 namespace zoo {
+
+class PlayerController;
 
 enum class TypeOfItems {
   Gate = 0,
@@ -91,6 +94,7 @@ class UnlockItems final : public engine::Component {
 
  private:
   void pay();
+  void payOutPaidMoney(PlayerController& pc, std::string_view logText);
   void returnPendingMoney();
   void complete();
 };
