@@ -64,6 +64,10 @@ Pose poseAt(const engine::Animator& a, double time, double hopStart) {
     pose.lift += 0.8f * 4.0f * s * (1.0f - s);
   }
   if (isSitting(a)) pose.squash = 0.6f;
+  if (a.controller == "pulse") {
+    const double phase = time * speed * kPulseRate * 2.0 * std::numbers::pi;
+    pose.grow = 1.0f + kPulseGrowth * static_cast<float>(0.5 - 0.5 * std::cos(phase));
+  }
   return pose;
 }
 

@@ -22,18 +22,23 @@ inline constexpr float kDiffuse = 0.5f;
 engine::Vec3 litColor(engine::Vec3 albedo, engine::Vec3 normal);
 
 // ---- animator poses ----------------------------------------------------------------------------
-// A pose moves and squashes the renderers under an animated object: lift it by `lift` and scale it
-// vertically by `squash` about its base.
+// A pose moves and squashes the renderers under an animated object: lift it by `lift`, scale it
+// vertically by `squash` and in all three directions by `grow`, about its base.
 struct Pose {
   float lift = 0.0f;
   float squash = 1.0f;
+  float grow = 1.0f;
   bool operator==(const Pose&) const = default;
 };
 
 // What an animator's parameters show at a time: a running bob while the int "player" is 1 or 3 or the
 // bool "Walk" is set, a hop for kHopSeconds after "jump" was set (hopStart: the time it was, or < 0),
-// sitting while "Sit" is set. A disabled animator shows the rest pose.
+// sitting while "Sit" is set; an enabled animator of the controller "pulse" (a pad's glow, a pulsing
+// icon) breathes, growing by up to kPulseGrowth kPulseRate times a second. A disabled animator shows the
+// rest pose.
 inline constexpr float kHopSeconds = 0.5f;
+inline constexpr float kPulseGrowth = 0.15f;
+inline constexpr float kPulseRate = 1.5f;
 bool isRunning(const engine::Animator& a);
 bool isSitting(const engine::Animator& a);
 bool jumpSet(const engine::Animator& a);

@@ -203,7 +203,7 @@ void SceneRenderer::collectPoses(engine::World& world) {
     if (below.empty() && root->parent()) root = root->parent();
     engine::Vec3 base = root->transform().position();
     glm::mat4 m = glm::translate(glm::mat4(1.0f), base + engine::Vec3(0.0f, pose.lift, 0.0f)) *
-                  glm::scale(glm::mat4(1.0f), engine::Vec3(1.0f, pose.squash, 1.0f)) *
+                  glm::scale(glm::mat4(1.0f), engine::Vec3(pose.grow, pose.squash * pose.grow, pose.grow)) *
                   glm::translate(glm::mat4(1.0f), -base);
     poses_[root] = m;
   }

@@ -108,6 +108,16 @@ TEST(WindowUnit, AnimatorParametersShowAsPoses) {
   EXPECT_EQ(poseAt(a, 0.0, -1.0), Pose{});
 }
 
+TEST(WindowUnit, APulseAnimatorBreathesWhileEnabled) {
+  PoseWorld p;
+  engine::Animator& a = *p.animator;
+  a.controller = "pulse";
+  EXPECT_FLOAT_EQ(poseAt(a, 0.0, -1.0).grow, 1.0f);
+  EXPECT_NEAR(poseAt(a, 0.5 / kPulseRate, -1.0).grow, 1.0f + kPulseGrowth, 1e-5f);
+  a.setEnabled(false);
+  EXPECT_EQ(poseAt(a, 0.5 / kPulseRate, -1.0), Pose{});
+}
+
 TEST(WindowUnit, BurstsSpreadAndFade) {
   for (int i = 0; i < kBurstParticles; ++i) {
     EXPECT_EQ(burstOffset(i, 0.0f, 3), Vec3(0.0f));

@@ -240,8 +240,11 @@ def unlock_pad(name, pos, kind, price, active_obj, old=None, collide=None, peopl
     if caption:
         n.add(world_label("Caption", caption, (0, 0.15, 1.4), rot=(90, 160, 0), width=4.5, size=55,
                           color=(0.15, 0.15, 0.15, 1)))
+    # The money effect: shown while the keeper pays, it plays from its first showing on.
     vfx = n.add(Node("DollerVfx", pos=(0, 1, 0), active=False))
-    vfx.comp(particles((0.3, 0.9, 0.3, 1), 1.0, loop=True))
+    effect = particles((0.3, 0.9, 0.3, 1), 1.0, loop=True)
+    effect["playOnAwake"] = True
+    vfx.comp(effect)
     n.add_later("UnlockItems", {
         "Items": kind, "OldObj": old, "ActiveObj": active_obj, "Collide": collide, "ItemValue": price,
         "people": people, "moneytext": price_text.child("Text"), "isTutorialDone": tutorial_done, "DollerVfx": vfx})

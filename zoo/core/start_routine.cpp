@@ -8,6 +8,8 @@
 #include "engine/services/log.hpp"
 #include "engine/services/prefs.hpp"
 #include "zoo/core/player_controller.hpp"
+#include "zoo/husbandry/land.hpp"
+#include "zoo/husbandry/line_table.hpp"
 #include "zoo/profile/user_profile.hpp"
 #include "zoo/visitors/money.hpp"
 #include "zoo/visitors/visitors.hpp"
@@ -31,7 +33,8 @@ void PlayerController::StartRoutine() {
   GateCount = prefs.getInt("gatecount", 0);
   MaxPeople = prefs.getInt("MaxPeople", 0);
   coins = prefs.getInt("ticketPrice", 0);
-  //    The three first-open counters.                              [saved progress]
+  //    The three first-open counters.
+  land::RestoreBannerCounts(*this);
 
   // 6. The carried money stack shows the balance.
   if (UserProfile::CoinBalance() >= kMoneyObjectValue) money::StackRebuild(*this);
@@ -39,7 +42,8 @@ void PlayerController::StartRoutine() {
   // 7. Crate capacity and its price.                                [saved progress]
   // 8. Shop tables and their prices.                                [saved progress]
   // 9. Crate speed and its price.                                   [saved progress]
-  // 10. Land levels and the animals of every line.                  [saved progress]
+  // 10. Per line: the land level with its stage objects, then the animals.  [saved progress: animals]
+  for (const SpeciesLine& line : speciesLines()) land::RestoreLevel(*this, line);
 
   // 11. One visitor spawn chain per opened gate. There are seven gates; a stored count outside 0 .. 7
   //     is damaged and starts no more chains than there are gates.

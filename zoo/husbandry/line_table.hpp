@@ -74,6 +74,9 @@ struct SpeciesLine {
   // first time they are open. Without it the pad, the banner, its counter, key and hider are null/empty.
   bool hasEnclosureUnlock;
   Field unlockPad;  // the enclosure's unlock pad, else null
+  // The tutorial walks the player through this line's pads (the lion's): while it is not done, its
+  // popups show the tutorial's hands. Its level-2 land purchase also writes P2 into both price texts.
+  bool tutorialLine;
 
   // Counters and flags.
   IntField total, lane, activeLand, addCoin, boughtEver, mergesEver;

@@ -1,13 +1,27 @@
 #pragma once
 // Unlock pads: a marked area that drains coins while the keeper stands still on it and opens what it
-// guards when paid. This header holds the pad's kinds and its fields in their declared order; the
-// paying behaviour lives with the pads' subsystem.
+// guards when paid.
+//
+// A pad restores itself when it is created: its remaining price from "moneyValue" + its object's name
+// (the scene's price when absent), and, once "gate" + name holds 1, it shows what it opened, hides what
+// that replaces and hides itself. While the keeper stands still on it and the wallet holds coins, every
+// stay report takes one drain step from the wallet (drainStep) and a money object jumps from the
+// keeper to the pad. When the price reaches 0 the pad raises the visitor capacity once, stores that it
+// is done, switches its collider off and, a second later, shows ActiveObj and disappears.
+//
+// A paid gate pad is counted once as an opened gate (visitors::GateCompleted), by whichever of the two
+// handlers of the completing report runs first: the keeper's stay dispatch or the pad's own completion.
 #include <array>
+#include <string>
+#include <string_view>
 
 #include "engine/core/component.hpp"
+#include "engine/core/sequence.hpp"
 #include "zoo/core/types.hpp"
 
 namespace zoo {
+
+class PlayerController;
 
 enum class TypeOfItems {
   Gate = 0,
@@ -32,6 +46,10 @@ enum class TypeOfItems {
   IceCreeam = 19,
 };
 
+// Coins one stay report takes, from the price the pad had when the run started (MainValue): 100 above
+// 50000, 10 at exactly 50000, 50 above 4000, 10 for 4000 or less.
+int drainStep(int mainValue);
+
 class UnlockItems final : public engine::Component {
   ENGINE_COMPONENT(UnlockItems)
 
@@ -52,7 +70,33 @@ class UnlockItems final : public engine::Component {
   int temp = 0;
   Obj DollerVfx;
 
+  // Set when this pad has been counted as an opened gate; not a scene value and not stored (the count
+  // itself is, under "gatecount").
+  bool gateCounted = false;
+
   void fields(engine::FieldVisitor& v) override;
+  static void methods(engine::MethodTable::Builder<UnlockItems>& m);
+
+  void awake() override;  // restore
+  void onTriggerEnter(engine::Collider& other) override;
+  void onTriggerStay(engine::Collider& other) override;
+  void onTriggerExit(engine::Collider& other) override;
+
+  // Stores that the pad is done ("gate" + name = 1).
+  void setValue();
+  // The reveal, sec seconds after completion.
+  engine::Sequence deactiveObj(float sec);
+  // Hides the money effect after sec seconds.
+  engine::Sequence deactiveDoller(float sec);
+
+  std::string gateKey() const;
+  std::string moneyValueKey() const;
+
+ private:
+  void pay();
+  void payOutPaidMoney(PlayerController& pc, std::string_view logText);
+  void returnPendingMoney();
+  void complete();
 };
 
 }  // namespace zoo

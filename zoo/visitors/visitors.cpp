@@ -81,9 +81,13 @@ void CountersAndTexts(PlayerController& pc) {
 }
 
 // A completed gate pad: count it, pulse the people icon, and start one more spawn chain while fewer
-// than seven gates are open.
-void GateCompleted(PlayerController& pc, UnlockItems&) {
-  pc.GateCount += 1;
+// than seven gates are open. Both sides of the completing report call this (the pad and the keeper's
+// stay dispatch), and a pad whose price is paid but that cannot complete would be seen in every report:
+// each pad counts once.
+void GateCompleted(PlayerController& pc, UnlockItems& pad) {
+  if (pad.gateCounted) return;
+  pad.gateCounted = true;
+  pc.GateCount = engine::math::addClamped(pc.GateCount, 1);
   pc.world().prefs().setInt("gatecount", pc.GateCount);
   pc.pulse(pc.hud().PeopleObj, &PlayerController::peopleObject, 2.0f);
   if (pc.GateCount <= 6) SpwanPeople(pc);

@@ -20,7 +20,8 @@ void timeing(PlayerController& pc);
 void showPeopleCount(PlayerController& pc);
 // Tick section 7, the visitors' part: capacity banner, ticket and visitor texts, their keys.
 void CountersAndTexts(PlayerController& pc);
-// Stay test 6: a gate pad whose price is paid counts the gate and starts a spawn chain.
+// Stay test 6 (and the gate pad's own completion): a gate pad whose price is paid counts the gate and
+// starts a spawn chain, once per pad.
 void GateCompleted(PlayerController& pc, UnlockItems& pad);
 // "SpwanPeople", "timeing".
 void registerCalls(engine::MethodTable::Builder<PlayerController>& m);
