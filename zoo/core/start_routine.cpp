@@ -8,6 +8,7 @@
 #include "engine/services/log.hpp"
 #include "engine/services/prefs.hpp"
 #include "zoo/core/player_controller.hpp"
+#include "zoo/husbandry/crates.hpp"
 #include "zoo/profile/user_profile.hpp"
 #include "zoo/visitors/money.hpp"
 #include "zoo/visitors/visitors.hpp"
@@ -36,9 +37,11 @@ void PlayerController::StartRoutine() {
   // 6. The carried money stack shows the balance.
   if (UserProfile::CoinBalance() >= kMoneyObjectValue) money::StackRebuild(*this);
 
-  // 7. Crate capacity and its price.                                [saved progress]
+  // 7. Crate capacity and its price.
+  guardedPart("start routine step 7 (crate capacity)", [&] { crates::RestoreCapacity(*this); });
   // 8. Shop tables and their prices.                                [saved progress]
-  // 9. Crate speed and its price.                                   [saved progress]
+  // 9. Crate speed and its price.
+  guardedPart("start routine step 9 (crate speed)", [&] { crates::RestoreSpeed(*this); });
   // 10. Land levels and the animals of every line.                  [saved progress]
 
   // 11. One visitor spawn chain per opened gate. There are seven gates; a stored count outside 0 .. 7
