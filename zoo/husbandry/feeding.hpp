@@ -26,7 +26,7 @@ inline constexpr float kDeliveryDelay = 0.1f;
 // Each delivered crate lowers every carried crate by this (local height) before the flights start.
 inline constexpr float kDeliveryDrop = 0.65f;
 // Crates beyond the last crate target of a delivery stack this much higher per round of targets.
-inline constexpr float kCrateStackHeight = 0.6f;
+inline constexpr float kCrateStackHeight = 0.45f;
 // The hungry banner shows this long.
 inline constexpr float kBannerSeconds = 2.0f;
 
