@@ -62,7 +62,7 @@ MATERIALS = {
     "PadGlow": {"color": [1, 1, 0.7, 1]},
     "FeedingSpot": {"color": [0.7, 0.5, 0.25, 1]},
     "UnlockPad": {"color": [0.96, 0.96, 0.9, 1]},
-    "Crate": {"color": [0.72, 0.5, 0.28, 1]},
+    "Crate": {"color": [0.85, 0.52, 0.2, 1]},
     "Shelf": {"color": [0.5, 0.36, 0.22, 1]},
     "Money": {"color": [0.3, 0.75, 0.35, 1]},
     "MoneyPile": {"color": [0.7, 0.9, 0.6, 1]},
@@ -310,9 +310,9 @@ CRATE_HEIGHT = 0.44  # just under the carried stack's step of 0.45, so a carried
 
 def crate_node(name, pos=None):
     n = Node(name, pos=pos, tag="FoodCreate")
-    n.comp(box_collider((0.9, 0.8, 0.9), (0, 0.4, 0), trigger=True))
+    n.comp(box_collider((1.2, 0.8, 1.2), (0, 0.4, 0), trigger=True))
     n.comp(rigidbody(kinematic=True, gravity=False))
-    n.comp(mesh("Box", "Crate", (0.8, CRATE_HEIGHT, 0.8), (0, CRATE_HEIGHT / 2, 0), shadow=True))
+    n.comp(mesh("Box", "Crate", (1.1, CRATE_HEIGHT, 1.1), (0, CRATE_HEIGHT / 2, 0), shadow=True))
     n.comp(audio("ButtonClick"))
     n.add_later("AnimalFeed", {"enabled": False, "animal": None, "isLion": False, "isMonster": False,
                                "isUnicorn": False, "isDinosour": False})
@@ -629,11 +629,13 @@ class Zoo:
         # Crate targets: a delivery hands crate i to target i; 30 per level. The capacity price doubles
         # from 500, so a capacity of 30 costs more coins than a wallet can hold; a taller stack wraps
         # round the targets (docs/scene.md).
-        for key, v0 in (("crateB", 26.0), ("crateC", 38.0)):
+        # Levels 0 and 1 share the first set, so it lies in stage A (v 0 ... 20); the level-2 set lies in
+        # stage C by the feeding spot.
+        for key, v0 in (("crateB", 12.0), ("crateC", 28.0)):
             pts = []
             for row in range(M.CRATE_TARGET_ROWS):
                 for col in range(M.CRATE_TARGET_COLUMNS):
-                    x, _, z = ep(3 + col * 1.3, v0 + row * 2.0)
+                    x, _, z = ep(2 + col * 1.3, v0 + row * 1.6)
                     pts.append((x, z))
             c = place.add(points_container(n[key], pts, y=0.3, prefix="T"))
             self.pc[n[key]] = list(c.children)
@@ -737,8 +739,8 @@ class Zoo:
             # The slot's first image is its fill: the re-grow shows it, the CrateBar beside it fills it.
             bar = bars_parent.add(Node("CrateBar%d" % (i + 1), pos=(x, 2.2, 0), rot=CAMERA_ROT,
                                        scale=(0.01, 0.01, 0.01)))
-            bar.comp(rect(size=(120, 30))).comp(canvas_world())
-            b = bar.add(ui("Bar", rect(size=(120, 30)), image("bar", (0.4, 0.9, 0.3, 1), enabled=False,
+            bar.comp(rect(size=(170, 40))).comp(canvas_world())
+            b = bar.add(ui("Bar", rect(size=(170, 40)), image("bar", (0.4, 0.9, 0.3, 1), enabled=False,
                                                               fill="Horizontal", fill_amount=0)))
             b.add_later("CrateBar", {"enabled": False, "count": 0, "multiple": 0})
             bars.append(bar)
