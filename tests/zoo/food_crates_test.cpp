@@ -40,8 +40,8 @@ TEST_F(FoodCratesTest, APickUpTakesTheCrateOnlyBelowTheCapacityAndShowsTheMarker
     bool marker;
   };
   // Capacity 5 with 5 carried is the sixth crate: it stays, the marker stands at 6 x 0.45.
-  const Case cases[] = {{5, 0, true, false}, {5, 4, true, true}, {5, 5, false, true}, {1, 0, true, true},
-                        {0, 0, false, true}};
+  const Case cases[] = {
+      {5, 0, true, false}, {5, 4, true, true}, {5, 5, false, true}, {1, 0, true, true}, {0, 0, false, true}};
   int crateNumber = 1;
   for (const Case& c : cases) {
     SCOPED_TRACE("capacity " + std::to_string(c.capacity) + ", " + std::to_string(c.carried) + " carried");
@@ -249,8 +249,8 @@ TEST_F(FoodCratesTest, StandingStillOnTheFoodUpgradePadOpensItsPopupWithTheJoyst
 }
 
 TEST_F(FoodCratesTest, ACrateInNoSlotOfAShelfIsAnErrorAndStaysWhereItIs) {
-  engine::Object* stray = world->instantiate(*world->findTemplate("Crate"), Vec3(5.0f, 0.0f, 5.0f),
-                                             engine::Quat(1.0f, 0.0f, 0.0f, 0.0f));
+  engine::Object* stray =
+      world->instantiate(*world->findTemplate("Crate"), Vec3(5.0f, 0.0f, 5.0f), engine::Quat(1.0f, 0.0f, 0.0f, 0.0f));
   standAt(*stray);
   steps(2);
   EXPECT_EQ(stray->tag, "FoodCreate");

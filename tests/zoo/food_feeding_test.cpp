@@ -301,8 +301,11 @@ TEST_F(FoodFeedingTest, EachLineGetsOneFirstReminderAfterItsOwnDelay) {
     bool tutorialDone;
     double delay;  // 0: no reminder
   };
-  const Case cases[] = {{&lion(), false, 0.0}, {&lion(), true, 15.0}, {&monster(), false, 20.0},
-                        {&unicorn(), false, 25.0}, {&dinosaur(), false, 30.0}};
+  const Case cases[] = {{&lion(), false, 0.0},
+                        {&lion(), true, 15.0},
+                        {&monster(), false, 20.0},
+                        {&unicorn(), false, 25.0},
+                        {&dinosaur(), false, 30.0}};
   for (const Case& c : cases) {
     const SpeciesLine& line = *c.line;
     SCOPED_TRACE(std::string(line.name) + (c.tutorialDone ? " after the tutorial" : ""));

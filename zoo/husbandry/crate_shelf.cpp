@@ -63,9 +63,9 @@ bool SpawnCreate::hasSlot(int index) const {
 
 void SpawnCreate::spawnCrate(int index) {
   if (!hasSlot(index)) {
-    world().log().error("SpawnCreate: there is no slot " + std::to_string(index) + " (" +
-                        std::to_string(crate.size()) + " crates, " + std::to_string(crateBar.size()) + " bars, " +
-                        std::to_string(createPos.size()) + " positions)");
+    world().log().error("SpawnCreate: there is no slot " + std::to_string(index) + " (" + std::to_string(crate.size()) +
+                        " crates, " + std::to_string(crateBar.size()) + " bars, " + std::to_string(createPos.size()) +
+                        " positions)");
     return;
   }
   engine::Object& bar = *crateBar[static_cast<std::size_t>(index)];
@@ -120,8 +120,8 @@ void CrateBar::fields(engine::FieldVisitor& v) {
 void AnimalFeed::start() {
   PlayerController& pc = controller();
   if (engine::Object* target = animal.get()) {
-    world().tweens().jump(gameObject(), target->transform().position() + Vec3(0.0f, stackLift, 0.0f),
-                          kCrateJumpHeight, kCrateJumps, kCrateJumpSeconds);
+    world().tweens().jump(gameObject(), target->transform().position() + Vec3(0.0f, stackLift, 0.0f), kCrateJumpHeight,
+                          kCrateJumps, kCrateJumpSeconds);
   } else {
     // Nowhere to fly: the crate still leaves the stack and is eaten where it is.
     world().log().error("AnimalFeed: crate " + gameObject().name + " has no target animal");

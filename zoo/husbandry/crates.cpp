@@ -73,8 +73,7 @@ void CrateEnter(PlayerController& pc, engine::Object& crate) {
     int index = -1;
     for (std::size_t i = 0; i < shelf->crate.size(); ++i)
       if (shelf->crate[i].get() == &crate) index = static_cast<int>(i);
-    if (!shelf->hasSlot(index))
-      throw std::runtime_error("crate " + crate.path() + " is in no slot of the crate shelf");
+    if (!shelf->hasSlot(index)) throw std::runtime_error("crate " + crate.path() + " is in no slot of the crate shelf");
 
     if (auto* sound = crate.getComponent<engine::AudioSource>()) sound->play();
     pc.foodcrate = engine::math::addClamped(pc.foodcrate, 1);

@@ -27,8 +27,7 @@ namespace zoo::feeding {
 namespace {
 
 bool anyLineFed(const PlayerController& pc) {
-  return std::any_of(speciesLines().begin(), speciesLines().end(),
-                     [&](const SpeciesLine& l) { return pc.*l.fed; });
+  return std::any_of(speciesLines().begin(), speciesLines().end(), [&](const SpeciesLine& l) { return pc.*l.fed; });
 }
 
 bool popupOpen(PlayerController& pc) {
@@ -83,7 +82,8 @@ void deliver(PlayerController& pc, const SpeciesLine& line, engine::Object& spot
     engine::Object& crate = *pc.CollectedItems[i];
     auto* feed = crate.getComponent<AnimalFeed>();
     if (!feed) throw engine::NullReferenceError("carried crate " + crate.name + " has no AnimalFeed");
-    if (i < targets.size() && !targets[i]) throw engine::NullReferenceError(std::string(line.name) + " crate target " + std::to_string(i) + " is not set");
+    if (i < targets.size() && !targets[i])
+      throw engine::NullReferenceError(std::string(line.name) + " crate target " + std::to_string(i) + " is not set");
     feeds.push_back(feed);
   }
 
