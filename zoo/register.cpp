@@ -7,7 +7,9 @@
 #include "zoo/core/player_controller.hpp"
 #include "zoo/core/screen_container.hpp"
 #include "zoo/core/test_mover.hpp"
+#include "zoo/husbandry/crate_shelf.hpp"
 #include "zoo/husbandry/merge_board.hpp"
+#include "zoo/husbandry/shop_items.hpp"
 #include "zoo/profile/user_profile.hpp"
 #include "zoo/services/analytics_manager.hpp"
 #include "zoo/services/audio_manager.hpp"
@@ -35,6 +37,13 @@ void registerComponents(engine::ComponentRegistry& r) {
   engine::addStaticReset(&InputWrapper::InputController::resetStatics);
 
   // Husbandry.
+  r.add<SpawnCreate>();
+  r.add<CrateBar>();
+  r.add<AnimalFeed>();
+  r.add<ShopComponent>();
+  r.add<ItemComponent>();
+  r.add<Dustbin>();
+  engine::addStaticReset(&SpawnCreate::resetStatics);
   r.add<Fusion>();
   r.add<AnimalFusion>();
   engine::addStaticReset(&AnimalFusion::resetStatics);

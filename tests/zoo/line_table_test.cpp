@@ -11,6 +11,7 @@
 #include "engine/core/component.hpp"
 #include "zoo/core/player_controller.hpp"
 #include "zoo/core/screen_container.hpp"
+#include "zoo/husbandry/crate_shelf.hpp"
 #include "zoo/husbandry/line_table.hpp"
 
 namespace {
@@ -93,6 +94,7 @@ TEST(LineTable, EveryNameItHoldsIsOnTheControllersCallableTable) {
 TEST(LineTable, ReferencesAreNullOnlyWhereTheLineLacksTheThingAndNeverShared) {
   zoo::ZooState state;
   zoo::ScreenContainer hud;
+  zoo::AnimalFeed crate;
   std::set<const void*> seen;
   auto field = [&](const void* address, const SpeciesLine& l, const char* role) {
     EXPECT_TRUE(seen.insert(address).second) << l.name << " " << role << " shares a field with another role";
@@ -131,6 +133,8 @@ TEST(LineTable, ReferencesAreNullOnlyWhereTheLineLacksTheThingAndNeverShared) {
       ASSERT_NE(f, nullptr) << l.name;
       field(&(state.*f), l, "flag");
     }
+    ASSERT_NE(l.crateFlag, nullptr) << l.name;
+    field(&(crate.*l.crateFlag), l, "crate flag");
     EXPECT_EQ(l.unlockBannerCount != nullptr, l.hasEnclosureUnlock) << l.name;
     if (l.unlockBannerCount) field(&(state.*l.unlockBannerCount), l, "banner counter");
     EXPECT_EQ(!l.unlockBannerKey.empty(), l.hasEnclosureUnlock) << l.name;

@@ -62,7 +62,7 @@ MATERIALS = {
     "PadGlow": {"color": [1, 1, 0.7, 1]},
     "FeedingSpot": {"color": [0.7, 0.5, 0.25, 1]},
     "UnlockPad": {"color": [0.96, 0.96, 0.9, 1]},
-    "Crate": {"color": [0.72, 0.5, 0.28, 1]},
+    "Crate": {"color": [0.85, 0.52, 0.2, 1]},
     "Shelf": {"color": [0.5, 0.36, 0.22, 1]},
     "Money": {"color": [0.3, 0.75, 0.35, 1]},
     "MoneyPile": {"color": [0.7, 0.9, 0.6, 1]},
@@ -122,7 +122,7 @@ LATER_TYPES = ("UnlockItems", "CollectMoney", "SpawnCreate", "CrateBar", "Animal
 # Later components written as real components by default: a subsystem that registers its component
 # adds its type here (the --with option adds more for one run).
 ENABLED_LATER = ("BotPlayer", "CollectMoney", "MoneySpend", "MoneyCollide", "MoneyCollect", "CameraFollow",
-                 "PinchInOut", "UnlockItems", "Fusion", "AnimalFusion")
+                 "PinchInOut", "UnlockItems", "Fusion", "AnimalFusion", "SpawnCreate", "CrateBar", "AnimalFeed")
 
 # A popup's close button calls the controller's close operation and then hides the popup object itself
 # (scene wiring); the second binding needs the engine's object binding ("GameObject", "SetActive").
@@ -308,11 +308,14 @@ def money_template():
     return t
 
 
+CRATE_HEIGHT = 0.44  # just under the carried stack's step of 0.45, so a carried column reads as crates
+
+
 def crate_node(name, pos=None):
     n = Node(name, pos=pos, tag="FoodCreate")
-    n.comp(box_collider((0.9, 0.8, 0.9), (0, 0.4, 0), trigger=True))
+    n.comp(box_collider((1.2, 0.8, 1.2), (0, 0.4, 0), trigger=True))
     n.comp(rigidbody(kinematic=True, gravity=False))
-    n.comp(mesh("Box", "Crate", (0.8, 0.6, 0.8), (0, 0.3, 0), shadow=True))
+    n.comp(mesh("Box", "Crate", (1.1, CRATE_HEIGHT, 1.1), (0, CRATE_HEIGHT / 2, 0), shadow=True))
     n.comp(audio("ButtonClick"))
     n.add_later("AnimalFeed", {"enabled": False, "animal": None, "isLion": False, "isMonster": False,
                                "isUnicorn": False, "isDinosour": False})
@@ -626,13 +629,16 @@ class Zoo:
         box.add_later("Box", {"confiti": conf})
         self.pc[n["box"]] = box
 
-        # Crate targets: a delivery hands crate i to target i; 20 per level, more than the keeper can
-        # carry in any reachable game.
-        for key, v0 in (("crateB", 26.0), ("crateC", 38.0)):
+        # Crate targets: a delivery hands crate i to target i; 30 per level. The capacity price doubles
+        # from 500, so a capacity of 30 costs more coins than a wallet can hold; a taller stack wraps
+        # round the targets (docs/scene.md).
+        # Levels 0 and 1 share the first set, so it lies in stage A (v 0 ... 20); the level-2 set lies in
+        # stage C by the feeding spot.
+        for key, v0 in (("crateB", 12.0), ("crateC", 28.0)):
             pts = []
-            for row in range(4):
-                for col in range(5):
-                    x, _, z = ep(3 + col * 1.5, v0 + row * 2.0)
+            for row in range(M.CRATE_TARGET_ROWS):
+                for col in range(M.CRATE_TARGET_COLUMNS):
+                    x, _, z = ep(2 + col * 1.3, v0 + row * 1.6)
                     pts.append((x, z))
             c = place.add(points_container(n[key], pts, y=0.3, prefix="T"))
             self.pc[n[key]] = list(c.children)
@@ -733,12 +739,11 @@ class Zoo:
             crate = crates_parent.add(crate_node("Crate%d" % (i + 1), pos=(x, 0.0, 0.0)))
             crates.append(crate)
             positions.append([c[0] + x, 0.0, -34.0])
+            # The slot's first image is its fill: the re-grow shows it, the CrateBar beside it fills it.
             bar = bars_parent.add(Node("CrateBar%d" % (i + 1), pos=(x, 2.2, 0), rot=CAMERA_ROT,
                                        scale=(0.01, 0.01, 0.01)))
-            bar.comp(rect(size=(120, 30))).comp(canvas_world())
-            bar.add(ui("Fill", rect(size=(120, 30)), image("bar", (0, 0, 0, 0.4), enabled=False, fill="Horizontal",
-                                                          fill_amount=0)))
-            b = bar.add(ui("Bar", rect(size=(120, 30)), image("bar", (0.4, 0.9, 0.3, 1), enabled=False,
+            bar.comp(rect(size=(170, 40))).comp(canvas_world())
+            b = bar.add(ui("Bar", rect(size=(170, 40)), image("bar", (0.4, 0.9, 0.3, 1), enabled=False,
                                                               fill="Horizontal", fill_amount=0)))
             b.add_later("CrateBar", {"enabled": False, "count": 0, "multiple": 0})
             bars.append(bar)

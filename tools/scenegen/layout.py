@@ -85,6 +85,9 @@ ENCLOSURES = {
     "dinosaur": {"edge": -26.0, "su": -1, "front": -150.0},
 }
 PAD_U = -5.0
+# Crate targets per land level, in rows by the feeding spot.
+CRATE_TARGET_ROWS = 5
+CRATE_TARGET_COLUMNS = 6
 PAD_V = {"land": 6.0, "add": 15.0, "merge": 24.0, "food": 34.0}
 UNLOCK_PAD_Z = {"monster": -73.0, "unicorn": -73.0, "dinosaur": -143.0}
 

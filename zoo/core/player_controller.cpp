@@ -142,7 +142,7 @@ void PlayerController::dispatchStay(engine::Object& other) {
     guardedPart("stay on a money pile", [&] { money::PileStay(*this, *pile); });
   // 2. a feeding spot (husbandry/feeding.cpp)
   for (const SpeciesLine& line : speciesLines())
-    if (other.tag == line.foodTag) guardedPart("stay in a feeding spot", [&] { feeding::SpotStay(*this, line); });
+    if (other.tag == line.foodTag) guardedPart("stay in a feeding spot", [&] { feeding::SpotStay(*this, line, other); });
   // 3. a land, add or merge pad of a line, when idle on it (husbandry/land.cpp, adding.cpp, merging.cpp)
   for (const SpeciesLine& line : speciesLines()) {
     if (!idleOnPad()) break;

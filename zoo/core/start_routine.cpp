@@ -8,6 +8,7 @@
 #include "engine/services/log.hpp"
 #include "engine/services/prefs.hpp"
 #include "zoo/core/player_controller.hpp"
+#include "zoo/husbandry/crates.hpp"
 #include "zoo/husbandry/land.hpp"
 #include "zoo/husbandry/line_table.hpp"
 #include "zoo/profile/user_profile.hpp"
@@ -39,9 +40,11 @@ void PlayerController::StartRoutine() {
   // 6. The carried money stack shows the balance.
   if (UserProfile::CoinBalance() >= kMoneyObjectValue) money::StackRebuild(*this);
 
-  // 7. Crate capacity and its price.                                [saved progress]
+  // 7. Crate capacity and its price.
+  guardedPart("start routine step 7 (crate capacity)", [&] { crates::RestoreCapacity(*this); });
   // 8. Shop tables and their prices.                                [saved progress]
-  // 9. Crate speed and its price.                                   [saved progress]
+  // 9. Crate speed and its price.
+  guardedPart("start routine step 9 (crate speed)", [&] { crates::RestoreSpeed(*this); });
   // 10. Per line: the land level with its stage objects, then the animals.  [saved progress: animals]
   for (const SpeciesLine& line : speciesLines()) land::RestoreLevel(*this, line);
 

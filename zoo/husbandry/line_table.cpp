@@ -1,6 +1,7 @@
 #include "zoo/husbandry/line_table.hpp"
 
 #include "zoo/core/screen_container.hpp"
+#include "zoo/husbandry/crate_shelf.hpp"
 #include "zoo/services/analytics_manager.hpp"
 
 namespace zoo {
@@ -24,7 +25,7 @@ const std::array<SpeciesLine, 4>& speciesLines() {
           .cave = &PC::LionCave, .spawn = &PC::LionSpwan, .box = &PC::LionBox,
           .crateTargets = &PC::LionCrateB, .crateTargetsLevel2 = &PC::LionCrateC,
           .walkPoints = &PC::LionPath, .walkPointsLevel2 = &PC::LionPath_New,
-          .foodList = &PC::Animals,
+          .foodList = &PC::Animals, .crateFlag = &AnimalFeed::isLion,
           .landShop = &PC::lionLandShop, .addShop = &PC::lionAddShop, .mergeShop = &PC::lionMergeShop,
           .landTag = "LionUpgrade", .addTag = "LionAnimal", .mergeTag = "LionMarge", .foodTag = "LionFood",
           .hasEnclosureUnlock = false, .unlockPad = nullptr, .tutorialLine = true,
@@ -52,7 +53,8 @@ const std::array<SpeciesLine, 4>& speciesLines() {
           .hideUnlockCall = "", .hideFeedIndicator = "deActiveFeedPopUpLion",
           .animalEvent = &AM::SendAnimalEvent, .mergeEvent = &AM::SendAnimalMergeEvent,
           .landArea1 = "Lion Land 1", .landArea2 = "Lion Land 2",
-          .feedingNeedsCave = false, .firstReminderDelay = 15.0f, .firstEatingWait = 10.0f,
+          .feedingNeedsCave = false, .firstReminderAfterTutorial = true,
+          .firstReminderDelay = 15.0f, .firstEatingWait = 10.0f,
           .landPrice1 = 1000, .landPrice2 = 2000, .addGlowThreshold = 1000,
           .initialAddCoin = 1000, .addCoinDoublingLimit = 0, .firstAnimalTicketBonus = 20, .addConfetti = true,
           .closeUpDelay = 5.0f, .closeUpDelayLevel2 = 4.0f, .boxSettleDelay = 1.0f, .boxSettleDelayLevel2 = 1.5f,
@@ -70,7 +72,7 @@ const std::array<SpeciesLine, 4>& speciesLines() {
           .cave = &PC::MonsterCave, .spawn = &PC::MonsterSpwan, .box = &PC::MonsterBox,
           .crateTargets = &PC::MonsterCrateB, .crateTargetsLevel2 = &PC::MonsterCrateC,
           .walkPoints = &PC::MonsterPath, .walkPointsLevel2 = &PC::MonsterPath_New,
-          .foodList = &PC::MonsterAnimals,
+          .foodList = &PC::MonsterAnimals, .crateFlag = &AnimalFeed::isMonster,
           .landShop = &PC::MonsterLandShop, .addShop = &PC::MonsterAddShop, .mergeShop = &PC::MonsterMergeShop,
           .landTag = "MonsterUpgrade", .addTag = "MonsterAnimal", .mergeTag = "MonsterMerge", .foodTag = "MonsterFood",
           .hasEnclosureUnlock = true, .unlockPad = &PC::MonsterUnlock, .tutorialLine = false,
@@ -101,7 +103,8 @@ const std::array<SpeciesLine, 4>& speciesLines() {
           .hideFeedIndicator = "deActiveFeedPopUpMonster",
           .animalEvent = &AM::SendMonsterEvent, .mergeEvent = &AM::SendMonsterMergeEvent,
           .landArea1 = "Monster Land 1", .landArea2 = "Monster Land 2",
-          .feedingNeedsCave = true, .firstReminderDelay = 20.0f, .firstEatingWait = 15.0f,
+          .feedingNeedsCave = true, .firstReminderAfterTutorial = false,
+          .firstReminderDelay = 20.0f, .firstEatingWait = 15.0f,
           .landPrice1 = 2000, .landPrice2 = 4000, .addGlowThreshold = 1000,
           .initialAddCoin = 1000, .addCoinDoublingLimit = 31999, .firstAnimalTicketBonus = 0, .addConfetti = true,
           .closeUpDelay = 5.0f, .closeUpDelayLevel2 = 5.0f, .boxSettleDelay = 1.5f, .boxSettleDelayLevel2 = 1.5f,
@@ -119,7 +122,7 @@ const std::array<SpeciesLine, 4>& speciesLines() {
           .cave = &PC::UnicornCave, .spawn = &PC::UnicornSpwan, .box = &PC::UnicornBox,
           .crateTargets = &PC::UnicornCrateB, .crateTargetsLevel2 = &PC::UnicornCrateC,
           .walkPoints = &PC::UnicornPath, .walkPointsLevel2 = &PC::UnicornPath_New,
-          .foodList = &PC::UnicornAnimals,
+          .foodList = &PC::UnicornAnimals, .crateFlag = &AnimalFeed::isUnicorn,
           .landShop = &PC::UnicornLandShop, .addShop = &PC::UnicornAddShop, .mergeShop = &PC::UnicornMergeShop,
           .landTag = "UnicornUpgrade", .addTag = "UnicornAnimal", .mergeTag = "UnicornMerge", .foodTag = "UnicornFood",
           .hasEnclosureUnlock = true, .unlockPad = &PC::UnicornUnlock, .tutorialLine = false,
@@ -150,7 +153,8 @@ const std::array<SpeciesLine, 4>& speciesLines() {
           .hideFeedIndicator = "deActiveFeedPopUpUnicorn",
           .animalEvent = &AM::SendUnicornEvent, .mergeEvent = &AM::SendUnicornMergeEvent,
           .landArea1 = "Unicorn Land 1", .landArea2 = "Unicorn Land 2",
-          .feedingNeedsCave = true, .firstReminderDelay = 25.0f, .firstEatingWait = 20.0f,
+          .feedingNeedsCave = true, .firstReminderAfterTutorial = false,
+          .firstReminderDelay = 25.0f, .firstEatingWait = 20.0f,
           .landPrice1 = 4000, .landPrice2 = 6000, .addGlowThreshold = 2000,
           .initialAddCoin = 2000, .addCoinDoublingLimit = 63999, .firstAnimalTicketBonus = 0, .addConfetti = false,
           .closeUpDelay = 5.0f, .closeUpDelayLevel2 = 5.0f, .boxSettleDelay = 1.5f, .boxSettleDelayLevel2 = 1.5f,
@@ -168,7 +172,7 @@ const std::array<SpeciesLine, 4>& speciesLines() {
           .cave = &PC::DinosourCave, .spawn = &PC::DinosourSpwan, .box = &PC::DinosourBox,
           .crateTargets = &PC::DinosourCrateB, .crateTargetsLevel2 = &PC::DinosourCrateC,
           .walkPoints = &PC::DinosourPath, .walkPointsLevel2 = &PC::DinosourPath_New,
-          .foodList = &PC::DinosourAnimals,
+          .foodList = &PC::DinosourAnimals, .crateFlag = &AnimalFeed::isDinosour,
           .landShop = &PC::DinosourLandShop, .addShop = &PC::DinosourAddShop, .mergeShop = &PC::DinosourMergeShop,
           .landTag = "DinosourUpgrade", .addTag = "DinosourAnimal", .mergeTag = "DinosourMerge",
           .foodTag = "DinosourFood",
@@ -200,7 +204,8 @@ const std::array<SpeciesLine, 4>& speciesLines() {
           .hideFeedIndicator = "deActiveFeedPopUpDinosour",
           .animalEvent = &AM::SendDinosaurEvent, .mergeEvent = &AM::SendDinosaurMergeEvent,
           .landArea1 = "Dinosaur Land 1", .landArea2 = "Dinosaur Land 2",
-          .feedingNeedsCave = true, .firstReminderDelay = 30.0f, .firstEatingWait = 25.0f,
+          .feedingNeedsCave = true, .firstReminderAfterTutorial = false,
+          .firstReminderDelay = 30.0f, .firstEatingWait = 25.0f,
           .landPrice1 = 6000, .landPrice2 = 10000, .addGlowThreshold = 2000,
           .initialAddCoin = 5000, .addCoinDoublingLimit = 159999, .firstAnimalTicketBonus = 0, .addConfetti = false,
           .closeUpDelay = 5.0f, .closeUpDelayLevel2 = 5.0f, .boxSettleDelay = 1.5f, .boxSettleDelayLevel2 = 1.5f,

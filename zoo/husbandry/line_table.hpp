@@ -18,6 +18,7 @@ namespace zoo {
 class PlayerController;
 class ScreenContainer;
 class AnalyticsManager;
+class AnimalFeed;
 
 enum class TypeOfAnimals {
   Cat = 0,
@@ -47,6 +48,7 @@ using BoolField = bool ZooState::*;
 using HudObj = Obj ScreenContainer::*;
 using HudText = TextRef ScreenContainer::*;
 using AnalyticsCall = void (AnalyticsManager::*)(int);
+using CrateFlag = bool AnimalFeed::*;
 
 struct TierRow {
   TypeOfAnimals kind;
@@ -68,6 +70,7 @@ struct SpeciesLine {
   Field cave, spawn, box;
   PointsField crateTargets, crateTargetsLevel2, walkPoints, walkPointsLevel2;
   PointsField foodList;
+  CrateFlag crateFlag;  // the flag a crate delivered to this line carries (which food list it joins)
   Field landShop, addShop, mergeShop;
   std::string_view landTag, addTag, mergeTag, foodTag;
   // The lion enclosure is open from the start; the others open with an unlock pad and show a banner the
@@ -110,6 +113,7 @@ struct SpeciesLine {
 
   // Constants in which the lines differ.
   bool feedingNeedsCave;
+  bool firstReminderAfterTutorial;  // the lion's: until the tutorial is done it takes that reminder itself
   float firstReminderDelay, firstEatingWait;
   int landPrice1, landPrice2, addGlowThreshold;
   int initialAddCoin;
