@@ -13,6 +13,8 @@
 #include "zoo/profile/user_profile.hpp"
 #include "zoo/services/analytics_manager.hpp"
 #include "zoo/services/audio_manager.hpp"
+#include "zoo/services/game_manager.hpp"
+#include "zoo/services/local_notification_controller.hpp"
 #include "zoo/services/vibration_controller.hpp"
 #include "zoo/visitors/bot_player.hpp"
 #include "zoo/visitors/collect_money.hpp"
@@ -64,6 +66,10 @@ void registerComponents(engine::ComponentRegistry& r) {
   r.add<AnalyticsManager>();
   r.add<FrameRateManager>();
   engine::addStaticReset(&AnalyticsManager::resetStatics);
+  r.add<GameManager>();
+  r.add<LocalNotificationController>();
+  engine::addStaticReset(&GameManager::resetStatics);
+  engine::addStaticReset(&LocalNotificationController::resetStatics);
   r.add<AudioManager>();
   r.add<VibrationController>();
   engine::addStaticReset(&AudioManager::resetStatics);

@@ -1050,6 +1050,14 @@ class Zoo:
         m.add(Node("Vibration")).comp({"type": "VibrationController"})
         m.add(Node("Analytics")).comp({"type": "AnalyticsManager"})
         m.add(Node("FrameRate")).comp({"type": "FrameRateManager"})
+        # The away-time clock, and the reminders with their title and messages.
+        m.add(Node("GameManager")).comp({"type": "GameManager"})
+        m.add(Node("Notifications")).comp({
+            "type": "LocalNotificationController", "GameName": "Zoo",
+            "msgList": ["Your animals are hungry: come back and feed them!",
+                        "Visitors are queueing at the gates.",
+                        "Money is piling up at your zoo. Collect it now!",
+                        "A new enclosure is waiting to be opened."]})
         # The wallet and the profile document; two characters of twelve dresses each.
         dresses = ["Dress%d" % i for i in range(1, 13)]
         m.add(Node("Profile")).comp({

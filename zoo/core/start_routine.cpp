@@ -1,5 +1,6 @@
 // The zoo controller's start routine: it restores the saved progress.
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "engine/core/object.hpp"
@@ -18,8 +19,18 @@
 namespace zoo {
 
 void PlayerController::StartRoutine() {
-  // 1. Away earnings: whole hours away x 1000, dropped into the ticket pile one second from now.
-  totalCoins = awayEarnings(awayHoursAtStart(world()));
+  // 1. Away earnings: whole hours away x 1000, dropped into the ticket pile one second from now. A clock
+  //    behind the last pause gives a negative sum, which drops nothing; more than a week counts as one.
+  int away = awayHoursAtStart(world());
+  if (away < 0)
+    world().log().warning("PlayerController: the device's clock is " + std::to_string(-std::int64_t{away}) +
+                          " hours behind the last pause; no away earnings");
+  if (away > kMaxAwayHours) {
+    world().log().warning("PlayerController: away for " + std::to_string(away) + " hours; away earnings count " +
+                          std::to_string(kMaxAwayHours));
+    away = kMaxAwayHours;
+  }
+  totalCoins = awayEarnings(away);
   world().log().info("Cash " + std::to_string(totalCoins));
   startSequence(money::StartCash(*this, 1.0f));
 

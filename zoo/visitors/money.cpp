@@ -20,6 +20,7 @@
 #include "zoo/core/player_controller.hpp"
 #include "zoo/core/screen_container.hpp"
 #include "zoo/profile/user_profile.hpp"
+#include "zoo/services/game_manager.hpp"
 #include "zoo/visitors/collect_money.hpp"
 #include "zoo/visitors/money_flights.hpp"
 
@@ -68,7 +69,10 @@ std::vector<CollectMoney*> ticketPiles(const engine::World& world) {
 
 }  // namespace
 
-int awayHoursAtStart(const engine::World&) { return 0; }
+int awayHoursAtStart(const engine::World&) {
+  GameManager* clock = GameManager::Instance.get();
+  return clock ? clock->awayHours() : 0;
+}
 
 int awayEarnings(int hours) { return engine::math::clampToInt(std::int64_t{hours} * std::int64_t{kAwayCoinsPerHour}); }
 

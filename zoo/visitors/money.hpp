@@ -30,9 +30,13 @@ inline constexpr int kAwayCoinsPerHour = 1000;
 // and the pick-up pays them out (it pays the pile's value divided by the objects lying there).
 inline constexpr int kMaxDropsAtOnce = 500;
 
-// Whole hours away from the game, as the away-time count measured them before this start. That count
-// is not part of the game yet, so this reads 0 (as it does before the count has run).
+// Whole hours away from the game, as the away-time clock (GameManager) measures them for this start;
+// 0 without one. Negative when the device's clock is behind the moment the game was last paused.
 int awayHoursAtStart(const engine::World& world);
+
+// Away earnings are paid for at most a week: a clock set years ahead must not pour the price of the
+// whole zoo into the ticket pile.
+inline constexpr int kMaxAwayHours = 7 * 24;
 
 // The away earnings for a number of hours: hours × 1000, computed wide and clamped to the int range.
 int awayEarnings(int hours);
