@@ -46,6 +46,9 @@ void registerEngineComponents(ComponentRegistry& r) {
   r.add<Text>();
   r.add<Button>();
   r.add<InputField>();
+  r.add<Toggle>();
+  r.add<RectMask>();
+  r.add<ScrollRect>();
 }
 
 }  // namespace engine
