@@ -141,6 +141,11 @@ void Text::fields(FieldVisitor& v) {
   v("bold", bold);
 }
 
+void Outline::fields(FieldVisitor& v) {
+  v("effectColor", effectColor);
+  v("effectDistance", effectDistance);
+}
+
 // ---- bindings, buttons, input fields ------------------------------------------------------------
 
 void UiBinding::fields(FieldVisitor& v) {

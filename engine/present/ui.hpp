@@ -148,6 +148,14 @@ class Text final : public Graphic {
   void fields(FieldVisitor& v) override;
 };
 
+// An outline round the text (or image) on the same object, drawn in effectColor effectDistance away.
+class Outline final : public Component {
+  ENGINE_COMPONENT(Outline)
+  Color effectColor{0.0f, 0.0f, 0.0f, 0.5f};
+  Vec2 effectDistance{1.0f, -1.0f};
+  void fields(FieldVisitor& v) override;
+};
+
 // One persistent listener of a button, toggle or input field: a method of a component's callable table
 // on a target object, with an optional fixed argument (given as text, converted to the method's argument
 // type when called). The component "GameObject" names the object itself, whose one method is

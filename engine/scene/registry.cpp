@@ -47,6 +47,7 @@ void registerEngineComponents(ComponentRegistry& r) {
   r.add<Button>();
   r.add<InputField>();
   r.add<Toggle>();
+  r.add<Outline>();
   r.add<RectMask>();
   r.add<ScrollRect>();
 }
