@@ -342,7 +342,7 @@ glm::mat4 posed(engine::World& world, const engine::Object& o) {
 
 }  // namespace
 
-void Hud::drawObject(ImDrawList* dl, engine::World&, engine::Object& o, const Projector& p, const HudFonts& fonts, bool screenSpace) {
+void Hud::drawObject(ImDrawList* dl, engine::World& world, engine::Object& o, const Projector& p, const HudFonts& fonts, bool screenSpace) {
   auto* rt = o.getComponent<engine::RectTransform>();
   engine::ScreenRect r = rt ? rt->rect() : engine::ScreenRect{};
   for (const auto& comp : o.components()) {
@@ -365,7 +365,7 @@ void Hud::drawObject(ImDrawList* dl, engine::World&, engine::Object& o, const Pr
       if (!button->interactable && rt) quad(dl, p, r.min, r.max, IM_COL32(90, 90, 90, 110), 0.2f);
     } else if (auto* field = dynamic_cast<engine::InputField*>(c)) {
       if (screenSpace && rt) {
-        drawField(*field, p, fonts);
+        drawField(dl, world, *field, p, fonts);
         ++drawn_;
       }
     } else if (auto* ps = dynamic_cast<engine::ParticleSystem*>(c)) {
@@ -377,17 +377,32 @@ void Hud::drawObject(ImDrawList* dl, engine::World&, engine::Object& o, const Pr
   }
 }
 
-void Hud::drawField(engine::InputField& field, const Projector& p, const HudFonts& fonts) {
+void Hud::drawField(ImDrawList* dl, engine::World& world, engine::InputField& field, const Projector& p, const HudFonts& fonts) {
   auto* rt = field.gameObject().getComponent<engine::RectTransform>();
   engine::ScreenRect r = rt->rect();
   ImVec2 c0 = p(r.min), c1 = p(r.max);
   ImVec2 lo(std::min(c0.x, c1.x), std::min(c0.y, c1.y)), hi(std::max(c0.x, c1.x), std::max(c0.y, c1.y));
+  ImFont* font = fonts.regular ? fonts.regular : ImGui::GetFont();
+  float size = std::max(10.0f, (hi.y - lo.y) * 0.5f);
+  // A field under other UI (a screen opened over it) is drawn in its place among the elements, as text,
+  // and takes no typing: the text box is a window of its own, over everything.
+  // Its text dark on a light box, light on a dark one.
+  const auto* box = field.gameObject().getComponent<engine::Image>();
+  const bool light = box && box->isActiveAndEnabled() && box->color.a > 0.3f &&
+                     0.3f * box->color.r + 0.59f * box->color.g + 0.11f * box->color.b > 0.5f;
+  const ImU32 ink = light ? IM_COL32(30, 30, 40, 255) : IM_COL32(240, 240, 245, 255);
+  const ImU32 hint = light ? IM_COL32(120, 120, 130, 255) : IM_COL32(170, 170, 180, 255);
+  engine::Object* top = world.events().raycastUi(rt->screenRect().center());
+  if (!top || (top != &field.gameObject() && !top->isChildOf(field.gameObject()))) {
+    const std::string& shown = field.text.empty() ? field.placeholder : field.text;
+    ImU32 col = field.text.empty() ? hint : ink;
+    dl->AddText(font, size, ImVec2(lo.x + size * 0.3f, (lo.y + hi.y - size) * 0.5f), col, shown.c_str());
+    return;
+  }
   seen_[&field] = frame_;
   std::string& buffer = buffers_[&field];
   // The text shown: the field's own while it is not being edited. The child Text (if any) shows it too;
   // the box goes over it.
-  ImFont* font = fonts.regular ? fonts.regular : ImGui::GetFont();
-  float size = std::max(10.0f, (hi.y - lo.y) * 0.5f);
   ImGui::SetNextWindowPos(lo);
   ImGui::SetNextWindowSize(ImVec2(hi.x - lo.x, hi.y - lo.y));
   char name[64];
@@ -399,6 +414,11 @@ void Hud::drawField(engine::InputField& field, const Projector& p, const HudFont
                    ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoBringToFrontOnFocus);
   ImGui::PushFont(font);
   ImGui::SetWindowFontScale(size / font->FontSize);
+  ImGui::PushStyleColor(ImGuiCol_FrameBg, IM_COL32(0, 0, 0, 0));
+  ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, IM_COL32(0, 0, 0, 20));
+  ImGui::PushStyleColor(ImGuiCol_FrameBgActive, IM_COL32(0, 0, 0, 30));
+  ImGui::PushStyleColor(ImGuiCol_Text, ink);
+  ImGui::PushStyleColor(ImGuiCol_TextDisabled, hint);
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(size * 0.3f, ((hi.y - lo.y) - size) * 0.5f));
   ImGui::SetNextItemWidth(-1.0f);
   char text[512];
@@ -417,6 +437,7 @@ void Hud::drawField(engine::InputField& field, const Projector& p, const HudFont
     buffer = field.text;
   }
   ImGui::PopStyleVar();
+  ImGui::PopStyleColor(5);
   ImGui::PopFont();
   ImGui::End();
   ImGui::PopStyleVar(2);

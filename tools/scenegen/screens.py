@@ -76,7 +76,7 @@ def coin_pill(name, r, caption, caption_name, caption_size=32):
 
 
 def screen(name, colour, active=False):
-    return ui(name, stretch(), image("screen", colour, raycast=True), active=active)
+    return ui(name, stretch(), image("none", colour, raycast=True), active=active)
 
 
 class Screens:
