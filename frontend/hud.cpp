@@ -200,6 +200,26 @@ void drawImage(ImDrawList* dl, const engine::Image& img, const engine::ScreenRec
       dl->AddConvexPolyFilled(pts.data(), static_cast<int>(pts.size()), colour(engine::Color(1.0f, 1.0f, 1.0f, img.color.a)));
       break;
     }
+    case SpriteShape::Smile:
+    case SpriteShape::Frown: {
+      // A yellow face (tinted by the image's colour), two eyes and a mouth that smiles or frowns.
+      engine::Vec2 rr(std::min(radius.x, radius.y));
+      engine::Color skin = tint * engine::Color(1.0f, 0.84f, 0.2f, 1.0f);
+      auto face = arc(p, centre, rr, 0.0f, 2.0f * kPi);
+      face.pop_back();
+      dl->AddConvexPolyFilled(face.data(), static_cast<int>(face.size()), colour(skin));
+      ImU32 ink = colour(engine::Color(0.3f, 0.18f, 0.05f, tint.a));
+      for (float side : {-1.0f, 1.0f}) {
+        auto eye = arc(p, centre + engine::Vec2(side * 0.35f * rr.x, 0.25f * rr.y), rr * 0.12f, 0.0f, 2.0f * kPi);
+        eye.pop_back();
+        dl->AddConvexPolyFilled(eye.data(), static_cast<int>(eye.size()), ink);
+      }
+      bool smile = shape == SpriteShape::Smile;
+      auto mouth = smile ? arc(p, centre + engine::Vec2(0.0f, -0.05f * rr.y), rr * 0.5f, kPi * 1.15f, kPi * 1.85f)
+                         : arc(p, centre + engine::Vec2(0.0f, -0.6f * rr.y), rr * 0.45f, kPi * 0.2f, kPi * 0.8f);
+      dl->AddPolyline(mouth.data(), static_cast<int>(mouth.size()), ink, ImDrawFlags_None, std::max(2.0f, 0.1f * rr.x * p.unit()));
+      break;
+    }
     case SpriteShape::Frame: {
       ImVec2 a = p(r.min), b = p(r.max);
       ImVec2 lo(std::min(a.x, b.x), std::min(a.y, b.y)), hi(std::max(a.x, b.x), std::max(a.y, b.y));

@@ -113,6 +113,7 @@ SpriteShape spriteShapeOf(std::string_view spriteName) {
   if (n.rfind("icon_", 0) == 0 || n == "coin" || n == "people" || n == "ticket" || n == "hand" || n == "map")
     return SpriteShape::Icon;
   if (has("close")) return SpriteShape::Close;
+  if (has("emoji")) return has("sad") || has("cry") ? SpriteShape::Frown : SpriteShape::Smile;
   if (has("switch")) return has("off") ? SpriteShape::SwitchOff : SpriteShape::SwitchOn;
   if (has("frame")) return SpriteShape::Frame;
   if (has("tab")) return SpriteShape::Button;

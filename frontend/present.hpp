@@ -58,8 +58,10 @@ float burstSize(float progress);
 // buttons; "pill" capsules ("outline": drawn as an outline); "close" a red disc with a cross; "icon_*"
 // and the pictograms "coin", "people", "ticket", "hand", "map" round badges with a letter.
 // "switch" names a switch (its knob on the right and green, or, with "off" in the name, on the left
-// and gray); "frame" an outlined rectangle; "tab" a button. Names with "_off" are drawn darker.
-enum class SpriteShape { Rect, Panel, Button, Circle, Ring, Arrow, Pill, PillOutline, Close, Icon, SwitchOn, SwitchOff, Frame };
+// and gray); "frame" an outlined rectangle; "tab" a button; "emoji" a face, frowning with "sad" or "cry"
+// in the name. Names with "_off" are drawn darker.
+enum class SpriteShape { Rect, Panel, Button, Circle, Ring, Arrow, Pill, PillOutline, Close, Icon, SwitchOn, SwitchOff, Frame,
+                         Smile, Frown };
 SpriteShape spriteShapeOf(std::string_view spriteName);
 bool spriteDimmed(std::string_view spriteName);
 

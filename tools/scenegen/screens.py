@@ -33,8 +33,8 @@ CHARACTERS = [("Sam", (0.95, 0.78, 0.62, 1), (0.95, 0.8, 0.2, 1), (130, 34)),
 CHARACTER_PRICES = [0, 1000, 2500, 5000]
 POWER_ICONS = ["icon_magnet", "icon_speed", "icon_cash", "icon_crates"]  # the template's four powers
 POSITIVE_TEXTS = ["Great!", "Well done!", "Awesome!", "Super keeper!", "Fantastic!"]
-HAPPY = ["icon_happy", "icon_star"]
-SAD = ["icon_sad", "icon_oops"]
+HAPPY = ["emoji_happy", "emoji_grin"]
+SAD = ["emoji_sad", "emoji_cry"]
 
 MATERIALS = {
     # Every dressed figure has a material of its own: a dress changes only that figure.
@@ -172,7 +172,7 @@ class Screens:
         return f
 
     def store_screen(self, menus):
-        s = self.hud.reg(menus.add(screen("StoreScreen", (0.12, 0.16, 0.28, 0.98))))
+        s = self.hud.reg(menus.add(screen("StoreScreen", (0.12, 0.16, 0.28, 1))))
         store = s
         s.add(words("Title", "STORE", centred((-330, 470), (320, 90)), size=64, color=GOLD, bold=True))
         coins = s.add(coin_pill("Coins", centred((130, 470), (320, 90)), "0", "Text_Coins", caption_size=44))
@@ -324,7 +324,7 @@ def rival(name, pos, dress, cap, label):
     r = Node(name, pos=pos, rot=(0, 160, 0))
     r.add(Node("Stick_Man")).comp(mesh("Capsule", dress, (1.2, 2.4, 1.2), (0, 1.2, 0), shadow=True))
     r.add(Node("Cap", pos=(0, 2.45, 0.1))).comp(mesh("Box", cap, (0.9, 0.25, 1.1)))
-    r.add(world_label("Name", label, (0, 3.4, 0), rot=(45, 160, 0), width=3, size=70))
+    r.add(world_label("Name", label, (0, 3.6, 0), rot=(45, 160, 0), width=5, size=120))
     return r
 
 
