@@ -122,7 +122,8 @@ LATER_TYPES = ("UnlockItems", "CollectMoney", "SpawnCreate", "CrateBar", "Animal
 # Later components written as real components by default: a subsystem that registers its component
 # adds its type here (the --with option adds more for one run).
 ENABLED_LATER = ("BotPlayer", "CollectMoney", "MoneySpend", "MoneyCollide", "MoneyCollect", "CameraFollow",
-                 "PinchInOut", "UnlockItems", "Fusion", "AnimalFusion", "SpawnCreate", "CrateBar", "AnimalFeed")
+                 "PinchInOut", "UnlockItems", "Fusion", "AnimalFusion", "SpawnCreate", "CrateBar", "AnimalFeed",
+                 "BotPlayer_Coffee", "BotPlayer_IceCream")
 
 # A popup's close button calls the controller's close operation and then hides the popup object itself
 # (scene wiring); the second binding needs the engine's object binding ("GameObject", "SetActive").
