@@ -84,6 +84,9 @@ void Awake(engine::Component& self, const ShopRow& row, const ShopVisitorFields&
 void Update(engine::Component& self, const ShopRow& row, const ShopVisitorFields& f) {
   PlayerController* pc = PlayerController::Instance.get();
   if (!pc || !(pc->*row.shop)->activeInHierarchy() || !f.CurrentPathTrans) return;
+  // Seated for good: held, speed 0 and no turning; nothing of the walk is left but a distance that no
+  // longer changes, so a full shop costs the frame nothing.
+  if (f.count > 0 && f.isStop && f.WaitTime <= 0.0f) return;
   engine::World& world = self.world();
   engine::Transform& me = self.transform();
   const float dt = world.deltaTime();
