@@ -43,8 +43,9 @@ TEST_F(ShopUpgradeTest, ThePopupOffersTheTableItsGrayTwinOrOnlyTheMaxOverlay) {
     int balance;  // against a price of 1000
     bool buy, gray, max;
   };
-  const Case cases[] = {{0, 999, false, true, false}, {0, 1000, true, false, false}, {1, 0, false, true, false},
-                        {1, 5000, true, false, false}, {2, 0, false, false, true},   {2, 1000000, false, false, true},
+  const Case cases[] = {{0, 999, false, true, false},    {0, 1000, true, false, false},
+                        {1, 0, false, true, false},      {1, 5000, true, false, false},
+                        {2, 0, false, false, true},      {2, 1000000, false, false, true},
                         {3, 1000000, false, false, true}};
   for (const ShopRow& row : rows()) {
     pc->*row.peopleCount = 1;

@@ -91,8 +91,8 @@ TEST(ShopSeatRoute, TheFlagsPickTheSeatRouteByGroupsAndALaterGroupWins) {
     std::vector<int> flags;  // 1 .. 12
     int route;               // 1 .. 12, 0 for none
   };
-  const Case cases[] = {{{1}, 1},      {{4}, 4},       {{2, 3}, 2},         {{5, 8}, 5},   {{1, 5}, 5},
-                        {{3, 9}, 9},   {{6, 12}, 12},  {{2, 7, 10, 11}, 10}, {{12}, 12},   {{}, 0}};
+  const Case cases[] = {{{1}, 1},    {{4}, 4},      {{2, 3}, 2},          {{5, 8}, 5}, {{1, 5}, 5},
+                        {{3, 9}, 9}, {{6, 12}, 12}, {{2, 7, 10, 11}, 10}, {{12}, 12},  {{}, 0}};
   zoo::BotPlayer_Coffee probe;
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.flags));

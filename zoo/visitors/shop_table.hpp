@@ -62,7 +62,7 @@ struct ShopRow {
 
   // Where the ice-cream shop differs.
   bool storesTableAgain;   // the coffee upgrade stores the table key a second time with the new table
-  bool walkAnimOnAdvance;   // the ice-cream visitor switches to walking whenever its index advances
+  bool walkAnimOnAdvance;  // the ice-cream visitor switches to walking whenever its index advances
 };
 
 // The shops in the order coffee, ice-cream.

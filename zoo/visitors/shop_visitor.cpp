@@ -154,8 +154,8 @@ void Update(engine::Component& self, const ShopRow& row, const ShopVisitorFields
   if (f.CurrentPathTrans) {
     const Vec3 look = f.CurrentPathTrans->transform().position() - me.position();
     if (engine::math::sqrMagnitude(look) > 0.0f)
-      me.setRotation(engine::math::slerp(me.rotation(), engine::math::lookRotation(look),
-                                         dt * static_cast<float>(f.Rotatespeed)));
+      me.setRotation(
+          engine::math::slerp(me.rotation(), engine::math::lookRotation(look), dt * static_cast<float>(f.Rotatespeed)));
   }
 }
 
@@ -169,13 +169,53 @@ void SetTime(engine::Component& self, const ShopVisitorFields& f) {
 // Path is not a required reference: the seat route fills it on creation, so a template may leave it empty.
 
 namespace {
-constexpr std::array<std::string_view, 12> kCoffeeFlags{
-    "coffeepath1Done", "coffeepath2Done", "coffeepath3Done",  "coffeepath4Done",  "coffeepath5Done",  "coffeepath6Done",
-    "coffeepath7Done", "coffeepath8Done", "coffeepath9Done", "coffeepath10Done", "coffeepath11Done", "coffeepath12Done"};
+constexpr std::array<std::string_view, 12> kCoffeeFlags{"coffeepath1Done",  "coffeepath2Done",  "coffeepath3Done",
+                                                        "coffeepath4Done",  "coffeepath5Done",  "coffeepath6Done",
+                                                        "coffeepath7Done",  "coffeepath8Done",  "coffeepath9Done",
+                                                        "coffeepath10Done", "coffeepath11Done", "coffeepath12Done"};
 constexpr std::array<std::string_view, 12> kIceCreamFlags{
-    "IceCreampath1Done", "IceCreampath2Done", "IceCreampath3Done",  "IceCreampath4Done",
-    "IceCreampath5Done", "IceCreampath6Done", "IceCreampath7Done",  "IceCreampath8Done",
+    "IceCreampath1Done", "IceCreampath2Done",  "IceCreampath3Done",  "IceCreampath4Done",
+    "IceCreampath5Done", "IceCreampath6Done",  "IceCreampath7Done",  "IceCreampath8Done",
     "IceCreampath9Done", "IceCreampath10Done", "IceCreampath11Done", "IceCreampath12Done"};
+
+// Both visitors name their fields alike; only the flags' names and the order differ.
+template <class V>
+ShopVisitorFields viewOf(V& v, std::array<bool*, 12> flags) {
+  return {v.Path,
+          v.CurrentPathTrans,
+          v.CurrentPathPoint,
+          v.Distance,
+          v.speed,
+          v.Rotatespeed,
+          v.WaitTime,
+          v.CurrentPathPointTime,
+          v.indicatorTime,
+          v.RoundBar,
+          v.roundBarCanvas,
+          v.anim,
+          v.isStop,
+          v.quaternion,
+          flags,
+          v.count};
+}
+
+// The fields both visitors list first, in the same order.
+template <class V>
+void visitWalkFields(engine::FieldVisitor& v, V& self) {
+  v("Path", self.Path);
+  v("CurrentPathTrans", self.CurrentPathTrans);
+  v("CurrentPathPoint", self.CurrentPathPoint);
+  v("Distance", self.Distance);
+  v("speed", self.speed);
+  v("Rotatespeed", self.Rotatespeed);
+  v("WaitTime", self.WaitTime);
+  v("PathColor", self.PathColor);
+  v("CurrentPathPointTime", self.CurrentPathPointTime);
+  v("indicatorTime", self.indicatorTime);
+  v.required("RoundBar", self.RoundBar);
+  v.required("roundBarCanvas", self.roundBarCanvas);
+  v("timer", self.timer);
+}
 
 void visitFlags(engine::FieldVisitor& v, const std::array<std::string_view, 12>& names,
                 const std::array<bool*, 12>& flags) {
@@ -184,17 +224,9 @@ void visitFlags(engine::FieldVisitor& v, const std::array<std::string_view, 12>&
 }  // namespace
 
 ShopVisitorFields BotPlayer_Coffee::walkFields() {
-  return {Path,       CurrentPathTrans,
-          CurrentPathPoint, Distance,
-          speed,      Rotatespeed,
-          WaitTime,   CurrentPathPointTime,
-          indicatorTime, RoundBar,
-          roundBarCanvas, anim,
-          isStop,     quaternion,
-          {&coffeepath1Done, &coffeepath2Done, &coffeepath3Done, &coffeepath4Done, &coffeepath5Done,
-           &coffeepath6Done, &coffeepath7Done, &coffeepath8Done, &coffeepath9Done, &coffeepath10Done,
-           &coffeepath11Done, &coffeepath12Done},
-          count};
+  return viewOf(*this, {&coffeepath1Done, &coffeepath2Done, &coffeepath3Done, &coffeepath4Done, &coffeepath5Done,
+                        &coffeepath6Done, &coffeepath7Done, &coffeepath8Done, &coffeepath9Done, &coffeepath10Done,
+                        &coffeepath11Done, &coffeepath12Done});
 }
 
 void BotPlayer_Coffee::awake() { shop_visitor::Awake(*this, coffeeShopRow(), walkFields()); }
@@ -202,19 +234,7 @@ void BotPlayer_Coffee::update() { shop_visitor::Update(*this, coffeeShopRow(), w
 void BotPlayer_Coffee::SetTime() { shop_visitor::SetTime(*this, walkFields()); }
 
 void BotPlayer_Coffee::fields(engine::FieldVisitor& v) {
-  v("Path", Path);
-  v("CurrentPathTrans", CurrentPathTrans);
-  v("CurrentPathPoint", CurrentPathPoint);
-  v("Distance", Distance);
-  v("speed", speed);
-  v("Rotatespeed", Rotatespeed);
-  v("WaitTime", WaitTime);
-  v("PathColor", PathColor);
-  v("CurrentPathPointTime", CurrentPathPointTime);
-  v("indicatorTime", indicatorTime);
-  v.required("RoundBar", RoundBar);
-  v.required("roundBarCanvas", roundBarCanvas);
-  v("timer", timer);
+  visitWalkFields(v, *this);
   v("anim", anim);
   v("isStop", isStop);
   v("quaternion", quaternion);
@@ -227,17 +247,9 @@ void BotPlayer_Coffee::methods(engine::MethodTable::Builder<BotPlayer_Coffee>& m
 }
 
 ShopVisitorFields BotPlayer_IceCream::walkFields() {
-  return {Path,       CurrentPathTrans,
-          CurrentPathPoint, Distance,
-          speed,      Rotatespeed,
-          WaitTime,   CurrentPathPointTime,
-          indicatorTime, RoundBar,
-          roundBarCanvas, anim,
-          isStop,     quaternion,
-          {&IceCreampath1Done, &IceCreampath2Done, &IceCreampath3Done, &IceCreampath4Done, &IceCreampath5Done,
-           &IceCreampath6Done, &IceCreampath7Done, &IceCreampath8Done, &IceCreampath9Done, &IceCreampath10Done,
-           &IceCreampath11Done, &IceCreampath12Done},
-          count};
+  return viewOf(*this, {&IceCreampath1Done, &IceCreampath2Done, &IceCreampath3Done, &IceCreampath4Done,
+                        &IceCreampath5Done, &IceCreampath6Done, &IceCreampath7Done, &IceCreampath8Done,
+                        &IceCreampath9Done, &IceCreampath10Done, &IceCreampath11Done, &IceCreampath12Done});
 }
 
 void BotPlayer_IceCream::awake() { shop_visitor::Awake(*this, iceCreamShopRow(), walkFields()); }
@@ -245,19 +257,7 @@ void BotPlayer_IceCream::update() { shop_visitor::Update(*this, iceCreamShopRow(
 void BotPlayer_IceCream::SetTime() { shop_visitor::SetTime(*this, walkFields()); }
 
 void BotPlayer_IceCream::fields(engine::FieldVisitor& v) {
-  v("Path", Path);
-  v("CurrentPathTrans", CurrentPathTrans);
-  v("CurrentPathPoint", CurrentPathPoint);
-  v("Distance", Distance);
-  v("speed", speed);
-  v("Rotatespeed", Rotatespeed);
-  v("WaitTime", WaitTime);
-  v("PathColor", PathColor);
-  v("CurrentPathPointTime", CurrentPathPointTime);
-  v("indicatorTime", indicatorTime);
-  v.required("RoundBar", RoundBar);
-  v.required("roundBarCanvas", roundBarCanvas);
-  v("timer", timer);
+  visitWalkFields(v, *this);
   v("isStop", isStop);
   v("quaternion", quaternion);
   visitFlags(v, kIceCreamFlags, walkFields().seatFlags);

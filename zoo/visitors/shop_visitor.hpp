@@ -50,21 +50,21 @@ int chosenSeatRoute(const ShopVisitorFields& f);
 class BotPlayer_Coffee final : public engine::Component {
   ENGINE_COMPONENT(BotPlayer_Coffee)
 
-  Points Path;                   // own waypoints; filled from the seat route on creation
-  Obj CurrentPathTrans;          // current target
-  int CurrentPathPoint = 0;      // index of the current target
-  float Distance = 0.0f;         // last measured distance to the target
-  int speed = 0;                 // the template's until the ticket stop, then 4; 0 once seated
-  int Rotatespeed = 0;           // turning factor per second; 0 once seated
-  float WaitTime = 0.0f;         // idle time left
-  engine::Color PathColor{1.0f};  // kept for the scene; the walk does not use it
-  int CurrentPathPointTime = 0;  // index of the next short stop
-  float indicatorTime = 0.0f;    // progress of the ticket stop
-  ImageRef RoundBar;             // ring of the ticket stop
-  Obj roundBarCanvas;            // holder of the ring
-  float timer = 0.0f;            // kept for the scene; the walk does not use it
-  AnimatorRef anim;              // animator of the visitor's model
-  bool isStop = false;           // held at the ticket stop, or seated
+  Points Path;                              // own waypoints; filled from the seat route on creation
+  Obj CurrentPathTrans;                     // current target
+  int CurrentPathPoint = 0;                 // index of the current target
+  float Distance = 0.0f;                    // last measured distance to the target
+  int speed = 0;                            // the template's until the ticket stop, then 4; 0 once seated
+  int Rotatespeed = 0;                      // turning factor per second; 0 once seated
+  float WaitTime = 0.0f;                    // idle time left
+  engine::Color PathColor{1.0f};            // kept for the scene; the walk does not use it
+  int CurrentPathPointTime = 0;             // index of the next short stop
+  float indicatorTime = 0.0f;               // progress of the ticket stop
+  ImageRef RoundBar;                        // ring of the ticket stop
+  Obj roundBarCanvas;                       // holder of the ring
+  float timer = 0.0f;                       // kept for the scene; the walk does not use it
+  AnimatorRef anim;                         // animator of the visitor's model
+  bool isStop = false;                      // held at the ticket stop, or seated
   Quat quaternion{1.0f, 0.0f, 0.0f, 0.0f};  // the rotation it sits with, facing its table
   bool coffeepath1Done = false, coffeepath2Done = false, coffeepath3Done = false, coffeepath4Done = false;
   bool coffeepath5Done = false, coffeepath6Done = false, coffeepath7Done = false, coffeepath8Done = false;
@@ -104,8 +104,7 @@ class BotPlayer_IceCream final : public engine::Component {
   Quat quaternion{1.0f, 0.0f, 0.0f, 0.0f};
   bool IceCreampath1Done = false, IceCreampath2Done = false, IceCreampath3Done = false, IceCreampath4Done = false;
   bool IceCreampath5Done = false, IceCreampath6Done = false, IceCreampath7Done = false, IceCreampath8Done = false;
-  bool IceCreampath9Done = false, IceCreampath10Done = false, IceCreampath11Done = false,
-       IceCreampath12Done = false;
+  bool IceCreampath9Done = false, IceCreampath10Done = false, IceCreampath11Done = false, IceCreampath12Done = false;
   AnimatorRef anim;
   int count = 0;
 

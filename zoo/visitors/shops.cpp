@@ -235,8 +235,9 @@ void registerCalls(engine::MethodTable::Builder<PlayerController>& m) {
     for (int level = 0; level < 3; ++level)
       m.add(row.spawnCalls[static_cast<std::size_t>(level)],
             [&row, level](PlayerController& pc) { SpawnPeople(pc, row, level); });
-    m.add(row.moneyCall, [&row](PlayerController& pc) { ShopMoney(pc, row); })
-        .add(row.upgradeCall, [&row](PlayerController& pc) { Upgrade(pc, row); });
+    m.add(row.moneyCall, [&row](PlayerController& pc) {
+       ShopMoney(pc, row);
+     }).add(row.upgradeCall, [&row](PlayerController& pc) { Upgrade(pc, row); });
   }
 }
 

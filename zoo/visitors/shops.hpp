@@ -16,7 +16,7 @@ struct ShopRow;
 
 namespace shops {
 
-// The shop visitor money tick's and the upgrade's worth.
+// What a shop money tick is worth and how often a seated visitor's tick comes; the tables to buy.
 inline constexpr int kTickCoins = 125;        // what one shop money tick stands for
 inline constexpr float kTickSeconds = 30.0f;  // every seated visitor's tick repeats this often
 inline constexpr int kTables = 2;             // tables that can be bought beyond the first
