@@ -220,4 +220,30 @@ TEST_F(ShopUpgradeTest, TheStartRoutineRestoresTablesAndPricesWithTheirDefaults)
   }
 }
 
+// The two rows name different things everywhere, every operation they name is on the controller's
+// callable table, and each popup's buy button calls its own shop's operation.
+TEST_F(ShopUpgradeTest, TheShopTableNamesOperationsTheControllerHasAndThePopupsCallThem) {
+  const engine::MethodTable& table = engine::typeInfoOf<zoo::PlayerController>().methods;
+  const ShopRow& coffee = rows()[0];
+  const ShopRow& iceCream = rows()[1];
+  EXPECT_NE(coffee.tableKey, iceCream.tableKey);
+  EXPECT_NE(coffee.upgradeCoinKey, iceCream.upgradeCoinKey);
+  EXPECT_NE(coffee.padTag, iceCream.padTag);
+  EXPECT_NE(coffee.pileKind, iceCream.pileKind);
+  EXPECT_EQ(engine::typeInfoOf<zoo::BotPlayer_Coffee>().name, std::string(coffee.visitorType));
+  EXPECT_EQ(engine::typeInfoOf<zoo::BotPlayer_IceCream>().name, std::string(iceCream.visitorType));
+  for (const ShopRow& row : rows()) {
+    SCOPED_TRACE(row.name);
+    EXPECT_TRUE(zoo::isPadTag(row.padTag));
+    for (std::string_view name :
+         {row.spawnCalls[0], row.spawnCalls[1], row.spawnCalls[2], row.moneyCall, row.upgradeCall})
+      EXPECT_NE(table.find(name), nullptr) << name;
+    const auto* buy = (hud().*row.buy)->getComponent<engine::Button>();
+    ASSERT_NE(buy, nullptr);
+    ASSERT_EQ(buy->onClick.size(), 1u);
+    EXPECT_EQ(buy->onClick[0].component, "PlayerController");
+    EXPECT_EQ(buy->onClick[0].method, row.upgradeCall);
+  }
+}
+
 }  // namespace

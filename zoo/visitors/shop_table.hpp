@@ -57,7 +57,6 @@ struct ShopRow {
   std::string_view upgradeCall;                // the popup's buy button
 
   std::string_view visitorType;  // the shop visitor component
-  std::string_view flagPrefix;   // its seat-route flags: prefix + "1Done" ... prefix + "12Done"
   std::string_view analyticsArea;
 
   // Where the ice-cream shop differs.
