@@ -8,12 +8,14 @@
 #include "zoo/core/screen_container.hpp"
 #include "zoo/core/test_mover.hpp"
 #include "zoo/husbandry/crate_shelf.hpp"
+#include "zoo/husbandry/gift_box.hpp"
 #include "zoo/husbandry/merge_board.hpp"
 #include "zoo/husbandry/shop_items.hpp"
 #include "zoo/profile/user_profile.hpp"
 #include "zoo/services/analytics_manager.hpp"
 #include "zoo/services/audio_manager.hpp"
 #include "zoo/services/vibration_controller.hpp"
+#include "zoo/visitors/animal_walkers.hpp"
 #include "zoo/visitors/bot_player.hpp"
 #include "zoo/visitors/collect_money.hpp"
 #include "zoo/visitors/money_flights.hpp"
@@ -47,6 +49,7 @@ void registerComponents(engine::ComponentRegistry& r) {
   r.add<Fusion>();
   r.add<AnimalFusion>();
   engine::addStaticReset(&AnimalFusion::resetStatics);
+  r.add<Box>();
 
   // Visitors and money.
   r.add<CollectMoney>();
@@ -55,6 +58,8 @@ void registerComponents(engine::ComponentRegistry& r) {
   r.add<MoneyCollide>();
   r.add<MoneyCollect>();
   r.add<UnlockItems>();
+  r.add<newAnim>();
+  r.add<oldAnim>();
 
   // Player profile.
   r.add<UserProfile>();
