@@ -142,7 +142,7 @@ void Fusion::onTriggerEnter(engine::Collider& other) {
   if (!pc || !pc->isMerge) return;
   Fusion* o = other.gameObject().getComponent<Fusion>();
   if (!o || o == this || o->Animals != Animals) return;
-  if (gameObject().isDestroyQueued() || o->gameObject().isDestroyQueued()) return;
+  if (usedUp_ || o->usedUp_) return;
   fusion = o;
   merge(*pc, *o);
 }
@@ -208,6 +208,7 @@ void Fusion::merge(PlayerController& pc, Fusion& other) {
 
   // 8.
   if (token) board.fusions.emplace_back(token);
+  usedUp_ = other.usedUp_ = true;
   world().destroy(&other.gameObject());
   world().destroy(&gameObject());
 }

@@ -56,6 +56,8 @@ class Fusion final : public engine::Component {
  private:
   void merge(PlayerController& pc, Fusion& other);
   void followTutorialArrow(PlayerController& pc);
+
+  bool usedUp_ = false;  // consumed by a merge; gone at the end of the frame
 };
 
 // The merge board on the scene object FusionArea.
