@@ -79,7 +79,8 @@ TEST_F(AddingTest, TheAnimalAppearsOnTheSpawnPointAndTheCameraHoldsOnItForTheLin
     EXPECT_FALSE(mainCamera().gameObject().getComponent<zoo::CameraFollow>()->enabled());
     EXPECT_FALSE(pinchOn());
     // The camera looks at the new animal.
-    engine::Vec3 toAnimal = engine::math::normalized(animal.transform().position() - mainCamera().transform().position());
+    engine::Vec3 toAnimal =
+        engine::math::normalized(animal.transform().position() - mainCamera().transform().position());
     EXPECT_GT(engine::math::dot(toAnimal, mainCamera().transform().forward()), 0.999f);
     steps(c.releaseSteps - 5);
     EXPECT_TRUE(pc->isZoomIn);
@@ -95,10 +96,10 @@ TEST_F(AddingTest, AFullEnclosureOrAShortWalletRefusesTheAnimal) {
     bool bought;
   };
   const Case cases[] = {
-      {kLion, 1, 5, 1000, true},   {kLion, 1, 6, 100000, false},  // the seventh below level 2
-      {kLion, 2, 7, 1000, true},   {kLion, 2, 8, 100000, false},  // the ninth at level 2
-      {kLion, 1, 0, 999, false},   {kMonster, 1, 0, 999, false},  {kMonster, 2, 7, 1000, true},
-      {kDinosaur, 2, 8, 100000, false},
+      {kLion, 1, 5, 1000, true},    {kLion, 1, 6, 100000, false},  // the seventh below level 2
+      {kLion, 2, 7, 1000, true},    {kLion, 2, 8, 100000, false},  // the ninth at level 2
+      {kLion, 1, 0, 999, false},    {kMonster, 1, 0, 999, false},
+      {kMonster, 2, 7, 1000, true}, {kDinosaur, 2, 8, 100000, false},
   };
   for (const Case& c : cases) {
     const SpeciesLine& l = line(c.line);
@@ -190,9 +191,9 @@ TEST_F(AddingTest, TheFirstAnimalOfALineShortensTheVisitorIntervalOnce) {
     float expected;  // both values after the purchase
   };
   const Case cases[] = {
-      {kLion, 4.0f, 4.0f, 0, 3.5f},     {kLion, 4.0f, 4.0f, 1, 4.0f},       // once: the line's first only
-      {kLion, 1.0f, 1.0f, 0, 0.5f},     {kMonster, 4.0f, 4.0f, 0, 3.5f},    // the lion's has no floor
-      {kMonster, 4.0f, 4.0f, 2, 4.0f},  {kUnicorn, 1.0f, 4.0f, 0, -1.0f},   // not while one is at 1 or below
+      {kLion, 4.0f, 4.0f, 0, 3.5f},     {kLion, 4.0f, 4.0f, 1, 4.0f},      // once: the line's first only
+      {kLion, 1.0f, 1.0f, 0, 0.5f},     {kMonster, 4.0f, 4.0f, 0, 3.5f},   // the lion's has no floor
+      {kMonster, 4.0f, 4.0f, 2, 4.0f},  {kUnicorn, 1.0f, 4.0f, 0, -1.0f},  // not while one is at 1 or below
       {kDinosaur, 1.2f, 1.2f, 0, 0.7f},
   };
   for (const Case& c : cases) {
@@ -300,7 +301,7 @@ TEST_F(AddingTest, ThePopupsOverlaysFollowTheWalletTheLandAndTheRoomLeft) {
       {kLion, 1, 5, 1000, false, false, false},  // the sixth still fits
       {kLion, 1, 6, 1000, false, true, true},    // full at stage B
       {kLion, 2, 7, 1000, false, false, false},
-      {kLion, 2, 8, 1000, true, true, true},     // full at stage C: the gray one stays from before
+      {kLion, 2, 8, 1000, true, true, true},  // full at stage C: the gray one stays from before
       {kMonster, 1, 0, 1999, false, false, false},
       {kMonster, 1, 6, 500, true, true, true},
   };

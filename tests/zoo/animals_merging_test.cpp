@@ -185,8 +185,8 @@ TEST_F(MergingTest, ADraggedTokenFollowsThePointerOverTheBoardWithinItsBounds) {
     return engine::Vec2(s.x, s.y);
   };
   struct Case {
-    float x, z;            // the pointer over this point of the ground
-    float wantX, wantZ;    // where the token is held
+    float x, z;          // the pointer over this point of the ground
+    float wantX, wantZ;  // where the token is held
   };
   const Case cases[] = {
       {-360.0f, 5.0f, -360.0f, 5.0f},
@@ -219,7 +219,7 @@ TEST_F(MergingTest, TheBoardOpensForTwoAnimalsOrMore) {
     bool opens;
   };
   const Case cases[] = {
-      {kLion, 1, 0, 0, false}, {kLion, 1, 1, 0, true},    {kLion, 0, 0, 2, true},
+      {kLion, 1, 0, 0, false},    {kLion, 1, 1, 0, true},    {kLion, 0, 0, 2, true},
       {kMonster, 1, 0, 0, false}, {kMonster, 2, 0, 0, true}, {kUnicorn, 0, 1, 0, false},
   };
   for (const Case& c : cases) {
@@ -347,7 +347,7 @@ TEST_F(MergingTest, ALionBoardOpenedTwicePlacesTheAnimalsOfBothOpeningsAtTheSeco
   buzz = vibrations();
   closeBoard();
   EXPECT_EQ(vibrations() - buzz, 4u);
-  EXPECT_EQ(board().fusions.size(), 4u);  // never emptied
+  EXPECT_EQ(board().fusions.size(), 4u);      // never emptied
   EXPECT_EQ(pc->LionCave->childCount(), 4u);  // the rock, the spawn point and the two cats
 }
 
@@ -392,7 +392,7 @@ TEST_F(MergingTest, ThePopupShowsWhichMergeTheCountsAllow) {
     int round, round2, gray, grayRound, grayRound2;
   };
   const Case cases[] = {
-      {2, 0, 1, 0, 0, 0, 0},    {0, 2, 0, 1, 0, 0, 0},   {2, 2, 0, 1, 0, 0, 0},
+      {2, 0, 1, 0, 0, 0, 0},    {0, 2, 0, 1, 0, 0, 0},    {2, 2, 0, 1, 0, 0, 0},
       {1, 0, -1, -1, 1, 1, -1}, {0, 0, -1, -1, 1, 1, -1}, {1, 1, -1, -1, -1, -1, -1},
   };
   const SpeciesLine& l = line(kDinosaur);

@@ -23,7 +23,9 @@ class AnimalsFixture : public ZooFlowFixture {
   const zoo::SpeciesLine& line(int i) const { return zoo::speciesLine(i); }
   engine::Object& at(zoo::Field f) { return *(pc->*f); }
   engine::Object& hudAt(zoo::HudObj f) { return *(hud().*f); }
-  int& tierCount(const zoo::SpeciesLine& l, int tier) { return pc->*l.tiers.at(static_cast<std::size_t>(tier - 1)).count; }
+  int& tierCount(const zoo::SpeciesLine& l, int tier) {
+    return pc->*l.tiers.at(static_cast<std::size_t>(tier - 1)).count;
+  }
 
   // The enclosure open (its unlock pad paid) at a land level, its stages as the land leaves them.
   void openAt(const zoo::SpeciesLine& l, int level) {

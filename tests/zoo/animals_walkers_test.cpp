@@ -23,7 +23,8 @@ class WalkersTest : public AnimalsFixture {
   // The three animation flags as "idle/run/jump" letters: I, R, J or '-'.
   std::string pose(engine::Object& o) {
     engine::Animator& a = animator(o);
-    return std::string(a.getBool("Idle") ? "I" : "-") + (a.getBool("Run") ? "R" : "-") + (a.getBool("Jump") ? "J" : "-");
+    return std::string(a.getBool("Idle") ? "I" : "-") + (a.getBool("Run") ? "R" : "-") +
+           (a.getBool("Jump") ? "J" : "-");
   }
   // Puts the walker on point `at` of its list, arrived, with nothing left to wait.
   void arrive(zoo::AnimalWalker& w, int at) {
@@ -54,9 +55,10 @@ TEST_F(WalkersTest, EachWalkerTakesItsWalkPointsByItsOwnLandRule) {
     int walkLevel;  // 0: none, 1: the level-1 points, 2: the level-2 points
   };
   const Case cases[] = {
-      {kLion, 1, 0, 0},    {kLion, 2, 1, 1},    {kLion, 3, 2, 2},
-      {kUnicorn, 1, 0, 1},  // the donkey walks the level-1 points before any land is bought
-      {kUnicorn, 2, 1, 1},  {kUnicorn, 2, 2, 2}, {kUnicorn, 3, 0, 0}, {kDinosaur, 1, 2, 2},
+      {kLion, 1, 0, 0},    {kLion, 2, 1, 1},
+      {kLion, 3, 2, 2},    {kUnicorn, 1, 0, 1},  // the donkey walks the level-1 points before any land is bought
+      {kUnicorn, 2, 1, 1}, {kUnicorn, 2, 2, 2},
+      {kUnicorn, 3, 0, 0}, {kDinosaur, 1, 2, 2},
   };
   for (const Case& c : cases) {
     const SpeciesLine& l = line(c.line);
@@ -119,7 +121,7 @@ TEST_F(WalkersTest, AfterTheLastPointNewAnimGoesOnAtARandomPointButTheLastOldAni
     engine::Object& a = animal(i, 1);
     zoo::AnimalWalker& w = walker(a);
     steps(1);
-    w.Path.resize(8);  // a list of 8
+    w.Path.resize(8);              // a list of 8
     w.CurrentPathPointTime = 100;  // never reached
     std::set<int> next;
     for (int trial = 0; trial < 60; ++trial) {
@@ -210,8 +212,10 @@ TEST_F(WalkersTest, OldAnimDrivesEveryAnimatorOfTheAnimalNewAnimOnlyItsOwn) {
     auto* legs = child->addComponent<engine::Animator>();
     auto* body = a->addComponent<engine::Animator>();
     a->addComponent<zoo::Fusion>()->Animals = old ? zoo::TypeOfAnimals::Horse : zoo::TypeOfAnimals::Unicorn;
-    if (old) a->addComponent<zoo::oldAnim>();
-    else a->addComponent<zoo::newAnim>();
+    if (old)
+      a->addComponent<zoo::oldAnim>();
+    else
+      a->addComponent<zoo::newAnim>();
     EXPECT_TRUE(body->getBool("Jump")) << old;
     EXPECT_EQ(legs->getBool("Jump"), old);
   }

@@ -951,7 +951,9 @@ class Zoo:
                   "farClipPlane": 200, "backgroundColor": [0.25, 0.45, 0.3, 1]})
         canvas = board.add(Node("BoardCanvas"))
         canvas.comp(canvas_overlay(2))
-        close = canvas.add(ui("CloseFusion", rect((1, 1), pos=(-60, -210), size=(140, 140), pivot=(1, 1)),
+        # The close button sits in the bottom right corner, clear of the HUD's buttons at the top right and
+        # of the board's places.
+        close = canvas.add(ui("CloseFusion", rect((1, 0), pos=(-40, 60), size=(140, 140), pivot=(1, 0)),
                               image("close", (0.9, 0.3, 0.3, 1), raycast=True),
                               button(bind(board, "AnimalFusion", "callFunction")),
                               children=[label("Label", "X", stretch(), size=70, bold=True)]))

@@ -68,7 +68,8 @@ void firstAnimal(PlayerController& pc, const SpeciesLine& line) {
   if (line.firstAnimalTicketBonus != 0) {
     if (feeding::hasAnimal(pc, line)) return;
     pc.coins = engine::math::addClamped(pc.coins, line.firstAnimalTicketBonus);
-  } else if (pc.*line.total >= 1 || !(pc.TimerPeople > kShortestCutInterval && pc.peopleSpawnTime > kShortestCutInterval)) {
+  } else if (pc.*line.total >= 1 ||
+             !(pc.TimerPeople > kShortestCutInterval && pc.peopleSpawnTime > kShortestCutInterval)) {
     return;
   }
   pc.TimerPeople -= kIntervalCut;
@@ -111,7 +112,8 @@ void count(PlayerController& pc, const SpeciesLine& line) {
   prefs.flush();
   pc.*line.boughtEver = engine::math::addClamped(pc.*line.boughtEver, 1);
   prefs.setInt(line.boughtKey, pc.*line.boughtEver);
-  if (AnalyticsManager* analytics = AnalyticsManager::Instance.get()) (analytics->*line.animalEvent)(pc.*line.boughtEver);
+  if (AnalyticsManager* analytics = AnalyticsManager::Instance.get())
+    (analytics->*line.animalEvent)(pc.*line.boughtEver);
 }
 
 // Step 9: the camera holds on the new animal, close up, until "cameraSize" ends the hold.
@@ -196,7 +198,8 @@ void AddAnimal(PlayerController& pc, const SpeciesLine& line) {
   const int last = atLevel2(pc, line) ? kLastTotalAtLevel2 : kLastTotalBelowLevel2;
   if (pc.*line.total > last || UserProfile::CoinBalance() < price) return;
   if (atLevel2(pc, line) && line.addHidesGrayAtLevel2) show(hud.*line.addGray, false);
-  // 4. The ticket price. (The close-up below holds the camera from here on, isZoomIn included.)
+  // 4. The ticket price. (The lion's purchase sets isZoomIn here too; every line's close-up sets it in step
+  //    9 of this same call, before anything reads it, so it is set there alone.)
   if (pc.coins <= kTicketRiseLimit) {
     pc.coins += kTicketRise;
     ticketEvent(pc.coins);

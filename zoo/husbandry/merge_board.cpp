@@ -90,7 +90,8 @@ void Fusion::start() {
 }
 
 void Fusion::update() {
-  if (PlayerController* pc = PlayerController::Instance.get(); pc && !pc->isTutorialDone && Animals == TypeOfAnimals::Cat)
+  if (PlayerController* pc = PlayerController::Instance.get();
+      pc && !pc->isTutorialDone && Animals == TypeOfAnimals::Cat)
     followTutorialArrow(*pc);
 }
 
@@ -108,8 +109,10 @@ void Fusion::followTutorialArrow(PlayerController&) {
   for (std::size_t i = 0; i < tokens; ++i) {
     const float d = em::distance(arrow.position(), target.position());
     world().log().debug(engine::formatFloat(d));
-    if (d <= em::kEpsilon) arrow.setLocalPosition(kArrowRest);
-    else arrow.setPosition(em::moveTowards(arrow.position(), target.position(), step));
+    if (d <= em::kEpsilon)
+      arrow.setLocalPosition(kArrowRest);
+    else
+      arrow.setPosition(em::moveTowards(arrow.position(), target.position(), step));
   }
 }
 
@@ -188,13 +191,16 @@ void Fusion::merge(PlayerController& pc, Fusion& other) {
   }
   pc.*line.mergesEver = em::addClamped(pc.*line.mergesEver, 1);
   prefs.setInt(line.mergesKey, pc.*line.mergesEver);
-  if (AnalyticsManager* analytics = AnalyticsManager::Instance.get()) (analytics->*line.mergeEvent)(pc.*line.mergesEver);
+  if (AnalyticsManager* analytics = AnalyticsManager::Instance.get())
+    (analytics->*line.mergeEvent)(pc.*line.mergesEver);
 
   // 6. The new token on a free place of its tier. With none left it takes this token's place (which,
   //    like the other token's, stays taken until the board closes).
   Fusion* token = made.getComponent<Fusion>();
-  if (Obj place = board.takePlace(newTier)) made.transform().setLocalPosition(place->transform().localPosition());
-  else made.transform().setLocalPosition(transform().localPosition());
+  if (Obj place = board.takePlace(newTier))
+    made.transform().setLocalPosition(place->transform().localPosition());
+  else
+    made.transform().setLocalPosition(transform().localPosition());
   if (token) token->setEnabled(true);
   if (newTier == 2) setColliderEnabled(made, true);
   if (token) settleOnBoard(*token, line);
@@ -288,8 +294,8 @@ void AnimalFusion::gather(PlayerController& pc) {
     const int tier = tierOf(token->Animals);
     const Obj place = takePlace(tier);
     if (!place) {
-      world().log().warning("AnimalFusion: no free " + std::string(tier == 3 ? "top" : "regular") + " place on the board for " +
-                            token->gameObject().name + "; it stays in its enclosure");
+      world().log().warning("AnimalFusion: no free " + std::string(tier == 3 ? "top" : "regular") +
+                            " place on the board for " + token->gameObject().name + "; it stays in its enclosure");
       continue;
     }
     token->setEnabled(true);

@@ -23,15 +23,15 @@ class Fusion final : public engine::Component {
   ENGINE_COMPONENT(Fusion)
 
   TypeOfAnimals Animals = TypeOfAnimals::Cat;
-  Obj animal;                 // template of the next tier's animal
-  int layerMask = -1;         // surfaces the drag ray may hit
-  float distance = 0.0f;      // depth given with the pointer position when the drag ray is built
-  Vec3 pos{0.0f};             // its height is the height a dragged token is held at
-  bool isTrigger = false;     // at rest and may merge on contact
-  engine::Ref<Fusion> fusion; // the other token met on the last contact
-  Obj newAnimal;              // the token created by the last merge
-  Obj Arrow;                  // tutorial arrow above the token
-  std::string tapArrow;       // tutorial arrow sprite
+  Obj animal;                  // template of the next tier's animal
+  int layerMask = -1;          // surfaces the drag ray may hit
+  float distance = 0.0f;       // depth given with the pointer position when the drag ray is built
+  Vec3 pos{0.0f};              // its height is the height a dragged token is held at
+  bool isTrigger = false;      // at rest and may merge on contact
+  engine::Ref<Fusion> fusion;  // the other token met on the last contact
+  Obj newAnimal;               // the token created by the last merge
+  Obj Arrow;                   // tutorial arrow above the token
+  std::string tapArrow;        // tutorial arrow sprite
   Obj FirstParticle;
   Obj SecondParticle;
 
