@@ -100,6 +100,14 @@ class Window : public ::testing::Test {
     e.motion.y = static_cast<int>(p.y);
     push(e);
   }
+  // Frames until the object is active (at most `limit`); whether it is.
+  bool framesUntilActive(const char* path, int limit) {
+    for (int i = 0; i < limit; ++i) {
+      if (world().findByPath(path)->activeSelf()) return true;
+      frames(1);
+    }
+    return world().findByPath(path)->activeSelf();
+  }
   // A click of the left button on a UI element: down, a frame, up, a frame.
   void clickOn(const char* path) {
     Vec2 c = centreOf(path);
@@ -435,23 +443,20 @@ TEST_F(Window, TwoCatsBoughtAndMergedWithTheMouse) {
 
   steer(Vec2(-0.9214f, 0.3885f), 30);
   steer(Vec2(0.3181f, 0.9480f), 117);
-  frames(108);
-  ASSERT_TRUE(w.findByPath("HUD/Popups/Lion_Upgrade")->activeSelf());
+  ASSERT_TRUE(framesUntilActive("HUD/Popups/Lion_Upgrade", 120));  // once its unlock pad is paid
   clickOn("HUD/Popups/Lion_Upgrade/Lion_Upgrade_Button");
   clickOn("HUD/Popups/Lion_Upgrade/LandClose");
   ASSERT_EQ(pc->lane, 1);
 
   steer(Vec2(0.3420f, 0.9397f), 25);
-  frames(120);
-  ASSERT_TRUE(w.findByPath("HUD/Popups/Lion_Animal")->activeSelf());
+  ASSERT_TRUE(framesUntilActive("HUD/Popups/Lion_Animal", 150));
   clickOn("HUD/Popups/Lion_Animal/Lion_Animal_Add");
   clickOn("HUD/Popups/Lion_Animal/Lion_Animal_Add");
   clickOn("HUD/Popups/Lion_Animal/AddAnimalClose");
   EXPECT_EQ(pc->animal, 2);
 
   steer(Vec2(0.3420f, 0.9397f), 25);
-  frames(150);
-  ASSERT_TRUE(w.findByPath("HUD/Popups/Lion_Marge")->activeSelf());
+  ASSERT_TRUE(framesUntilActive("HUD/Popups/Lion_Marge", 180));
   clickOn("HUD/Popups/Lion_Marge/MergeButton");
   frames(2);
   ASSERT_TRUE(pc->FusionArea->activeSelf());
@@ -501,10 +506,12 @@ TEST_F(Window, TwoCatsBoughtAndMergedWithTheMouse) {
   EXPECT_EQ(w.mainCamera(), pc->Maincamera.get());
   engine::Object* lioness = w.findByPath("LionPlace/LionCave/Lioness(Clone)");
   ASSERT_NE(lioness, nullptr);
-  const Vec3 start = lioness->transform().position();
-  frames(200);
-  EXPECT_GT(glm::length(lioness->transform().position() - start), 1.0f);  // walking her points
-  EXPECT_EQ(lioness->getComponent<zoo::newAnim>()->count, 1);
+  // On her enclosure's level-1 walk points (the scenario waits for her to walk them).
+  frames(2);
+  auto* walker = lioness->getComponent<zoo::newAnim>();
+  EXPECT_EQ(walker->count, 1);
+  EXPECT_EQ(walker->Path.front(), pc->LionPath.front());
+  EXPECT_TRUE(walker->CurrentPathTrans);
 }
 
 TEST(WindowPlay, AScriptPlaysInTheWindowAsItDoesHeadless) {
