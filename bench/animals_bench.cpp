@@ -3,18 +3,12 @@
 // with the merge board open over them (every animal standing, one idle sequence each a frame).
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <memory>
-#include <stdexcept>
 
+#include "bench/zoo_scene.hpp"
 #include "engine/core/world.hpp"
-#include "engine/scene/registry.hpp"
-#include "engine/scene/scene_loader.hpp"
-#include "engine/services/headless.hpp"
 #include "zoo/core/player_controller.hpp"
 #include "zoo/husbandry/adding.hpp"
 #include "zoo/husbandry/line_table.hpp"
-#include "zoo/register.hpp"
 #include "zoo/visitors/animal_walkers.hpp"
 
 namespace {
@@ -22,23 +16,8 @@ namespace {
 constexpr int kFullEnclosure = 8;
 
 // The zoo scene, started, with every enclosure open at land level 2.
-struct AnimalZoo {
-  std::unique_ptr<engine::HeadlessServices> services;
-  std::unique_ptr<engine::World> world;
-  zoo::PlayerController* pc = nullptr;
-
+struct AnimalZoo : benchzoo::ZooScene {
   AnimalZoo() {
-    engine::registerEngineComponents();
-    zoo::registerComponents();
-    engine::HeadlessOptions o;
-    o.logToFile = false;
-    o.assetsDir = std::filesystem::path(ZOO_SOURCE_DIR) / "assets";
-    services = std::make_unique<engine::HeadlessServices>(o);
-    auto load = engine::loadSceneFile(std::filesystem::path(ZOO_SOURCE_DIR) / "assets/scenes/zoo.json",
-                                      services->platform(), 1);
-    if (!load.ok()) throw std::runtime_error(engine::formatProblems(load.problems));
-    world = std::move(load.world);
-    pc = zoo::PlayerController::Instance.get();
     pc->isTutorialDone = true;
     world->stepHeadless();
     for (const zoo::SpeciesLine& line : zoo::speciesLines()) {

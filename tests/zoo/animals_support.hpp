@@ -44,14 +44,6 @@ class AnimalsFixture : public ZooFlowFixture {
     pc->FusionArea->getComponent<zoo::AnimalFusion>()->fusions.clear();
     steps(1);  // destroyed at the end of the frame
   }
-  // The wallet and the carried stack a start with this balance shows.
-  void wallet(int n) {
-    coins(n);
-    for (auto& m : pc->CollectedMoney) world->destroy(m.get());
-    pc->CollectedMoney.clear();
-    zoo::money::StackRebuild(*pc);
-    steps(1);  // the cash-out flag of this stack
-  }
   // Animals of a tier in the line's cave, counted as the purchase and the merges count them.
   std::vector<engine::Object*> animals(const zoo::SpeciesLine& l, int tier, int n) {
     std::vector<engine::Object*> made;
