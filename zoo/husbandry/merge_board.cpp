@@ -169,6 +169,7 @@ void Fusion::merge(PlayerController& pc, Fusion& other) {
     invoke("deActivePopUp", kBannerSeconds);
     return;
   }
+  const engine::Object& nextTier = *animal;  // a token without its next tier's template changes nothing
   const TierRow& used = line.tiers.at(static_cast<std::size_t>(tier - 1));
   pc.*used.count = em::addClamped(pc.*used.count, -2);
   pc.*line.total = em::addClamped(pc.*line.total, -2);
@@ -178,7 +179,7 @@ void Fusion::merge(PlayerController& pc, Fusion& other) {
   // 4.
   vibrate();
   hud.Confiti->play();
-  engine::Object& made = *world().instantiate(*animal, board.AnimalPlace.get());
+  engine::Object& made = *world().instantiate(nextTier, board.AnimalPlace.get());
   newAnimal = &made;
   const int newTier = tier + 1;
 
