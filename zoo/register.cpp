@@ -50,6 +50,7 @@ void registerComponents(engine::ComponentRegistry& r) {
   r.add<AnimalFusion>();
   engine::addStaticReset(&AnimalFusion::resetStatics);
   r.add<Box>();
+  r.add<Cat>();
 
   // Visitors and money.
   r.add<CollectMoney>();

@@ -478,4 +478,31 @@ TEST_F(MergingTest, TheTokensBannerHiderAndTicketPulseStop) {
   EXPECT_FALSE(pc->FusionArea->activeSelf());
 }
 
+TEST_F(MergingTest, ThePointerFollowerStaysUnderTheFingerAtItsHeight) {
+  const SpeciesLine& l = line(kLion);
+  animals(l, 1, 2);
+  openBoard(l);
+  engine::Object& o = *world->createObject("Follower", board().AnimalPlace.get());
+  o.transform().setPosition(engine::Vec3(-360.0f, 0.0f, 10.0f));
+  o.addComponent<engine::BoxCollider>()->size = engine::Vec3(2.0f);
+  auto* follower = o.addComponent<zoo::Cat>();
+  follower->pos = engine::Vec3(0.0f, 2.5f, 0.0f);
+  follower->distance = 50.0f;
+  engine::Camera& cam = *world->mainCamera();
+  engine::FingerDriver finger;
+  finger.touchDown(screenOf(o));
+  finger.beforeFrame(*world);
+  steps(1);
+  const engine::Vec3 s = cam.worldToScreenPoint(engine::Vec3(-366.0f, 0.0f, -4.0f));
+  finger.touchMove(engine::Vec2(s.x, s.y));
+  finger.beforeFrame(*world);
+  steps(1);
+  EXPECT_NEAR(o.transform().position().x, -366.0f, 0.01f);
+  EXPECT_NEAR(o.transform().position().z, -4.0f, 0.01f);
+  EXPECT_FLOAT_EQ(o.transform().position().y, 2.5f);
+  finger.touchUp();
+  finger.beforeFrame(*world);
+  steps(1);
+}
+
 }  // namespace

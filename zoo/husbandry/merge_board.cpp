@@ -227,6 +227,20 @@ engine::Sequence Fusion::ticketObject(float sec) {
   if (auto* a = ScreenContainer::Instance->TicketObj->getComponent<engine::Animator>()) a->setEnabled(false);
 }
 
+// ---- the pointer follower -------------------------------------------------------------------------
+
+void Cat::fields(engine::FieldVisitor& v) {
+  v("distance", distance);
+  v("pos", pos);
+}
+
+void Cat::onMouseDrag() {
+  const engine::Camera* cam = world().mainCamera();
+  if (!cam) return;
+  const Vec3 p = cam->screenToWorldPoint(Vec3(world().input().mousePosition(), distance));
+  transform().setPosition(Vec3(p.x, pos.y, p.z));
+}
+
 // ---- the board ------------------------------------------------------------------------------------
 
 engine::Ref<AnimalFusion> AnimalFusion::Instance;

@@ -60,6 +60,19 @@ class Fusion final : public engine::Component {
   bool usedUp_ = false;  // consumed by a merge; gone at the end of the frame
 };
 
+// A pointer follower an animal object may carry: while it is dragged it stays under the pointer (the
+// screen point at depth `distance` from the camera that is on) at the height of `pos`. No flow of the zoo
+// uses it, and contacts (it looks for the tag "Cat") have no effect.
+class Cat final : public engine::Component {
+  ENGINE_COMPONENT(Cat)
+
+  float distance = 0.0f;
+  Vec3 pos{0.0f};
+
+  void onMouseDrag() override;
+  void fields(engine::FieldVisitor& v) override;
+};
+
 // The merge board on the scene object FusionArea.
 class AnimalFusion final : public engine::Component {
   ENGINE_COMPONENT(AnimalFusion)
