@@ -334,6 +334,28 @@ TEST_F(MergingTest, AMonsterBoardClosesWithoutThePopupClose) {
   EXPECT_TRUE(hud().Monster_Marge->activeSelf());
 }
 
+// The monster board deactivates the keeper; the zoo's running sequences (a HUD pulse here, the food
+// sequences and the gift boxes alike) must not die with him.
+TEST_F(MergingTest, TheZoosSequencesRunOnWhileAMonsterBoardHasTheKeeperDeactivated) {
+  const SpeciesLine& l = line(kMonster);
+  openAt(l, 1);
+  animals(l, 1, 2);
+  standOn("MonsterPlace/MonsterMergeShop");
+  at(l.mergeShop).setActive(true);
+  steps(3);
+  auto* coinPulse = hud().CoinObj->getComponent<engine::Animator>();
+  ASSERT_NE(coinPulse, nullptr);
+  pc->pulse(hud().CoinObj, &zoo::PlayerController::coinObject, 1.0f);
+  const std::size_t running = world->scheduler().runningSequencesOf(pc->sequenceHost());
+  pc->call("MargeMonsterAnimal");
+  steps(1);
+  ASSERT_FALSE(pc->gameObject().activeSelf());
+  closeBoard();
+  EXPECT_EQ(world->scheduler().runningSequencesOf(pc->sequenceHost()), running);
+  steps(60);
+  EXPECT_FALSE(coinPulse->enabled()) << "the pulse's stop ran after the board";
+}
+
 TEST_F(MergingTest, ALionBoardOpenedTwicePlacesTheAnimalsOfBothOpeningsAtTheSecondClose) {
   const SpeciesLine& l = line(kLion);
   openAt(l, 1);
