@@ -88,8 +88,8 @@ int checkSceneCommand(const std::filesystem::path& file) {
     return 1;
   }
   auto report = [&](const std::vector<engine::FieldProblem>& problems) {
-    for (const auto& p : problems)
-      std::cerr << file.string() << ":" << (p.path.empty() ? "" : p.path) << ": " << p.message << "\n";
+    for (const auto& p : engine::boundedProblems(problems))
+      std::cerr << file.string() << (p.path.empty() ? "" : ":" + p.path) << ": " << p.message << "\n";
     std::cerr << problems.size() << " problem(s)\n";
     return 1;
   };

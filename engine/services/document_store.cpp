@@ -221,9 +221,18 @@ bool DocumentStore::writeAtomic(const std::string& name, std::string_view text, 
   return true;
 }
 
+std::string DocumentStore::sizeRefusal(std::size_t bytes) const {
+  return std::to_string(bytes) + " bytes, larger than the " + std::to_string(options_.maxBytes) +
+         " bytes a document may hold";
+}
+
 bool DocumentStore::save(std::string_view name, std::string text) {
   if (!isSafeName(name)) {
     log_.error("document store: refused document name");
+    return false;
+  }
+  if (text.size() > options_.maxBytes) {
+    log_.error("document " + std::string(name) + " not saved: " + sizeRefusal(text.size()));
     return false;
   }
   {
@@ -240,6 +249,12 @@ bool DocumentStore::saveNow(std::string_view name, std::string_view text, std::s
   if (!isSafeName(name)) {
     reason = "refused document name";
     log_.error("document store: " + reason);
+    if (error) *error = reason;
+    return false;
+  }
+  if (text.size() > options_.maxBytes) {
+    reason = sizeRefusal(text.size());
+    log_.error("document " + std::string(name) + " not saved: " + reason);
     if (error) *error = reason;
     return false;
   }

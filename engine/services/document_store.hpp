@@ -40,11 +40,15 @@ class Log;
 
 class DocumentStore {
  public:
+  // The default size limit of a document.
+  static constexpr std::size_t kMaxDocumentBytes = 8u << 20;
+
   struct Options {
     // The writer's rest after each write; bounds both the write rate and how far a document lags.
     std::chrono::milliseconds writeInterval{100};
-    // Larger files are not read (a document is small; a huge file is damage or a foreign file).
-    std::size_t maxBytes = 8u << 20;
+    // Larger files are not read (a document is small; a huge file is damage or a foreign file), and
+    // larger texts are not written: the store never writes what it would refuse to read.
+    std::size_t maxBytes = kMaxDocumentBytes;
   };
 
   // `log` must outlive the store. The folder is created on the first write if it is missing.
@@ -59,6 +63,7 @@ class DocumentStore {
   static std::string backupName(std::string_view name) { return std::string(name) + ".bak"; }
 
   const std::filesystem::path& folder() const { return folder_; }
+  std::size_t maxBytes() const { return options_.maxBytes; }
   std::filesystem::path pathOf(std::string_view name) const { return folder_ / std::string(name); }
 
   // Whether the document, or its backup, is on disk (after the queued writes are done).
@@ -70,8 +75,8 @@ class DocumentStore {
   std::optional<std::string> read(std::string_view name, std::string* error = nullptr);
   std::optional<std::string> readBackup(std::string_view name, std::string* error = nullptr);
 
-  // Queues `text` as the next content of the document and returns at once. A refused name is logged
-  // and nothing is queued (returns false).
+  // Queues `text` as the next content of the document and returns at once. A refused name or a text
+  // larger than maxBytes() is logged and nothing is queued (returns false).
   bool save(std::string_view name, std::string text);
   // Writes `text` at once on the calling thread; a text still queued for the same name is dropped, as
   // this one is newer. True when the document holds `text` afterwards.
@@ -91,6 +96,7 @@ class DocumentStore {
 
  private:
   std::optional<std::string> readFile(const std::filesystem::path& file, std::string* error) const;
+  std::string sizeRefusal(std::size_t bytes) const;
   bool writeAtomic(const std::string& name, std::string_view text, std::string* error);
   void startWriterLocked();
   void writerLoop();

@@ -181,5 +181,31 @@ TEST_F(ZooRun, CheckSceneExits1WithProblems) {
   EXPECT_NE(bad.err.find("/objects/1/name"), std::string::npos) << bad.err;
 }
 
+// A number no double holds and nesting without end are problems of the file, reported with their
+// path by both the check and the run, never an abort.
+TEST_F(ZooRun, UnreadableValuesAreProblemsOfTheFile) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string where;
+  } cases[] = {
+      {"a number beyond the double range", R"({"objects": [{"name": "A", "position": [1e400, 0, 0]}]})",
+       ":/objects/0/position/0: the number is out of range"},
+      {"nesting without end", R"({"objects": [], "_deep": )" + std::string(50000, '[') + std::string(50000, ']') + "}",
+       "levels deep"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::path scene = dir.write("scene.json", c.text);
+    Result checked = zoo("check-scene " + quote(scene));
+    EXPECT_EQ(checked.code, 1) << checked.err;
+    EXPECT_NE(checked.err.find(c.where), std::string::npos) << checked.err;
+    Result ran = run(scene, "echo started\n");
+    EXPECT_EQ(ran.code, 2) << ran.err;
+    EXPECT_NE(ran.err.find("does not load"), std::string::npos) << ran.err;
+    EXPECT_EQ(ran.out.find("started"), std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace apptest

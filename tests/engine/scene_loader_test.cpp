@@ -377,6 +377,78 @@ TEST_F(SceneTest, FileProblemsAreReportedAndNothingRuns) {
   EXPECT_NE(missing.problems[0].message.find("cannot read"), std::string::npos);
 }
 
+// Text that parses as JSON grammar but has no value the loader can hold: a number beyond the double
+// range, nesting without end. Each is one problem at the place of the value, never an exception.
+TEST_F(SceneTest, ValuesNoDocumentCanHoldAreProblemsWithTheirPath) {
+  TempDir dir;
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string path;
+    std::string message;
+  } cases[] = {
+      {"a position beyond the double range", R"({"objects": [{"name": "A", "position": [1e400, 0, 0]}]})",
+       "/objects/0/position/0", "out of range"},
+      {"a negative field value beyond the double range",
+       R"({"objects": [{"name": "A", "components": [{"type": "Probe", "speed": -1e999}]}]})",
+       "/objects/0/components/0/speed", "out of range"},
+      {"arrays nested without end", R"({"objects": [], "_note": )" + deep + "}", "/_note/0/0/0/0", "levels deep"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    gHooks.clear();
+    engine::SceneLoad r = loadFile(dir.write("scene.json", c.text));
+    EXPECT_FALSE(r.ok());
+    EXPECT_TRUE(gHooks.empty());
+    ASSERT_EQ(r.problems.size(), 1u) << engine::formatProblems(r.problems);
+    EXPECT_EQ(r.problems[0].path.substr(0, c.path.size()), c.path);
+    EXPECT_NE(r.problems[0].message.find(c.message), std::string::npos) << r.problems[0].message;
+  }
+}
+
+// Many problems of one kind are reported a bounded number of times and then counted, so that a damaged
+// or hostile file cannot flood the terminal; problems of other kinds are all still there.
+TEST_F(SceneTest, ProblemsOfOneKindAreCappedAndCounted) {
+  TempDir dir;
+  // 20 000 keys given twice, each one level deeper than the last.
+  constexpr int kDuplicates = 20000;
+  std::string nested;
+  for (int i = 0; i < kDuplicates; ++i) nested += R"({"a": 1, "a": )";
+  nested += "1" + std::string(kDuplicates, '}');
+  std::string flat = R"({"objects": [{"name": "A", "components": [{"type": "Probe")";
+  for (int i = 0; i < 5000; ++i) flat += ", \"unknown" + std::to_string(i) + "\": 1";
+  flat += R"(, "count": "x"}]}]})";
+
+  engine::SceneLoad deep = loadFile(dir.write("deep.json", R"({"objects": [], "_x": )" + nested + "}"));
+  EXPECT_FALSE(deep.ok());
+  engine::SceneLoad wide = loadFile(dir.write("wide.json", flat));
+  EXPECT_FALSE(wide.ok());
+  for (const engine::SceneLoad* r : {&deep, &wide}) {
+    const std::string text = engine::formatProblems(r->problems);
+    const auto lines = std::count(text.begin(), text.end(), '\n');
+    EXPECT_LE(lines, static_cast<long>(engine::kProblemsShownPerKind) + 4) << text.substr(0, 2000);
+    EXPECT_LT(text.size(), 64u * 1024u);
+    EXPECT_NE(text.find("more problems like"), std::string::npos) << text.substr(0, 2000);
+  }
+  // The one problem of another kind is kept among the many unknown fields.
+  EXPECT_NE(engine::formatProblems(wide.problems).find("/objects/0/components/0/count: expected an integer"),
+            std::string::npos);
+}
+
+// A large flat scene loads whole (its time is measured by the scene benchmarks).
+TEST_F(SceneTest, ALargeFlatSceneLoadsEveryObject) {
+  TempDir dir;
+  std::string text = R"({"objects": [)";
+  constexpr int kObjects = 20000;
+  for (int i = 0; i < kObjects; ++i) text += (i ? ",{\"name\":\"O" : "{\"name\":\"O") + std::to_string(i) + "\"}";
+  text += "]}";
+  engine::SceneLoad r = loadFile(dir.write("flat.json", text));
+  ASSERT_TRUE(r.ok()) << engine::formatProblems(r.problems);
+  EXPECT_EQ(r.summary.objects, static_cast<std::size_t>(kObjects));
+  EXPECT_NE(r.world->findByPath("O19999"), nullptr);
+}
+
 // ---- a scene that loads ---------------------------------------------------------------------------
 
 class LoadedScene : public SceneTest {

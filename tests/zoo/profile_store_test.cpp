@@ -98,6 +98,22 @@ TEST_F(StoreTest, AFileLargerThanTheLimitIsNotRead) {
   EXPECT_EQ(store.read("doc.xml"), std::string(100, 'x'));
 }
 
+// The reader's limit is the writer's: a text the store would refuse to read is never written, and the
+// document keeps its last content.
+TEST_F(StoreTest, ATextLargerThanTheLimitIsNotWritten) {
+  DocumentStore::Options o;
+  o.maxBytes = 100;
+  DocumentStore store(dir.path, log, o);
+  ASSERT_TRUE(store.saveNow("doc.xml", std::string(100, 'a')));
+  std::string error;
+  EXPECT_FALSE(store.saveNow("doc.xml", std::string(101, 'b'), &error));
+  EXPECT_NE(error.find("larger"), std::string::npos) << error;
+  EXPECT_FALSE(store.save("doc.xml", std::string(101, 'c')));
+  store.flush();
+  EXPECT_EQ(store.read("doc.xml"), std::string(100, 'a'));
+  EXPECT_EQ(errors(), 2u);
+}
+
 TEST_F(StoreTest, SetAsideKeepsTheContentUnderANewNameAndSparesTheBackup) {
   DocumentStore store(dir.path, log);
   store.saveNow("doc.xml", "old");
