@@ -47,7 +47,8 @@ void RunContext::print(Json d) {
     d["frame"] = w->frameCount();
     d["time"] = w->timeAsDouble();
   }
-  out << d.dump() << "\n";
+  // Each line goes out at once: a run that hangs or is killed shows how far it got.
+  out << d.dump() << "\n" << std::flush;
 }
 
 void RunContext::fail(const Command& c, const std::string& message) {
@@ -516,7 +517,7 @@ const CommandSpec kTable[] = {
      [](X cx, C c) {
        std::string line;
        for (const auto& w : c.args) line += (line.empty() ? "" : " ") + w;
-       cx.out << line << "\n";
+       cx.out << line << "\n" << std::flush;
      }},
 };
 
@@ -590,10 +591,10 @@ References: Name (unique in the scene), Name[i] (the i-th object of that name, f
   reference field of the first Comp points).
 The script's leading prefs ..., clock and allow-errors lines run before the scene loads, so the
   scene starts with what they stored; later ones run between frames.
-Exit codes: 0 every expectation held; 1 an expectation failed or a command could not complete;
-  2 a malformed script or command line, or a scene that does not load; 3 the game logged an error
-  (a log line of level ERROR) that the script neither allows with allow-errors nor names in an
-  expect log.count line.
+Exit codes: 0 every expectation held; 1 an expectation failed or a command could not complete
+  (or the data folder cannot be used: nothing runs); 2 a malformed script or command line, or a
+  scene that does not load; 3 the game logged an error (a log line of level ERROR) that the script
+  neither allows with allow-errors nor names in an expect log.count line.
 )";
   return h;
 }

@@ -112,6 +112,21 @@ TEST_F(ZooRun, AnErrorTheGameLogsExits3UnlessAllowed) {
   EXPECT_NE(r.err.find("line 2: wait 1\n  the game logged "), std::string::npos) << r.err;
 }
 
+// A data folder that cannot be had (a file in its place or on its way) ends the run before anything
+// plays, with the reason on standard error and exit 1.
+TEST_F(ZooRun, ADataFolderThatCannotBeMadeExits1BeforeAnythingRuns) {
+  const fs::path file = dir.write("a-file", "x");
+  for (const fs::path& data : {file, file / "sub"}) {
+    SCOPED_TRACE(data.string());
+    Result r = zoo("run --scene " + quote(demo) + " --data-dir " + quote(data) + " --script " +
+                   quote(dir.write("script.zoo", "echo started\n")));
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.err.find("zoo run: the data folder " + data.string()), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("started"), std::string::npos);
+    EXPECT_EQ(readFile(file), "x");
+  }
+}
+
 TEST_F(ZooRun, TwoRunsPrintTheSameBytesOnTheClockTheyAreGiven) {
   fs::path scene = fs::path(ZOO_SOURCE_DIR) / "tests" / "scenarios" / "scenes" / "profile.json";
   fs::path script = dir.write("script.zoo", "frames 1\npress %UserProfile UserProfile.AddCoins 1000\ndump analytics\n");

@@ -304,6 +304,55 @@ TEST_F(DocumentTest, APowerAsDeepAsTheFormatAllowsIsLoaded) {
   EXPECT_EQ(errors(), 0u);
 }
 
+// The disk fills while the player earns: the newest profile stays queued and is written once there is
+// room again, at the latest when the app quits; nothing the player saw is lost.
+TEST_F(DocumentTest, CoinsEarnedWhileTheDiskIsFullAreSavedOnceThereIsRoom) {
+  start();
+  const int created = UserProfile::CoinBalance();
+  UserProfile::AddCoins(100);
+  ASSERT_EQ(storedCoins(), created + 100);
+  const auto blocker = data.path / "UserData.xml.tmp";
+  std::filesystem::create_directory(blocker);
+  UserProfile::AddCoins(500);
+  services->documents->flush();
+  EXPECT_EQ(errors(), 1u);
+  std::filesystem::remove(blocker);
+  stop();
+  start();
+  EXPECT_EQ(UserProfile::CoinBalance(), created + 600);
+}
+
+// A profile file that is a symbolic link is not the game's to follow or replace: no profile is loaded,
+// the reason is logged, and the link and the file it points to stay as they were.
+TEST_F(DocumentTest, ASymlinkedProfileIsRefusedAndLeftAsItIs) {
+  profiletest::TempDir elsewhere;
+  const std::string content = zoo::DataEncryptor::Encrypt(doc::serialise(*profiletest::templateDocument()));
+  const auto target = elsewhere.write("UserData.xml", content);
+  // A backup beside it changes nothing: the link is no damaged file to recover from.
+  profiletest::writeFile(data.path / engine::DocumentStore::backupName(UserProfile::userDataXMLName), content);
+  std::filesystem::create_symlink(target, profileFile());
+  start();
+  EXPECT_FALSE(profile->xdoc_userData);
+  EXPECT_TRUE(logHas("symbolic link"));
+  EXPECT_GT(errors(), 0u);
+  UserProfile::AddCoins(10);
+  stop();
+  EXPECT_TRUE(std::filesystem::is_symlink(profileFile()));
+  EXPECT_EQ(profiletest::readFile(target), content);
+}
+
+// Temporary files of a save killed half-way are gone after the next start.
+TEST_F(DocumentTest, LeftoversOfAKilledSaveAreCleanedAtStart) {
+  start();
+  stop();
+  profiletest::writeFile(data.path / "UserData.xml.tmp", "half");
+  profiletest::writeFile(data.path / "UserData.xml.bak.tmp", "half");
+  start();
+  EXPECT_TRUE(profile->xdoc_userData);
+  EXPECT_FALSE(std::filesystem::exists(data.path / "UserData.xml.tmp"));
+  EXPECT_FALSE(std::filesystem::exists(data.path / "UserData.xml.bak.tmp"));
+}
+
 // ---- owned items --------------------------------------------------------------------------------
 
 TEST_F(DocumentTest, SelectAndOwnAppendsANewIdOnceAndSelectsIt) {

@@ -251,7 +251,13 @@ void UserProfile::awake() {
   world().keepScreenAwake = true;
 
   engine::DocumentStore* store = world().platform().documents;
-  if (FileExists(userDataXMLName)) {
+  if (FileExists(userDataXMLName) && store && !store->isRegularFile(userDataXMLName)) {
+    // A link (or a folder) under the profile's name is the player's own arrangement: the game neither
+    // follows it nor puts a file of its own in its place.
+    logError(std::string("profile: ") + userDataXMLName + " in " + store->folder().string() +
+             " is not a regular file (a symbolic link?); the profile is read and written only as a regular "
+             "file, so no profile is loaded and nothing there is changed");
+  } else if (FileExists(userDataXMLName)) {
     xdoc_userData = ParseXML(userDataXMLName, true, false);
     if (!xdoc_userData) {
       // The backup is for this case only: a file that is there and does not decode.
