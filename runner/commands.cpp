@@ -369,7 +369,10 @@ const CommandSpec kTable[] = {
      [](C c) -> std::string { return isCount(c.args[0]) ? "" : "frames needs a whole number, 0 or more"; },
      [](X cx, C c) {
        cx.world();
-       cx.frames(static_cast<long long>(number(c.args[0])));
+       // Read as the whole number it is: through a double, the largest counts would not fit back.
+       long long n = 0;
+       std::from_chars(c.args[0].data(), c.args[0].data() + c.args[0].size(), n);
+       cx.frames(n);
      }},
     {"stick", "X Y",
      "a finger goes down on the joystick (the active stick control) and drags\n"
