@@ -338,9 +338,13 @@ TEST_F(SceneTest, AllProblemsOfADocumentAreReportedAtOnce) {
 }
 
 // Problems found in the text itself: not JSON (with the place of the error), keys given twice (the
-// parsed document would silently keep only one of them), a file that cannot be read.
+// parsed document would silently keep only one of them), values no document can hold (a number beyond
+// the double range, nesting without end: each a problem at its place, never an exception), a file that
+// cannot be read.
 TEST_F(SceneTest, FileProblemsAreReportedAndNothingRuns) {
   TempDir dir;
+  std::string deepest = "/_note";
+  for (std::size_t i = 1; i < engine::kMaxSceneTextDepth; ++i) deepest += "/0";
   struct Case {
     const char* what;
     std::string text;
@@ -359,6 +363,13 @@ TEST_F(SceneTest, FileProblemsAreReportedAndNothingRuns) {
       {"a field given twice",
        R"({"objects": [{"name": "A"}, {"name": "B", "components": [{"type": "Probe", "count": 1, "count": 2}]}]})",
        "/objects/1/components/0/count", "'count' is given twice"},
+      {"a position beyond the double range", R"({"objects": [{"name": "A", "position": [1e400, 0, 0]}]})",
+       "/objects/0/position/0", "the number is out of range"},
+      {"a field value beyond the double range",
+       R"({"objects": [{"name": "A", "components": [{"type": "Probe", "speed": -1e999}]}]})",
+       "/objects/0/components/0/speed", "the number is out of range"},
+      {"arrays nested without end", R"({"objects": [], "_note": )" + std::string(100000, '[') + std::string(100000, ']') + "}",
+       deepest, "levels deep"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -375,36 +386,6 @@ TEST_F(SceneTest, FileProblemsAreReportedAndNothingRuns) {
   ASSERT_EQ(missing.problems.size(), 1u);
   EXPECT_EQ(missing.problems[0].path, "");
   EXPECT_NE(missing.problems[0].message.find("cannot read"), std::string::npos);
-}
-
-// Text that parses as JSON grammar but has no value the loader can hold: a number beyond the double
-// range, nesting without end. Each is one problem at the place of the value, never an exception.
-TEST_F(SceneTest, ValuesNoDocumentCanHoldAreProblemsWithTheirPath) {
-  TempDir dir;
-  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
-  struct Case {
-    const char* what;
-    std::string text;
-    std::string path;
-    std::string message;
-  } cases[] = {
-      {"a position beyond the double range", R"({"objects": [{"name": "A", "position": [1e400, 0, 0]}]})",
-       "/objects/0/position/0", "out of range"},
-      {"a negative field value beyond the double range",
-       R"({"objects": [{"name": "A", "components": [{"type": "Probe", "speed": -1e999}]}]})",
-       "/objects/0/components/0/speed", "out of range"},
-      {"arrays nested without end", R"({"objects": [], "_note": )" + deep + "}", "/_note/0/0/0/0", "levels deep"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    gHooks.clear();
-    engine::SceneLoad r = loadFile(dir.write("scene.json", c.text));
-    EXPECT_FALSE(r.ok());
-    EXPECT_TRUE(gHooks.empty());
-    ASSERT_EQ(r.problems.size(), 1u) << engine::formatProblems(r.problems);
-    EXPECT_EQ(r.problems[0].path.substr(0, c.path.size()), c.path);
-    EXPECT_NE(r.problems[0].message.find(c.message), std::string::npos) << r.problems[0].message;
-  }
 }
 
 // Many problems of one kind are reported a bounded number of times and then counted, so that a damaged

@@ -11,39 +11,16 @@
 #include <string_view>
 
 #include "engine/core/world.hpp"
-#include "engine/scene/registry.hpp"
-#include "engine/services/headless.hpp"
 #include "tests/fuzz/fuzz_support.hpp"
 #include "zoo/profile/profile_codec.hpp"
 #include "zoo/profile/user_profile.hpp"
-#include "zoo/register.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Env {
-  fs::path dir = zoofuzz::scratchFolder("profile");
-  std::unique_ptr<engine::HeadlessServices> services;
-
-  Env() {
-    engine::registerEngineComponents();
-    zoo::registerComponents();
-    engine::HeadlessOptions o;
-    o.dataDir = dir;
-    o.assetsDir = fs::path(ZOO_SOURCE_DIR) / "assets";
-    o.logToFile = false;
-    services = std::make_unique<engine::HeadlessServices>(o);
-  }
-  ~Env() {
-    services.reset();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-};
-
-Env& env() {
-  static Env e;
+zoofuzz::GameServices& env() {
+  static zoofuzz::GameServices e("profile");
   return e;
 }
 
@@ -62,7 +39,7 @@ std::string read(const fs::path& file) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  Env& e = env();
+  zoofuzz::GameServices& e = env();
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   constexpr std::string_view kBackup = "\n#backup\n";
   const std::size_t split = input.find(kBackup);

@@ -10,43 +10,20 @@
 #include <vector>
 
 #include "engine/core/world.hpp"
-#include "engine/scene/registry.hpp"
 #include "engine/scene/scene_loader.hpp"
-#include "engine/services/headless.hpp"
 #include "tests/fuzz/fuzz_support.hpp"
-#include "zoo/register.hpp"
 
 namespace {
 
-struct Env {
-  std::filesystem::path dir = zoofuzz::scratchFolder("scene");
-  std::unique_ptr<engine::HeadlessServices> services;
-
-  Env() {
-    engine::registerEngineComponents();
-    zoo::registerComponents();
-    engine::HeadlessOptions o;
-    o.dataDir = dir;
-    o.assetsDir = std::filesystem::path(ZOO_SOURCE_DIR) / "assets";
-    o.logToFile = false;
-    services = std::make_unique<engine::HeadlessServices>(o);
-  }
-  ~Env() {
-    services.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-};
-
-Env& env() {
-  static Env e;
+zoofuzz::GameServices& env() {
+  static zoofuzz::GameServices e("scene");
   return e;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  Env& e = env();
+  zoofuzz::GameServices& e = env();
   const std::string text(reinterpret_cast<const char*>(data), size);
   e.services->log.clear();
   try {
