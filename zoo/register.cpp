@@ -8,17 +8,24 @@
 #include "zoo/core/screen_container.hpp"
 #include "zoo/core/test_mover.hpp"
 #include "zoo/husbandry/crate_shelf.hpp"
+#include "zoo/husbandry/gift_box.hpp"
 #include "zoo/husbandry/merge_board.hpp"
 #include "zoo/husbandry/shop_items.hpp"
 #include "zoo/profile/user_profile.hpp"
+#include "zoo/screens/feedback.hpp"
+#include "zoo/screens/game_play.hpp"
+#include "zoo/screens/menus.hpp"
+#include "zoo/screens/store_screen.hpp"
 #include "zoo/services/analytics_manager.hpp"
 #include "zoo/services/audio_manager.hpp"
 #include "zoo/services/game_manager.hpp"
 #include "zoo/services/local_notification_controller.hpp"
 #include "zoo/services/vibration_controller.hpp"
+#include "zoo/visitors/animal_walkers.hpp"
 #include "zoo/visitors/bot_player.hpp"
 #include "zoo/visitors/collect_money.hpp"
 #include "zoo/visitors/money_flights.hpp"
+#include "zoo/visitors/shop_visitor.hpp"
 #include "zoo/visitors/unlock_items.hpp"
 
 namespace zoo {
@@ -49,6 +56,8 @@ void registerComponents(engine::ComponentRegistry& r) {
   r.add<Fusion>();
   r.add<AnimalFusion>();
   engine::addStaticReset(&AnimalFusion::resetStatics);
+  r.add<Box>();
+  r.add<Cat>();
 
   // Visitors and money.
   r.add<CollectMoney>();
@@ -57,10 +66,32 @@ void registerComponents(engine::ComponentRegistry& r) {
   r.add<MoneyCollide>();
   r.add<MoneyCollect>();
   r.add<UnlockItems>();
+  r.add<BotPlayer_Coffee>();
+  r.add<BotPlayer_IceCream>();
+  r.add<newAnim>();
+  r.add<oldAnim>();
 
   // Player profile.
   r.add<UserProfile>();
   engine::addStaticReset(&UserProfile::resetStatics);
+
+  // Screens and feedback.
+  r.add<StartScreen>();
+  r.add<SettingScreen>();
+  r.add<GamePlayScreen>();
+  r.add<LevelCompleteScreen>();
+  r.add<LevelFailedScreen>();
+  r.add<StoreScreen>();
+  r.add<CoinTextUpdater>();
+  r.add<PowerCountUpdater>();
+  r.add<CoinCollectAnimation>();
+  r.add<SlerpTest>();
+  r.add<TextFlyerEffect>();
+  r.add<ImageFlyerEffect>();
+  r.add<UserLevelTextUpdater>();
+  r.add<GamePlay>();
+  engine::addStaticReset(&CoinCollectAnimation::resetStatics);
+  engine::addStaticReset(&GamePlay::resetStatics);
 
   // Device services.
   r.add<AnalyticsManager>();

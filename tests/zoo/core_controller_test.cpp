@@ -67,7 +67,7 @@ TEST_F(CoreTest, CloseButtonUndoesThePopupStepByStep) {
   pc->isLionMerge = true;
   stick->input = engine::Vec2(0.5f, 0.0f);
   stick->handle->anchoredPosition = engine::Vec2(40.0f, 0.0f);
-  const std::size_t running = world->scheduler().runningSequencesOf(*pc);  // the away earnings' wait
+  const std::size_t running = world->scheduler().runningSequencesOf(pc->sequenceHost());  // the away earnings' wait
   pc->closeButton();
   EXPECT_FALSE(pc->isLionMerge);
   EXPECT_FALSE(pc->triggerOff);
@@ -80,7 +80,7 @@ TEST_F(CoreTest, CloseButtonUndoesThePopupStepByStep) {
   EXPECT_EQ(obj("FusionArea").getComponent<zoo::AnimalFusion>()->count, 0);
   EXPECT_FALSE(obj("HUD/Transperent").getComponent<engine::Image>()->enabled());
   EXPECT_TRUE(pc->isInvoking("cameraSize"));
-  EXPECT_EQ(world->scheduler().runningSequencesOf(*pc), running + 1u);  // the ticket pulse stop
+  EXPECT_EQ(world->scheduler().runningSequencesOf(pc->sequenceHost()), running + 1u);  // the ticket pulse stop
   // A closed popup stays closed while the keeper remains on the pad: closing disarmed it.
   obj("HUD/Lion_Upgrade").setActive(false);
   steps(5);
@@ -92,10 +92,10 @@ TEST_F(CoreTest, TheAddPopupsCloseLeavesTheCameraAlone) {
   steps(2);
   ASSERT_TRUE(obj("HUD/Lion_Animal").activeSelf());
   pc->isLionMerge = true;
-  const std::size_t running = world->scheduler().runningSequencesOf(*pc);  // the away earnings' wait
+  const std::size_t running = world->scheduler().runningSequencesOf(pc->sequenceHost());  // the away earnings' wait
   pc->closeButtonAddAnimal();
   EXPECT_FALSE(pc->isInvoking("cameraSize"));
-  EXPECT_EQ(world->scheduler().runningSequencesOf(*pc), running);
+  EXPECT_EQ(world->scheduler().runningSequencesOf(pc->sequenceHost()), running);
   EXPECT_TRUE(pc->isLionMerge);  // no merge flags either
   EXPECT_FALSE(pc->triggerOff);
   EXPECT_FLOAT_EQ(pc->PlayerSpeed, 20.0f);

@@ -10,11 +10,13 @@
 #include "engine/services/prefs.hpp"
 #include "zoo/core/player_controller.hpp"
 #include "zoo/core/tutorial.hpp"
+#include "zoo/husbandry/adding.hpp"
 #include "zoo/husbandry/crates.hpp"
 #include "zoo/husbandry/land.hpp"
 #include "zoo/husbandry/line_table.hpp"
 #include "zoo/profile/user_profile.hpp"
 #include "zoo/visitors/money.hpp"
+#include "zoo/visitors/shops.hpp"
 #include "zoo/visitors/visitors.hpp"
 
 namespace zoo {
@@ -33,7 +35,7 @@ void PlayerController::StartRoutine() {
   }
   totalCoins = awayEarnings(away);
   world().log().info("Cash " + std::to_string(totalCoins));
-  startSequence(money::StartCash(*this, 1.0f));
+  runSequence(money::StartCash(*this, 1.0f));
 
   // 2. Record the main camera's rotation: every camera return aims at it.
   mainCamRot = Maincamera->transform().rotation();
@@ -55,11 +57,16 @@ void PlayerController::StartRoutine() {
 
   // 7. Crate capacity and its price.
   guardedPart("start routine step 7 (crate capacity)", [&] { crates::RestoreCapacity(*this); });
-  // 8. Shop tables and their prices.                                [saved progress]
+  // 8. Shop tables and their prices.
+  guardedPart("start routine step 8 (shop tables)", [&] { shops::RestoreTables(*this); });
   // 9. Crate speed and its price.
   guardedPart("start routine step 9 (crate speed)", [&] { crates::RestoreSpeed(*this); });
-  // 10. Per line: the land level with its stage objects, then the animals.  [saved progress: animals]
-  for (const SpeciesLine& line : speciesLines()) land::RestoreLevel(*this, line);
+  // 10. Per line: the land level with its stage objects, the price of the next base animal, then the
+  //     animals.                                                       [saved progress: animals]
+  for (const SpeciesLine& line : speciesLines()) {
+    land::RestoreLevel(*this, line);
+    adding::RestorePrice(*this, line);
+  }
 
   // 11. One visitor spawn chain per opened gate. There are seven gates; a stored count outside 0 .. 7
   //     is damaged and starts no more chains than there are gates.

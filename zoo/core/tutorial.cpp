@@ -117,7 +117,7 @@ engine::Sequence moveCamDelay(PC& pc, float sec) {
   hold(pc);
   pc.camTurnStep(camera::panTarget(3), dt(pc));
   pc.ThirdTutorialUnlock = true;
-  pc.startSequence(camMoveBackThird(pc, 3.0f));
+  pc.runSequence(camMoveBackThird(pc, 3.0f));
   hide(pc.hud().ThirdTutorial);
 }
 
@@ -155,7 +155,7 @@ engine::Sequence camMoveDelay2(PC& pc, float sec) {
   hold(pc);
   pc.SixthTutorialUnlock = true;
   pc.camTurnStep(camera::panTarget(6), 2.0f * dt(pc));
-  pc.startSequence(camMoveBackSixth(pc, 2.0f));
+  pc.runSequence(camMoveBackSixth(pc, 2.0f));
 }
 
 engine::Sequence camMoveBackSeven(PC& pc, float sec) {
@@ -171,7 +171,7 @@ engine::Sequence camMoveDelay3(PC& pc, float sec) {
   hold(pc);
   pc.SeventhTutorialUnlock = true;
   pc.camTurnStep(camera::panTarget(7), 2.0f * dt(pc));
-  pc.startSequence(camMoveBackSeven(pc, 3.0f));
+  pc.runSequence(camMoveBackSeven(pc, 3.0f));
 }
 
 engine::Sequence mapActive(PC& pc, float sec) {
@@ -201,7 +201,7 @@ void Steps(PC& pc) {
       hold(pc);
       pc.camTurnStep(camera::panTarget(1), 2.0f * dt(pc));
     }
-    pc.startSequence(camMoveBack(pc, 1.0f));
+    pc.runSequence(camMoveBack(pc, 1.0f));
     acceptPayment(pc.landShopUnlock);
   }
 
@@ -274,7 +274,7 @@ void Steps(PC& pc) {
     show(pc.CollectMoneyUnlock);
     hide(pc.GateTutorial);
     setStep(hud.ThirdTutorial, "First");
-    if (!pc.ThirdTutorialUnlock) pc.startSequence(moveCamDelay(pc, 4.0f));
+    if (!pc.ThirdTutorialUnlock) pc.runSequence(moveCamDelay(pc, 4.0f));
     acceptPayment(pc.CollectMoneyUnlock);
   }
 
@@ -294,7 +294,7 @@ void Steps(PC& pc) {
       pc.camTurnStep(camera::panTarget(4), 5.0f * dt(pc));
       pc.camZoomStep(13.0f, 5.0f * dt(pc));
     }
-    pc.startSequence(camMoveBackFourth(pc, 2.0f));
+    pc.runSequence(camMoveBackFourth(pc, 2.0f));
     acceptPayment(pc.FoodShopUnlock);
   }
 
@@ -329,7 +329,7 @@ void Steps(PC& pc) {
       hold(pc);
       pc.camTurnStep(camera::panTarget(5), dt(pc));
     }
-    pc.startSequence(camMoveBackFifth(pc, 2.0f));
+    pc.runSequence(camMoveBackFifth(pc, 2.0f));
   }
 
   // 11. Lion fed.
@@ -346,7 +346,7 @@ void Steps(PC& pc) {
     show(pc.MergeShopUnlock);
     hide(pc.GateTutorial);
     acceptPayment(pc.MergeShopUnlock);
-    if (!pc.SixthTutorialUnlock) pc.startSequence(camMoveDelay2(pc, 1.0f));
+    if (!pc.SixthTutorialUnlock) pc.runSequence(camMoveDelay2(pc, 1.0f));
   }
 
   // 12. Merge shop open.
@@ -374,7 +374,7 @@ void Steps(PC& pc) {
     hide(pc.MergeTutorial);
     show(pc.CoffeeShopTutorial);
     show(pc.CoffeeShopUnlock);
-    if (!pc.SeventhTutorialUnlock) pc.startSequence(camMoveDelay3(pc, 1.0f));
+    if (!pc.SeventhTutorialUnlock) pc.runSequence(camMoveDelay3(pc, 1.0f));
   }
 
   // 14. Coffee shop open: the tutorial is complete.
@@ -382,7 +382,7 @@ void Steps(PC& pc) {
     curve(pc.LandCurve, false);
     curve(pc.AnimalCurve, false);
     curve(pc.MergeCurve, false);
-    if (!pc.isMap) pc.startSequence(mapActive(pc, 1.0f));
+    if (!pc.isMap) pc.runSequence(mapActive(pc, 1.0f));
     setStep(hud.EightTutorial, "Merge");
     hide(pc.CoffeeShopTutorial);
     pc.isTutorialDone = true;
