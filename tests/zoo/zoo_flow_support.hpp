@@ -19,8 +19,11 @@ class ZooFlowFixture : public SceneFixture {
  protected:
   void SetUp() override {
     loadZoo();
+    // Most flows are of the zoo after its tutorial; a test of the tutorial's time says otherwise.
+    if (afterTutorial()) services->prefs.setInt("TutorialDone", 1);
     begin();
   }
+  virtual bool afterTutorial() const { return true; }
 
   // The app quits and starts again: a new world on the same services, started.
   void restart() {
@@ -28,6 +31,7 @@ class ZooFlowFixture : public SceneFixture {
     auto load = engine::loadSceneFile(sourceDir() / "assets" / "scenes" / "zoo.json", services->platform(), 1);
     ASSERT_TRUE(load.ok()) << engine::formatProblems(load.problems);
     world = std::move(load.world);
+    if (afterTutorial()) services->prefs.setInt("TutorialDone", 1);
     begin();
   }
 

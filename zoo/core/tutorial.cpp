@@ -39,8 +39,13 @@ UnlockItems& pad(const Obj& o) {
   if (!u) throw engine::NullReferenceError(o->name + " has no UnlockItems");
   return *u;
 }
-// A pad counts as unpaid while more than 10 of its price is left.
-bool unpaid(const Obj& o) { return pad(o).ItemValue > 10; }
+// A pad counts as unpaid while more than 10 of its price is left and it was not completed in an earlier
+// run. (A completed pad restores the price it had before its last step, up to 100: counted as unpaid, the
+// reveal would show it again after every restart, and it would take its last step and open its gate again.)
+bool unpaid(const Obj& o) {
+  const UnlockItems& p = pad(o);
+  return p.ItemValue > 10 && p.ObjectNumber != 1;
+}
 void acceptPayment(const Obj& o) { pad(o).isTutorialDone = true; }
 
 void setStep(const Obj& panel, const char* parameter) {
