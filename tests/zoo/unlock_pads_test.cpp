@@ -39,7 +39,6 @@ class UnlockPadTest : public ZooFlowFixture {
       if (f->enabled() && f->obj.get() == &obj(path)) ++n;
     return n;
   }
-  int stored(const std::string& key) const { return services->prefs.getInt(key, -1); }
 };
 
 // The same during the tutorial (its sections run; the zoo is not yet revealed).

@@ -36,6 +36,8 @@ class ZooFlowFixture : public SceneFixture {
   }
 
   void coins(int n) { zoo::UserProfile::SetDirectCoins(n); }
+  // An int in the preference store, -1 when it is not there.
+  int stored(std::string_view key) const { return services->prefs.getInt(std::string(key), -1); }
   int balance() const { return zoo::UserProfile::CoinBalance(); }
   // The wallet and the carried stack a start with this balance shows.
   void wallet(int n) {
