@@ -22,7 +22,7 @@ namespace {
 class CoreTest : public zootest::SceneFixture {
  protected:
   void SetUp() override {
-    load("core.json");
+    load("core.json", 1, afterTutorial());
     pc = PlayerController::Instance.get();
     ASSERT_NE(pc, nullptr);
     stick = pc->playerJoyStick.get();
@@ -34,6 +34,9 @@ class CoreTest : public zootest::SceneFixture {
     pc->transform().setPosition(engine::Vec3(t.x, 1.0f, t.z));
   }
   int player() const { return pc->anim->getInteger("player"); }
+  // The popups, the joystick and the pulses are seen during the tutorial: afterwards pinch zoom shows the
+  // keeper canvas in every frame without two fingers, over any popup.
+  virtual bool afterTutorial() const { return false; }
 
   PlayerController* pc = nullptr;
   PlayerJoystick* stick = nullptr;
@@ -191,7 +194,11 @@ struct MoveCase {
   int player;
 };
 
-class KeeperMoveTest : public CoreTest, public ::testing::WithParamInterface<MoveCase> {};
+// After the tutorial: its crate step would hold the keeper for a camera pan as soon as he carries crates.
+class KeeperMoveTest : public CoreTest, public ::testing::WithParamInterface<MoveCase> {
+ protected:
+  bool afterTutorial() const override { return true; }
+};
 
 TEST_P(KeeperMoveTest, DeflectionSpeedAndCratesDecideTurnMoveAndAnimation) {
   const MoveCase& c = GetParam();

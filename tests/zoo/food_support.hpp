@@ -21,6 +21,7 @@ class FoodFixture : public SceneFixture {
  protected:
   void SetUp() override {
     loadZoo();
+    services->prefs.setInt("TutorialDone", 1);  // a zoo after its tutorial unless a test says otherwise
     pc = zoo::PlayerController::Instance.get();
     ASSERT_NE(pc, nullptr);
     zoo::UserProfile::SetDirectCoins(0);

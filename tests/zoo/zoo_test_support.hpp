@@ -13,6 +13,7 @@
 #include "engine/scene/registry.hpp"
 #include "engine/scene/scene_loader.hpp"
 #include "engine/services/headless.hpp"
+#include "scene_standins.hpp"
 #include "zoo/register.hpp"
 
 namespace zootest {
@@ -21,9 +22,15 @@ inline std::filesystem::path sourceDir() { return ZOO_SOURCE_DIR; }
 
 class SceneFixture : public ::testing::Test {
  protected:
-  // Loads tests/zoo/scenes/<name>; fails the test with the scene's problems if it does not load.
-  void load(const std::string& name, std::uint64_t seed = 1) {
+  // Loads tests/zoo/scenes/<name>; fails the test with the scene's problems if it does not load. What the
+  // small scene leaves out of the zoo gets inert stand-ins (scene_standins.hpp).
+  // The zoo starts after its tutorial unless `afterTutorial` is false (the tutorial's sections then run on
+  // the stand-ins too).
+  void load(const std::string& name, std::uint64_t seed = 1, bool afterTutorial = true) {
     loadFile(sourceDir() / "tests" / "zoo" / "scenes" / name, seed);
+    if (!world) return;
+    addStandIns(*world);
+    if (afterTutorial) services->prefs.setInt("TutorialDone", 1);
   }
   // Loads the zoo scene players get (assets/scenes/zoo.json): for tests of whole flows.
   void loadZoo(std::uint64_t seed = 1) { loadFile(sourceDir() / "assets" / "scenes" / "zoo.json", seed); }

@@ -9,6 +9,7 @@
 #include "engine/services/log.hpp"
 #include "engine/services/prefs.hpp"
 #include "zoo/core/player_controller.hpp"
+#include "zoo/core/tutorial.hpp"
 #include "zoo/husbandry/adding.hpp"
 #include "zoo/husbandry/crates.hpp"
 #include "zoo/husbandry/land.hpp"
@@ -39,8 +40,9 @@ void PlayerController::StartRoutine() {
   // 2. Record the main camera's rotation: every camera return aims at it.
   mainCamRot = Maincamera->transform().rotation();
 
-  // 3. Tutorial state and camera-pan flags.                        [saved progress]
-  // 4. Tutorial objects hidden, or the revealed zoo shown.          [saved progress]
+  // 3. Tutorial state and camera-pan flags.
+  // 4. Tutorial objects hidden, or the revealed zoo shown.
+  guardedPart("start routine steps 3 and 4 (tutorial)", [&] { tutorial::Restore(*this); });
 
   // 5. Opened gates, visitor capacity and ticket price.
   engine::Prefs& prefs = world().prefs();
