@@ -107,9 +107,9 @@ TEST_F(ZooRun, AnErrorTheGameLogsExits3UnlessAllowed) {
 
   // A scene reference the keeper's controller needs, taken away: the game logs it, the run fails.
   r = run(fs::path(ZOO_SOURCE_DIR) / "assets" / "scenes" / "zoo.json",
-          "set Keeper:PlayerController.playerJoyStick null\nwait 1\n");
+          "frames 1\nclick HUD/Menus/StartScreen/StartButton\nset Keeper:PlayerController.playerJoyStick null\nwait 1\n");
   EXPECT_EQ(r.code, 3) << r.err;
-  EXPECT_NE(r.err.find("line 2: wait 1\n  the game logged "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("line 4: wait 1\n  the game logged "), std::string::npos) << r.err;
 }
 
 // A data folder that cannot be had (a file in its place or on its way) ends the run before anything

@@ -434,6 +434,7 @@ TEST_F(Window, TwoCatsBoughtAndMergedWithTheMouse) {
   open(wintest::sourceDir() / "assets/scenes/zoo.json");
   session->services().prefs.setInt("TutorialDone", 1);  // a game after the tutorial
   frames(1);
+  clickOn("HUD/Menus/StartScreen/StartButton");  // the start screen: Play
   engine::World& w = world();
   auto* pc = zoo::PlayerController::Instance.get();
   ASSERT_NE(pc, nullptr);

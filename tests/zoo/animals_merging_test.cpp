@@ -465,6 +465,7 @@ TEST_F(MergingTest, DuringTheTutorialTheFirstCatsShowTheArrowUntilTheFirstMerge)
   auto* sparkle = obj("LionPlace/lionMergeShop/Sparkle").getComponent<engine::ParticleSystem>();
   sparkle->play();
   openBoard(l);
+  hud().Lion_Marge->setActive(false);  // as the merge button's second binding does
   EXPECT_FALSE(hud().MergeHand->activeSelf());
   EXPECT_FALSE(sparkle->isPlaying());
   EXPECT_EQ(hud().SevenTutorial->getComponent<engine::Animator>()->getInteger("Second"), 1);

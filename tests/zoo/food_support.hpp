@@ -30,6 +30,7 @@ class FoodFixture : public SceneFixture {
   // The first frame (the start routine), with the food area opened as its unlock pad opens it.
   void begin() {
     steps(1);
+    pressPlay();
     obj("FoodShop").setActive(true);
     obj("FoodShopBarrier").setActive(false);
     steps(1);

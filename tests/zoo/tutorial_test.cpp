@@ -40,6 +40,7 @@ class TutorialTest : public ZooFlowFixture {
 };
 
 TEST_F(TutorialTest, ANewGameShowsTheFirstPanelAndHidesTheGoalsItHasNotReached) {
+  steps(1);  // the first frame of play after Play
   EXPECT_FALSE(pc->isTutorialDone);
   EXPECT_TRUE(shown(hud().FirstTutorial));
   EXPECT_TRUE(shown(pc->GateTutorial));

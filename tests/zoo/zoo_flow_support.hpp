@@ -76,6 +76,7 @@ class ZooFlowFixture : public SceneFixture {
     pc = zoo::PlayerController::Instance.get();
     ASSERT_NE(pc, nullptr);
     steps(1);  // the start routines
+    pressPlay();
   }
 };
 

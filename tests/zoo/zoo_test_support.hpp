@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/core/world.hpp"
+#include "engine/present/ui.hpp"
 #include "engine/scene/registry.hpp"
 #include "engine/scene/scene_loader.hpp"
 #include "engine/services/headless.hpp"
@@ -46,6 +47,16 @@ class SceneFixture : public ::testing::Test {
     auto load = engine::loadSceneFile(file, services->platform(), seed);
     ASSERT_TRUE(load.ok()) << engine::formatProblems(load.problems);
     world = std::move(load.world);
+  }
+
+  // The start screen's Play button, as the player presses it after the first frame: the zoo controller
+  // and the joystick run from then on. Nothing when the scene has no start screen.
+  void pressPlay() {
+    engine::Object* play = world->findByPath("HUD/Menus/StartScreen/StartButton");
+    if (!play) return;
+    auto* b = play->getComponent<engine::Button>();
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(b->click()) << "the Play button is not shown";
   }
 
   // Frames of one physics step each (0.02 s), so every frame delivers trigger reports.
