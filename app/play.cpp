@@ -41,7 +41,11 @@ int play(const PlayOptions& options, std::ostream& out, std::ostream& err) {
   wo.fullscreen = options.fullscreen;
   wo.fpsCap = options.fpsCap;
   wo.pauseWhenHidden = !automated;
-  wo.title = "zoo - " + options.scene.filename().string();
+  const std::filesystem::path dataDir = options.dataDir.empty() ? engine::defaultDataDir() : options.dataDir;
+  // A game played by hand remembers its window; scripted, screenshot and benchmark runs neither read
+  // nor change what it remembers, so they play the same on every machine.
+  if (!automated) wo.settingsFile = dataDir / "window.ini";
+  if (options.scene.filename() != "zoo.json") wo.title += " - " + options.scene.filename().string();
   std::string why;
   auto window = GameWindow::open(wo, why);
   if (!window) {
@@ -51,7 +55,7 @@ int play(const PlayOptions& options, std::ostream& out, std::ostream& err) {
 
   zoorun::SessionOptions so;
   so.scene = options.scene;
-  so.dataDir = options.dataDir.empty() ? engine::defaultDataDir() : options.dataDir;
+  so.dataDir = dataDir;
   so.seed = options.seed;
   so.version = options.version;
   so.clock = options.clock;
@@ -70,6 +74,7 @@ int play(const PlayOptions& options, std::ostream& out, std::ostream& err) {
   }
   window->setDataDir(session.options().dataDir);
   window->inspector().open = options.inspector;
+  if (options.menu && script.commands.empty()) window->openMenu(true);
 
   // The screenshot: of frame `frames`, or of the first frame after the script.
   const bool wantShot = !options.screenshot.empty();
@@ -81,7 +86,7 @@ int play(const PlayOptions& options, std::ostream& out, std::ostream& err) {
     bool shoot = wantShot && !shotTaken && (shotFrame < 0 ? scriptDone : window->framesDrawn() + 1 >= shotFrame);
     if (shoot) window->capture();
     GameWindow::FrameResult r = window->frame(session);
-    if (shoot && r == GameWindow::FrameResult::Played) {
+    if (shoot && (r == GameWindow::FrameResult::Played || r == GameWindow::FrameResult::Held)) {
       shotTaken = true;
       std::string error;
       if (writePng(window->lastPicture(), options.screenshot, error)) {
@@ -98,8 +103,9 @@ int play(const PlayOptions& options, std::ostream& out, std::ostream& err) {
   if (!scriptDone) {
     zoorun::ScriptRunner runner(session, out, err, [&] {
       GameWindow::FrameResult r;
+      // The script plays frames of the world: one the player holds (the pause menu) is not one of them.
       do r = frame();
-      while (r == GameWindow::FrameResult::Paused);
+      while (r == GameWindow::FrameResult::Paused || r == GameWindow::FrameResult::Held);
       if (r == GameWindow::FrameResult::Closed) {
         closed = true;
         throw StopScript{};
@@ -116,6 +122,7 @@ int play(const PlayOptions& options, std::ostream& out, std::ostream& err) {
     code = std::max(code, result);
     scriptDone = true;
     if (session.hasQuit()) closed = true;
+    if (options.menu) window->openMenu(true);
   }
 
   while (!closed && wantShot && !shotTaken)

@@ -20,9 +20,10 @@ struct PlayOptions {
   long long frames = -1;             // -1: the frame after the script (or the first, without one)
   long long benchFrames = 0;         // play this many frames after the script and print the fps
   int fpsCap = 0;
-  int width = 540, height = 960;
+  int width = 0, height = 0;  // 0: as the window was last time, else 540 x 960; fitted to the display
   bool fullscreen = false;
   bool inspector = false;  // open the inspector at the start
+  bool menu = false;       // open the pause menu once the script has played (or at the start)
   std::string version = "0.0.0";
   // The wall clock: the machine's unless a moment is given (then it starts there and runs with the
   // frames, as in `zoo run`).

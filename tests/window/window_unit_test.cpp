@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <sstream>
 
 #include "engine/present/animator.hpp"
@@ -17,6 +18,8 @@
 #include "frontend/rumble.hpp"
 #include "frontend/screen_map.hpp"
 #include "frontend/shapes.hpp"
+#include "frontend/window.hpp"
+#include "frontend/window_settings.hpp"
 #include "runner/runner.hpp"
 #include "tests/window/window_test_support.hpp"
 
@@ -251,6 +254,9 @@ class Bridge : public ::testing::Test {
     e.key.keysym.sym = sym;
     return e;
   }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) frame();
+  }
   Vec2 buttonCentre() const { return button->gameObject().getComponent<engine::RectTransform>()->screenRect().center(); }
 
   std::unique_ptr<zoorun::Session> session;
@@ -309,7 +315,7 @@ TEST_F(Bridge, ThePressesOfTheWindowsOwnUiStayThere) {
   EXPECT_FALSE(world->input().getKey("w"));
 }
 
-TEST_F(Bridge, TheWheelPinchesOverThreeFrames) {
+TEST_F(Bridge, TheWheelHoldsAPinchWhileItTurns) {
   SDL_Event e{};
   e.type = SDL_MOUSEWHEEL;
   e.wheel.y = 1;
@@ -317,12 +323,83 @@ TEST_F(Bridge, TheWheelPinchesOverThreeFrames) {
   send(e);
   frame();
   ASSERT_EQ(world->input().touchCount(), 2);
+  EXPECT_TRUE(world->input().getTouch(0).gesture && world->input().getTouch(1).gesture);
+  EXPECT_TRUE(world->input().pointerChanges().empty());
   auto spread = [&] { return std::abs(world->input().getTouch(1).position.x - world->input().getTouch(0).position.x); };
   EXPECT_FLOAT_EQ(spread(), 200.0f);
   frame();
   EXPECT_FLOAT_EQ(spread(), 200.0f + kPinchPerNotch);
-  frame();
+  // A second notch while the fingers are down spreads them further.
+  send(e);
+  for (int i = 0; i < kWheelHoldFrames - 1; ++i) frame();
+  EXPECT_FLOAT_EQ(spread(), 200.0f + 2.0f * kPinchPerNotch);
+  frames(2);
   EXPECT_EQ(world->input().touchCount(), 0);
+}
+
+// The zoo after the tutorial: the wheel over the joystick's panel zooms and never moves the keeper; a
+// notch in and a notch out change the camera's size by the same amount.
+TEST(WindowUnit, TheWheelZoomsTheZooAndLeavesTheJoystickAlone) {
+  wintest::registerOnce();
+  zoorun::Session session(wintest::sessionOptions(wintest::zooScene(), 540, 960));
+  std::string problems;
+  ASSERT_TRUE(session.start(problems)) << problems;
+  session.services().prefs.setInt("TutorialDone", 1);
+  engine::World& world = *session.world();
+  ScreenMap map{540, 960, 540, 960};
+  InputBridge bridge;
+  auto frame = [&] {
+    bridge.beforeStep(world);
+    world.stepHeadless();
+  };
+  frame();
+  engine::Object* start = world.findByPath("HUD/Menus/StartScreen/StartButton");
+  Vec2 at = map.toWindow(start->getComponent<engine::RectTransform>()->screenRect().center());
+  SDL_Event click{};
+  click.type = SDL_MOUSEBUTTONDOWN;
+  click.button.button = SDL_BUTTON_LEFT;
+  click.button.x = static_cast<int>(at.x);
+  click.button.y = static_cast<int>(at.y);
+  bridge.handle(click, world, map, false, false);
+  frame();
+  click.type = SDL_MOUSEBUTTONUP;
+  bridge.handle(click, world, map, false, false);
+  for (int i = 0; i < 30; ++i) frame();
+  engine::Object* keeper = world.findWithTag("Player");
+  auto* joystick = world.findWithTag("Joystick");
+  ASSERT_NE(joystick, nullptr);  // Play shows it
+  auto* camera = world.mainCamera();
+  ASSERT_FLOAT_EQ(camera->orthographicSize, 30.0f);
+  const Vec3 p0 = keeper->transform().position();
+  const engine::Quat r0 = keeper->transform().rotation();
+
+  // The pointer rests over the joystick's panel, in the middle of the screen.
+  SDL_Event motion{};
+  motion.type = SDL_MOUSEMOTION;
+  motion.motion.x = 270;
+  motion.motion.y = 600;
+  bridge.handle(motion, world, map, false, false);
+  auto notch = [&](int direction) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.y = direction;
+    e.wheel.preciseY = static_cast<float>(direction);
+    bridge.handle(e, world, map, false, false);
+    float lo = 1e9f, hi = -1e9f;
+    for (int i = 0; i < kWheelHoldFrames + 60; ++i) {
+      frame();
+      lo = std::min(lo, camera->orthographicSize);
+      hi = std::max(hi, camera->orthographicSize);
+      EXPECT_EQ(world.input().pointerChanges().size(), 0u);
+    }
+    EXPECT_FLOAT_EQ(camera->orthographicSize, 30.0f);  // back at rest once the fingers lift
+    return direction > 0 ? 30.0f - lo : hi - 30.0f;
+  };
+  const float in = notch(1), out = notch(-1);
+  EXPECT_GT(in, 5.0f);
+  EXPECT_NEAR(in, out, 0.01f);
+  EXPECT_LT(glm::length(keeper->transform().position() - p0), 1e-4f);
+  EXPECT_GT(std::abs(glm::dot(keeper->transform().rotation(), r0)), 0.99999f);
 }
 
 TEST(WindowUnit, TheWheelOverAScrollingListScrollsItAndDoesNotPinch) {
@@ -528,6 +605,76 @@ TEST(WindowUnit, PlayWithoutADisplaySaysSoInOneLine) {
   EXPECT_NE(r.out.find("no display"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("zoo run"), std::string::npos) << r.out;
   EXPECT_EQ(wintest::runCommand(wintest::zooBinary() + " play --help >/dev/null").status, 0);
+}
+
+// A display that is named but cannot be reached is no display either: SDL would otherwise draw off
+// screen, and the game would play unseen for ever.
+TEST(WindowUnit, PlayOnADisplayThatCannotBeReachedSaysSoAndExits1) {
+  auto data = wintest::freshDir("bad-display");
+  auto r = wintest::runCommand("env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:4077 timeout 30 " + wintest::zooBinary() +
+                               " play --data-dir " + wintest::quoted(data) + " --screenshot " +
+                               wintest::quoted(data / "never.png") + " 2>&1");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("zoo play: cannot reach the display DISPLAY=:4077"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("zoo run"), std::string::npos) << r.out;
+  EXPECT_FALSE(std::filesystem::exists(data / "never.png"));
+  std::filesystem::remove_all(data);
+}
+
+TEST(WindowUnit, TheFirstWindowFitsTheScreenInItsShape) {
+  // A phone-shaped window on a 1366 x 768 screen with a 32-point panel at the top.
+  Placement usable{0, 32, 1366, 736};
+  Placement p = fitToDisplay(kDefaultWidth, kDefaultHeight, usable);
+  EXPECT_EQ(p.height, 736 - kFrameRoomY);
+  EXPECT_NEAR(static_cast<float>(p.width) / static_cast<float>(p.height), 540.0f / 960.0f, 0.005f);
+  EXPECT_GE(p.y - (kFrameRoomY - kFrameRoomX / 2), usable.y);  // room for the title bar
+  EXPECT_LE(p.y + p.height, usable.y + usable.height);
+  EXPECT_EQ(p.x, (1366 - p.width) / 2);
+  // A window that fits keeps its size and is centred.
+  p = fitToDisplay(800, 600, Placement{0, 0, 1920, 1080});
+  EXPECT_EQ(p.width, 800);
+  EXPECT_EQ(p.height, 600);
+  EXPECT_EQ(p.x, 560);
+  EXPECT_EQ(p.y, 240);
+  // Too wide: scaled by the width.
+  p = fitToDisplay(3000, 1000, Placement{0, 0, 1516, 900});
+  EXPECT_EQ(p.width, 1500);
+  EXPECT_EQ(p.height, 500);
+}
+
+TEST(WindowUnit, WindowSettingsAreKeptAndABadFileCostsOnlyWhatItGotWrong) {
+  auto dir = wintest::freshDir("settings");
+  WindowSettings s;
+  s.width = 600;
+  s.height = 900;
+  s.fullscreen = true;
+  s.fpsCap = 60;
+  s.overlay = true;
+  ASSERT_TRUE(s.save(dir / "window.ini"));
+  WindowSettings back = WindowSettings::load(dir / "window.ini");
+  EXPECT_EQ(back.width, 600);
+  EXPECT_EQ(back.height, 900);
+  EXPECT_TRUE(back.fullscreen);
+  EXPECT_EQ(back.fpsCap, 60);
+  EXPECT_TRUE(back.overlay);
+  // Nonsense lines are skipped; a size comes only whole.
+  std::ofstream(dir / "bad.ini") << "width=-5\nheight=700\nfullscreen=yes\nfps_cap=30\njunk\n\x01=\n";
+  back = WindowSettings::load(dir / "bad.ini");
+  EXPECT_EQ(back.width, 0);
+  EXPECT_EQ(back.height, 0);
+  EXPECT_FALSE(back.fullscreen);
+  EXPECT_EQ(back.fpsCap, 30);
+  back = WindowSettings::load(dir / "missing.ini");
+  EXPECT_EQ(back.width, 0);
+  // A folder in the file's place: saving says so and the game goes on.
+  std::filesystem::create_directories(dir / "taken.ini" / "x");
+  std::string why;
+  EXPECT_FALSE(s.save(dir / "taken.ini", &why));
+  EXPECT_FALSE(why.empty());
+  EXPECT_EQ(nextFpsCap(0), 30);
+  EXPECT_EQ(nextFpsCap(120), 0);
+  EXPECT_EQ(nextFpsCap(45), 0);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
