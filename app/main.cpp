@@ -179,6 +179,8 @@ int main(int argc, char** argv) {
   height->needs(width);
   play->add_flag("--fullscreen", playOpts.fullscreen, "Start in desktop full screen (F11 toggles it)");
   play->add_flag("--inspector", playOpts.inspector, "Open the inspector at the start (F1 toggles it)");
+  play->add_flag("--fast-script", playOpts.fastScript,
+                 "Play the script without drawing its frames, as fast as `zoo run` does (the window shows what follows)");
   play->add_flag("--menu", playOpts.menu, "Open the pause menu after the script, or at the start (Escape toggles it)");
   play->add_option("--clock", playClock, "The wall clock: now (default), or a moment it starts at (ISO-TIME)")
       ->check(clockValidator());

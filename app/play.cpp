@@ -83,6 +83,7 @@ int play(const PlayOptions& options, std::ostream& out, std::ostream& err) {
   bool shotTaken = false;
   int code = 0;
   auto frame = [&]() -> GameWindow::FrameResult {
+    if (options.fastScript && !scriptDone) return window->frame(session, false);
     bool shoot = wantShot && !shotTaken && (shotFrame < 0 ? scriptDone : window->framesDrawn() + 1 >= shotFrame);
     if (shoot) window->capture();
     GameWindow::FrameResult r = window->frame(session);

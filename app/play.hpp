@@ -24,6 +24,7 @@ struct PlayOptions {
   bool fullscreen = false;
   bool inspector = false;  // open the inspector at the start
   bool menu = false;       // open the pause menu once the script has played (or at the start)
+  bool fastScript = false; // play the script's frames without drawing them
   std::string version = "0.0.0";
   // The wall clock: the machine's unless a moment is given (then it starts there and runs with the
   // frames, as in `zoo run`).

@@ -381,7 +381,7 @@ void GameWindow::draw(engine::World& world) {
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
 
-GameWindow::FrameResult GameWindow::frame(zoorun::Session& session) {
+GameWindow::FrameResult GameWindow::frame(zoorun::Session& session, bool drawIt) {
   engine::World* world = session.world();
   if (!world || world->hasQuit()) return FrameResult::Closed;
   pollEvents(world);
@@ -423,6 +423,7 @@ GameWindow::FrameResult GameWindow::frame(zoorun::Session& session) {
   stepSeconds_ = secondsSince(start);
   audio_->update(*world);
   rumble_.update();
+  if (!drawIt) return held ? FrameResult::Held : FrameResult::Played;
 
   start = SDL_GetPerformanceCounter();
   draw(*world);

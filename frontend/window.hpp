@@ -87,7 +87,9 @@ class GameWindow {
   // One frame: events, one 1/60 s step of the session's world, drawing. Held: the player paused the
   // game (P or the pause menu): it was drawn, not stepped. Paused: the app is paused (minimised or
   // unfocused) and nothing was stepped or drawn. Closed: the window was closed; the session has quit.
-  FrameResult frame(zoorun::Session& session);
+  // draw false: the frame is stepped but not drawn (a script played at full speed); it counts in no
+  // frame number and takes no picture.
+  FrameResult frame(zoorun::Session& session, bool draw = true);
   // Takes the next drawn frame as a picture (see lastPicture()).
   void capture() { captureNext_ = true; }
   const Picture& lastPicture() const { return picture_; }

@@ -527,17 +527,25 @@ TEST(WindowPlay, AScriptPlaysInTheWindowAsItDoesHeadless) {
   std::string script = wintest::quoted(data / "demo.zoo");
   std::string scene = wintest::quoted(wintest::demoScene());
   auto headless = wintest::runCommand(wintest::zooBinary() + " run --scene " + scene + " --script " + script + " --seed 3");
-  auto shot = data / "end.png";
-  auto windowed = wintest::runCommand(playCommand("--scene " + scene + " --script " + script + " --seed 3 --screenshot " +
-                                                      wintest::quoted(shot), data / "d"));
   EXPECT_EQ(headless.status, 0);
-  EXPECT_EQ(windowed.status, 0);
-  // The same dumps, line for line; the window adds its screenshot line.
-  std::string expected = headless.out + "screenshot " + shot.string() + " after ";
-  EXPECT_EQ(windowed.out.substr(0, expected.size()), expected) << windowed.out;
-  auto png = wintest::readPng(shot);
-  EXPECT_EQ(png.width, 360);
-  EXPECT_EQ(png.height, 640);
+  // Drawn frame by frame, and at full speed with only the frame after the script drawn.
+  for (std::string fast : {"", " --fast-script"}) {
+    SCOPED_TRACE(fast);
+    auto shot = data / ("end" + fast + ".png");
+    auto windowed = wintest::runCommand(playCommand("--scene " + scene + " --script " + script + " --seed 3 --screenshot " +
+                                                        wintest::quoted(shot) + fast,
+                                                    data / ("d" + fast)));
+    EXPECT_EQ(windowed.status, 0);
+    // The same dumps, line for line; the window adds its screenshot line.
+    std::string expected = headless.out + "screenshot " + shot.string() + " after ";
+    EXPECT_EQ(windowed.out.substr(0, expected.size()), expected) << windowed.out;
+    if (!fast.empty()) {
+      EXPECT_EQ(windowed.out.substr(expected.size()), "1 frames\n");
+    }
+    auto png = wintest::readPng(shot);
+    EXPECT_EQ(png.width, 360);
+    EXPECT_EQ(png.height, 640);
+  }
   std::filesystem::remove_all(data);
 }
 
