@@ -153,10 +153,10 @@ int play(const PlayOptions& options, std::ostream& out, std::ostream& err) {
     char line[400];
     std::snprintf(line, sizeof line,
                   "bench: %lld frames of %s at %dx%d in %.2f s: %.1f fps (step %.2f ms, draw %.2f ms a frame; "
-                  "%d shapes, %d translucent, %d shadows, %d draw calls)\n",
+                  "%d shapes, %d translucent, %d shadows, %d draw calls, %d out of view)\n",
                   played, options.scene.filename().string().c_str(), m.drawableWidth, m.drawableHeight, seconds,
                   seconds > 0 ? static_cast<double>(played) / seconds : 0.0, perFrame(step), perFrame(draw), ds.opaque,
-                  ds.translucent, ds.shadows, ds.drawCalls);
+                  ds.translucent, ds.shadows, ds.drawCalls, ds.culled);
     out << line;
   }
 

@@ -120,6 +120,8 @@ void ring(ImDrawList* dl, const Hud::Projector& p, engine::Vec2 centre, engine::
 
 void drawImage(ImDrawList* dl, const engine::Image& img, const engine::ScreenRect& r, const Hud::Projector& p, const HudFonts& fonts) {
   engine::Color tint = img.color;
+  // An invisible image (the joystick's touch area) costs a blended pass over its whole rectangle.
+  if (tint.a <= 1.0f / 255.0f) return;
   if (spriteDimmed(img.sprite)) tint = engine::Color(engine::Vec3(tint) * 0.55f, tint.a);
   ImU32 col = colour(tint);
   SpriteShape shape = spriteShapeOf(img.sprite);

@@ -2,6 +2,8 @@
 // input bridge on a headless world, the rumble and audio recorders, and `zoo play` without a display.
 #include <imgui.h>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -180,6 +182,32 @@ TEST(WindowUnit, ATextureNamedWithAColourIsDrawnInIt) {
     engine::Color got = surfaceColour(c.texture, material);
     EXPECT_NEAR(glm::distance(got, c.drawn), 0.0f, 1e-5f) << c.texture;
   }
+}
+
+// What lies wholly outside the camera's view is left out; what touches it, even at an edge, is kept.
+TEST(WindowUnit, TheViewVolumeKeepsWhatTouchesItAndLeavesOutTheRest) {
+  const glm::mat4 view = glm::lookAt(glm::vec3(0, 10, -10), glm::vec3(0, 0, 0), glm::vec3(0, 1, 0));
+  struct Case {
+    const char* what;
+    Vec3 centre;
+    float radius;
+    bool seen;
+  };
+  const Case cases[] = {
+      {"at the centre", Vec3(0, 0, 0), 0.5f, true},
+      {"behind the camera", Vec3(0, 15, -15), 1.0f, false},
+      {"far to the side", Vec3(40, 0, 0), 1.0f, false},
+      {"its rim over the side edge", Vec3(40, 0, 0), 35.0f, true},
+      {"past the far plane", Vec3(0, -100, 100), 1.0f, false},
+  };
+  for (const glm::mat4& proj : {glm::perspective(glm::radians(60.0f), 16.0f / 9.0f, 0.3f, 100.0f),
+                                glm::ortho(-16.0f, 16.0f, -9.0f, 9.0f, 0.3f, 100.0f)}) {
+    ViewVolume v(proj * view);
+    for (const Case& c : cases) EXPECT_EQ(v.sees(c.centre, c.radius), c.seen) << c.what;
+  }
+  // The sphere round a shape: half its box's diagonal, under the model's scale and turn.
+  glm::mat4 model = glm::rotate(glm::scale(glm::mat4(1.0f), glm::vec3(2.0f)), 0.7f, glm::vec3(0, 1, 0));
+  EXPECT_NEAR(ViewVolume::radiusOf(model, Vec3(1, 2, 2)), 3.0f, 1e-5f);
 }
 
 TEST(WindowUnit, ScreenMapFlipsAndScales) {
