@@ -11,6 +11,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/world.hpp"
+#include "engine/physics/physics.hpp"
 #include "engine/present/camera.hpp"
 #include "engine/present/animator.hpp"
 #include "engine/present/particles.hpp"
@@ -272,15 +273,21 @@ void drawText(ImDrawList* dl, const engine::Text& t, const engine::ScreenRect& r
   ImFont* font = t.bold && fonts.bold ? fonts.bold : fonts.regular;
   if (!font) font = ImGui::GetFont();
   float size = static_cast<float>(t.fontSize) * p.unit();
+  const float projected = size;
+  if (p.camera) size = worldTextSize(size);
   if (size < 1.0f) return;
   ImVec2 c0 = p(r.min), c1 = p(r.max);
   ImVec2 lo(std::min(c0.x, c1.x), std::min(c0.y, c1.y)), hi(std::max(c0.x, c1.x), std::max(c0.y, c1.y));
   float width = hi.x - lo.x;
-  auto lines = layoutLines(font, size, t.text, width > 1.0f ? width : 0.0f);
+  // A label drawn larger than its box keeps to its lines (no wrapping in a box made for smaller text),
+  // centred on the box, with an outline that sets it off from the ground.
+  const bool enlarged = size > projected * 1.01f;
+  auto lines = layoutLines(font, size, t.text, width > 1.0f && !enlarged ? width : 0.0f);
   float lineHeight = size * 1.1f;
   float total = lineHeight * static_cast<float>(lines.size());
   int a = static_cast<int>(t.alignment);
   int column = a % 3, row = a / 3;  // 0 left/upper, 1 centre/middle, 2 right/lower
+  if (enlarged) column = row = 1;
   float y = row == 0 ? lo.y : row == 1 ? (lo.y + hi.y - total) * 0.5f : hi.y - total;
   ImU32 col = colour(t.color);
   // An outline: the text four times, offset by the outline's distance, under the text itself.
@@ -290,6 +297,11 @@ void drawText(ImDrawList* dl, const engine::Text& t, const engine::ScreenRect& r
     ox = std::max(1.0f, std::abs(outline->effectDistance.x) * p.unit());
     oy = std::max(1.0f, std::abs(outline->effectDistance.y) * p.unit());
     outlineCol = colour(outline->effectColor);
+  } else if (enlarged) {
+    // Dark text on a light rim, light text on a dark one.
+    float light = 0.299f * t.color.r + 0.587f * t.color.g + 0.114f * t.color.b;
+    ox = oy = 1.0f;
+    outlineCol = light > 0.5f ? IM_COL32(20, 20, 20, 200) : IM_COL32(255, 255, 255, 200);
   }
   for (const auto& line : lines) {
     float w = font->CalcTextSizeA(size, 1e9f, 0.0f, line.c_str()).x;
@@ -465,10 +477,50 @@ void Hud::drawField(ImDrawList* dl, engine::World& world, engine::InputField& fi
   ImGui::PopStyleVar(2);
 }
 
+float worldTextSize(float projected) {
+  if (projected >= kMinWorldText) return projected;
+  // Up to four times the projected size: a label so far off that even that is small stays small.
+  return std::min(kMinWorldText, projected * 4.0f);
+}
+
+bool worldLabelShows(engine::World& world, const engine::Camera& camera, engine::Vec3 at,
+                     const std::vector<engine::ScreenRect>& hudCover) {
+  engine::Vec3 s = camera.worldToScreenPoint(at);
+  engine::Vec2 screen(s.x, s.y);
+  for (const engine::ScreenRect& r : hudCover)
+    if (screen.x >= r.min.x && screen.x <= r.max.x && screen.y >= r.min.y && screen.y <= r.max.y) return false;
+  engine::geom::Ray ray = camera.screenPointToRay(screen);
+  // Up to a little before the label: the board or pad it stands on does not hide it.
+  constexpr float kMargin = 0.6f;
+  float along = glm::dot(at - ray.origin, ray.direction);
+  if (along <= kMargin) return true;
+  engine::geom::Ray probe = ray;
+  float range = along - kMargin;
+  for (int tries = 0; tries < 6 && range > 0.0f; ++tries) {
+    auto hit = world.physics().raycast(probe, range, ~0u, false);
+    if (!hit) return true;
+    if (!hit->collider->hasBody()) return false;
+    // A character or a loose thing: look on past it.
+    float step = hit->distance + 0.05f;
+    probe.origin += probe.direction * step;
+    range -= step;
+  }
+  return true;
+}
+
 void Hud::draw(engine::World& world, const ScreenMap& map, const HudFonts& fonts) {
   ++frame_;
   drawn_ = 0;
   ImDrawList* dl = ImGui::GetBackgroundDrawList();
+
+  // What of the HUD the player sees (images, not their invisible touch areas): world labels under it
+  // are not drawn.
+  std::vector<engine::ScreenRect> hudCover;
+  for (engine::Object* o : world.events().uiDrawOrder()) {
+    auto* img = o->getComponent<engine::Image>();
+    auto* rt = o->getComponent<engine::RectTransform>();
+    if (img && rt && img->isActiveAndEnabled() && img->color.a >= 0.3f) hudCover.push_back(rt->screenRect());
+  }
 
   // World-space canvases first, far to near: they are part of the scene, under the HUD.
   if (engine::Camera* cam = world.mainCamera()) {
@@ -479,6 +531,7 @@ void Hud::draw(engine::World& world, const ScreenMap& map, const HudFonts& fonts
     std::stable_sort(worldCanvases.begin(), worldCanvases.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     for (const auto& [depth, canvas] : worldCanvases) {
       if (!cam->orthographic && depth <= 0.0f) continue;  // behind the camera
+      if (!worldLabelShows(world, *cam, canvas->transform().position(), hudCover)) continue;
       std::function<void(engine::Object&)> walk = [&](engine::Object& o) {
         if (!o.activeInHierarchy()) return;
         Projector p{o.transform().localToWorld(), cam, map};

@@ -24,10 +24,16 @@ namespace frontend {
 
 namespace {
 
-// Modes of the one shader: lit shapes, shadow blobs (a soft disc), unlit colour (sprites, particles).
+// Modes of the one shader: lit shapes, shadow blobs (a soft disc), unlit colour (sprites, particles),
+// the player's ring.
 constexpr int kLit = 0;
 constexpr int kBlob = 1;
 constexpr int kUnlit = 2;
+constexpr int kRing = 3;
+// The ring on the ground round the player's character (the object tagged "Player"), so that the one the
+// player steers stands out of a crowd: its colour and its diameter for a character of scale 1.
+constexpr engine::Color kPlayerRing{0.15f, 0.95f, 1.0f, 0.95f};
+constexpr float kPlayerRingDiameter = 2.6f;
 
 const char* kVertexShader = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
@@ -86,6 +92,9 @@ void main() {
   if (uMode == 1) {
     float r = length(vLocal) * 2.0;
     fragColor = vec4(vColor.rgb, vColor.a * (1.0 - smoothstep(0.3, 1.0, r)));
+  } else if (uMode == 3) {
+    float r = length(vLocal) * 2.0;
+    fragColor = vec4(vColor.rgb, vColor.a * smoothstep(0.62, 0.72, r) * (1.0 - smoothstep(0.9, 1.0, r)));
   } else {
     fragColor = vColor;
   }
@@ -359,7 +368,14 @@ void SceneRenderer::draw(engine::World& world, int width, int height) {
       engine::Vec3 ls = t.lossyScale();
       engine::Quat rot = s->billboard ? camRotation : t.rotation();
       glm::mat4 m = glm::translate(glm::mat4(1.0f), t.position()) * glm::mat4_cast(rot);
-      add(MeshKind::Quad, kUnlit, m, engine::Vec3(s->size.x * ls.x, s->size.y * ls.y, 1.0f), s->color);
+      // An arrow (the tutorial's guide) is drawn as its head, turned the way its name says; other
+      // sprites as their square.
+      MeshKind kind = MeshKind::Quad;
+      if (spriteShapeOf(s->sprite) == SpriteShape::Arrow) {
+        kind = MeshKind::ArrowHead;
+        m = glm::rotate(m, glm::radians(90.0f * static_cast<float>(arrowQuarterTurns(s->sprite))), engine::Vec3(0.0f, 0.0f, 1.0f));
+      }
+      add(kind, kUnlit, m, engine::Vec3(s->size.x * ls.x, s->size.y * ls.y, 1.0f), s->color);
       ++stats_.sprites;
     } else if (auto* p = dynamic_cast<engine::ParticleSystem*>(c)) {
       if (!visible(*p) || !p->isPlaying()) continue;
@@ -402,6 +418,16 @@ void SceneRenderer::draw(engine::World& world, int width, int height) {
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(-1.0f, -1.0f);
   drawBatch(MeshKind::Disc, 0, kBlob, shadows_.data(), static_cast<int>(shadows_.size()));
+  if (engine::Object* player = world.findWithTag("Player"); player && player->activeInHierarchy()) {
+    engine::Vec3 at = player->transform().position();
+    float ground = groundBelow(world, at + engine::Vec3(0.0f, 0.5f, 0.0f), *player);
+    if (ground != kNoGround && at.y - ground < 3.0f) {
+      float d = kPlayerRingDiameter * std::abs(player->transform().lossyScale().x);
+      Instance ring{glm::translate(glm::mat4(1.0f), engine::Vec3(at.x, ground + 0.04f, at.z)), engine::Vec4(d, 1.0f, d, 0.0f),
+                    kPlayerRing};
+      drawBatch(MeshKind::Disc, 0, kRing, &ring, 1);
+    }
+  }
   glDisable(GL_POLYGON_OFFSET_FILL);
   stats_.shadows = static_cast<int>(shadows_.size());
 

@@ -11,6 +11,8 @@
 
 #include "engine/present/animator.hpp"
 #include "engine/present/input.hpp"
+#include "engine/physics/physics.hpp"
+#include "engine/present/camera.hpp"
 #include "engine/present/particles.hpp"
 #include "engine/services/headless.hpp"
 #include "frontend/audio.hpp"
@@ -230,6 +232,51 @@ TEST(WindowUnit, TextWrapsAtTheBoxWidth) {
   EXPECT_EQ(lines, (std::vector<std::string>{"alpha beta", "gamma"}));
   EXPECT_EQ(layoutLines(font, 13.0f, "", 50.0f), std::vector<std::string>{""});
   ImGui::DestroyContext();
+}
+
+// A world-space label hides behind a wall or a building and under the HUD the player sees; a character
+// walking in front of it does not hide it.
+TEST(WindowUnit, WorldLabelsHideBehindSolidThingsAndUnderTheHud) {
+  wintest::registerOnce();
+  zoorun::Session session(wintest::sessionOptions(wintest::testScene(), 360, 640));
+  std::string problems;
+  ASSERT_TRUE(session.start(problems)) << problems;
+  engine::World& w = *session.world();
+  w.stepHeadless();
+  const engine::Camera& cam = *w.mainCamera();
+  const Vec3 tag = w.findByPath("PriceTag")->transform().position();
+  EXPECT_TRUE(worldLabelShows(w, cam, tag, {}));
+
+  // Something on the line from the camera to the label, a little before it.
+  engine::geom::Ray ray = cam.screenPointToRay(Vec2(cam.worldToScreenPoint(tag)));
+  const Vec3 between = tag - ray.direction * 3.0f;
+  engine::Object* walker = w.createObject("Walker");
+  walker->transform().setPosition(between);
+  walker->addComponent<engine::BoxCollider>()->size = Vec3(2.0f);
+  walker->addComponent<engine::Rigidbody>();
+  w.stepHeadless();
+  EXPECT_TRUE(worldLabelShows(w, cam, tag, {})) << "a moving body hides nothing";
+
+  engine::Object* wall = w.createObject("Wall");
+  wall->transform().setPosition(between + ray.direction * -1.5f);
+  wall->addComponent<engine::BoxCollider>()->size = Vec3(2.0f);
+  w.stepHeadless();
+  EXPECT_FALSE(worldLabelShows(w, cam, tag, {}));
+  wall->setActive(false);
+  w.stepHeadless();
+  EXPECT_TRUE(worldLabelShows(w, cam, tag, {}));
+
+  const Vec3 s = cam.worldToScreenPoint(tag);
+  EXPECT_FALSE(worldLabelShows(w, cam, tag, {engine::ScreenRect{Vec2(s.x - 5, s.y - 5), Vec2(s.x + 5, s.y + 5)}}));
+  EXPECT_TRUE(worldLabelShows(w, cam, tag, {engine::ScreenRect{Vec2(s.x + 6, s.y - 5), Vec2(s.x + 20, s.y + 5)}}));
+}
+
+// Small world labels are drawn at a readable size, up to four times their own; large ones as they are.
+TEST(WindowUnit, WorldTextIsDrawnAtAReadableSize) {
+  EXPECT_FLOAT_EQ(worldTextSize(30.0f), 30.0f);
+  EXPECT_FLOAT_EQ(worldTextSize(kMinWorldText), kMinWorldText);
+  EXPECT_FLOAT_EQ(worldTextSize(6.0f), kMinWorldText);
+  EXPECT_FLOAT_EQ(worldTextSize(2.0f), 8.0f);
 }
 
 // ---- the input bridge on a headless world -----------------------------------------------------------

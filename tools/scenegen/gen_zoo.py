@@ -65,7 +65,8 @@ MATERIALS = {
     "UnlockPad": {"color": [0.96, 0.96, 0.9, 1]},
     "Crate": {"color": [0.85, 0.52, 0.2, 1]},
     "Shelf": {"color": [0.5, 0.36, 0.22, 1]},
-    "Money": {"color": [0.3, 0.75, 0.35, 1]},
+    # Money is gold, as the HUD's coin is: green money read as the hedges.
+    "Money": {"color": [0.98, 0.8, 0.18, 1]},
     "MoneyPile": {"color": [0.7, 0.9, 0.6, 1]},
     "Keeper": {"color": [0.2, 0.45, 0.85, 1]},
     "KeeperCap": {"color": [0.95, 0.8, 0.2, 1]},
@@ -86,17 +87,18 @@ MATERIALS = {
     "VisitorBlue": {"color": [0.3, 0.5, 0.85, 1]},
     "VisitorYellow": {"color": [0.9, 0.8, 0.3, 1]},
     "Skin": {"color": [0.95, 0.78, 0.62, 1]},
-    "Cat": {"color": [0.95, 0.7, 0.3, 1]},
-    "Lioness": {"color": [0.85, 0.6, 0.3, 1]},
-    "Lion": {"color": [0.8, 0.5, 0.2, 1]},
+    # The tiers of a line differ in colour as well as in size.
+    "Cat": {"color": [0.97, 0.85, 0.6, 1]},
+    "Lioness": {"color": [0.88, 0.62, 0.3, 1]},
+    "Lion": {"color": [0.7, 0.38, 0.12, 1]},
     "Popy": {"color": [0.6, 0.4, 0.8, 1]},
     "Bat": {"color": [0.3, 0.25, 0.35, 1]},
     "Orc": {"color": [0.35, 0.55, 0.3, 1]},
     "Donkey": {"color": [0.6, 0.55, 0.5, 1]},
     "Horse": {"color": [0.55, 0.35, 0.2, 1]},
     "Unicorn": {"color": [0.98, 0.95, 1, 1]},
-    "Little_TRex": {"color": [0.5, 0.75, 0.35, 1]},
-    "TRex": {"color": [0.35, 0.6, 0.25, 1]},
+    "Little_TRex": {"color": [0.65, 0.88, 0.35, 1]},
+    "TRex": {"color": [0.25, 0.48, 0.2, 1]},
     "Stegosaurus": {"color": [0.55, 0.5, 0.3, 1]},
 }
 
