@@ -516,6 +516,68 @@ TEST_F(Window, TwoCatsBoughtAndMergedWithTheMouse) {
   EXPECT_TRUE(walker->CurrentPathTrans);
 }
 
+// The tutorial's first steps as a new player takes them, with the mouse alone (SDL's events, not runner
+// commands): Play on the start screen, the left button held and dragged as the floating joystick walks
+// the keeper onto the gate pad the guide arrow points at, he stands still on it until it is paid, and
+// the first gate opens: its blue posts show where the shutter was.
+TEST_F(Window, ANewPlayerOpensTheFirstGateWithTheMouse) {
+  SKIP_WITHOUT_DISPLAY();
+  open(wintest::zooScene());
+  frames(1);
+  engine::World& w = world();
+  ASSERT_TRUE(w.findByPath("HUD/Menus/StartScreen")->activeInHierarchy());
+  clickOn("HUD/Menus/StartScreen/StartButton");
+  EXPECT_FALSE(w.findByPath("HUD/Menus/StartScreen")->activeInHierarchy());
+  auto* pc = zoo::PlayerController::Instance.get();
+  ASSERT_NE(pc, nullptr);
+  EXPECT_FALSE(pc->isTutorialDone);
+  EXPECT_TRUE(w.findByPath("TutorialArrows/GateTutorial")->activeInHierarchy());
+  // The coins the tutorial scenario gives too: a new profile's 50 do not pay the gate's 100.
+  zoo::UserProfile::SetDirectCoins(3000);
+
+  engine::Object* gate = w.findByPath("Entrance/Gates/Gate");
+  engine::Object* post = w.findByPath("Entrance/Gates/Gate/PostL");
+  auto postCentre = [&] {
+    auto* r = post->getComponent<engine::MeshRenderer>();
+    return post->transform().transformPoint(r->meshOffset);
+  };
+  auto blue = [](Rgb c) { return c.b > c.r + 60 && c.b > c.g + 20; };
+  ASSERT_FALSE(gate->activeSelf());
+  EXPECT_FALSE(blue(at(picture(), wintest::pictureXY(w, postCentre()))));
+
+  // Press on the lower screen and drag towards the pad (as seen on the screen) until the keeper is on it.
+  engine::Object* keeper = w.findWithTag("Player");
+  const Vec3 pad = w.findByPath("Entrance/GatePads/GateUnlock")->transform().position();
+  auto flat = [](Vec3 v) { return Vec2(v.x, v.z); };
+  engine::StickControl* stick = engine::activeStick(w);
+  ASSERT_NE(stick, nullptr);
+  const Vec2 press = stick->stickPressPoint();
+  pushMouse(SDL_MOUSEBUTTONDOWN, press);
+  frames(1);
+  Vec2 last = press;
+  int walked = 0;
+  for (; walked < 240 && glm::length(flat(keeper->transform().position()) - flat(pad)) > 0.8f; ++walked) {
+    const engine::Camera& cam = *w.mainCamera();
+    Vec3 to = cam.worldToScreenPoint(pad) - cam.worldToScreenPoint(keeper->transform().position());
+    last = stick->stickDragPoint(press, glm::normalize(Vec2(to.x, to.y)) * 0.6f);
+    pushMotion(last);
+    frames(1);
+  }
+  pushMouse(SDL_MOUSEBUTTONUP, last);
+  frames(1);
+  ASSERT_LT(walked, 240) << "the keeper did not reach the gate pad";
+
+  // Standing still on the pad: it takes its price and the gate opens.
+  ASSERT_TRUE(framesUntilActive("Entrance/Gates/Gate", 240));
+  EXPECT_EQ(pc->GateCount, 1);
+  EXPECT_EQ(zoo::UserProfile::CoinBalance(), 2900);
+  frames(2);
+  Rgb seen = at(picture(), wintest::pictureXY(w, postCentre()));
+  EXPECT_TRUE(blue(seen)) << wintest::text(seen);
+  // The tutorial goes on to its next step.
+  EXPECT_FALSE(w.findByPath("TutorialArrows/GateTutorial")->activeInHierarchy());
+}
+
 TEST(WindowPlay, AScriptPlaysInTheWindowAsItDoesHeadless) {
   SKIP_WITHOUT_DISPLAY();
   auto data = wintest::freshDir("script");
