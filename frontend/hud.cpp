@@ -483,6 +483,15 @@ float worldTextSize(float projected) {
   return std::min(kMinWorldText, projected * 4.0f);
 }
 
+namespace {
+// Something the player sees: an object drawn by a mesh renderer of its own or of its children.
+bool drawnSolid(const engine::Object& o) {
+  std::vector<engine::MeshRenderer*> renderers;
+  o.getComponentsInChildren(renderers);
+  return std::any_of(renderers.begin(), renderers.end(), [](const engine::MeshRenderer* r) { return r->isActiveAndEnabled(); });
+}
+}  // namespace
+
 bool worldLabelShows(engine::World& world, const engine::Camera& camera, engine::Vec3 at,
                      const std::vector<engine::ScreenRect>& hudCover) {
   engine::Vec3 s = camera.worldToScreenPoint(at);
@@ -499,8 +508,8 @@ bool worldLabelShows(engine::World& world, const engine::Camera& camera, engine:
   for (int tries = 0; tries < 6 && range > 0.0f; ++tries) {
     auto hit = world.physics().raycast(probe, range, ~0u, false);
     if (!hit) return true;
-    if (!hit->collider->hasBody()) return false;
-    // A character or a loose thing: look on past it.
+    if (!hit->collider->hasBody() && drawnSolid(hit->collider->gameObject())) return false;
+    // A character, a loose thing or an invisible barrier: look on past it.
     float step = hit->distance + 0.05f;
     probe.origin += probe.direction * step;
     range -= step;

@@ -51,9 +51,10 @@ class Hud {
   int drawn_ = 0;
 };
 
-// Whether a world-space label at `at` shows through `camera`: not when a solid, unmoving collider (a
-// wall, a building, the ground) lies between the camera and it, nor when its point is under a HUD element
-// the player sees (`hudCover`, screen rectangles in engine pixels). Characters and triggers hide nothing.
+// Whether a world-space label at `at` shows through `camera`: not when a solid, unmoving collider of
+// something drawn (a wall, a building, the ground) lies between the camera and it, nor when its point is
+// under a HUD element the player sees (`hudCover`, screen rectangles in engine pixels). Characters,
+// triggers and invisible barriers hide nothing.
 bool worldLabelShows(engine::World& world, const engine::Camera& camera, engine::Vec3 at,
                      const std::vector<engine::ScreenRect>& hudCover);
 // The text size a world-space label is drawn at: its projected size, but never under kMinWorldText window

@@ -14,6 +14,7 @@
 #include "engine/physics/physics.hpp"
 #include "engine/present/camera.hpp"
 #include "engine/present/particles.hpp"
+#include "engine/present/render.hpp"
 #include "engine/services/headless.hpp"
 #include "frontend/audio.hpp"
 #include "frontend/hud.hpp"
@@ -257,9 +258,13 @@ TEST(WindowUnit, WorldLabelsHideBehindSolidThingsAndUnderTheHud) {
   w.stepHeadless();
   EXPECT_TRUE(worldLabelShows(w, cam, tag, {})) << "a moving body hides nothing";
 
+  // A wall: an invisible barrier hides nothing, once drawn it does.
   engine::Object* wall = w.createObject("Wall");
   wall->transform().setPosition(between + ray.direction * -1.5f);
   wall->addComponent<engine::BoxCollider>()->size = Vec3(2.0f);
+  w.stepHeadless();
+  EXPECT_TRUE(worldLabelShows(w, cam, tag, {})) << "an invisible barrier";
+  wall->addComponent<engine::MeshRenderer>();
   w.stepHeadless();
   EXPECT_FALSE(worldLabelShows(w, cam, tag, {}));
   wall->setActive(false);
