@@ -8,9 +8,13 @@
 #include <functional>
 #include <numbers>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "engine/core/world.hpp"
 #include "engine/present/camera.hpp"
+#include "engine/present/animator.hpp"
 #include "engine/present/particles.hpp"
+#include "engine/present/render.hpp"
 #include "engine/present/ui.hpp"
 #include "frontend/present.hpp"
 
@@ -115,7 +119,9 @@ void ring(ImDrawList* dl, const Hud::Projector& p, engine::Vec2 centre, engine::
 }
 
 void drawImage(ImDrawList* dl, const engine::Image& img, const engine::ScreenRect& r, const Hud::Projector& p, const HudFonts& fonts) {
-  ImU32 col = colour(img.color);
+  engine::Color tint = img.color;
+  if (spriteDimmed(img.sprite)) tint = engine::Color(engine::Vec3(tint) * 0.55f, tint.a);
+  ImU32 col = colour(tint);
   SpriteShape shape = spriteShapeOf(img.sprite);
   engine::Vec2 centre = r.center();
   engine::Vec2 radius = r.size() * 0.5f;
@@ -182,6 +188,46 @@ void drawImage(ImDrawList* dl, const engine::Image& img, const engine::ScreenRec
       break;
     }
     case SpriteShape::Pill: quad(dl, p, r.min, r.max, col, 0.5f); break;
+    case SpriteShape::SwitchOn:
+    case SpriteShape::SwitchOff: {
+      // A track with its knob at the right (on) or the left (off, the track gray).
+      bool on = shape == SpriteShape::SwitchOn;
+      quad(dl, p, r.min, r.max, on ? col : colour(engine::Color(0.55f, 0.55f, 0.58f, img.color.a)), 0.5f);
+      float k = r.size().y * 0.42f;
+      engine::Vec2 c(on ? r.max.x - r.size().y * 0.5f : r.min.x + r.size().y * 0.5f, centre.y);
+      auto pts = arc(p, c, engine::Vec2(k), 0.0f, 2.0f * kPi);
+      pts.pop_back();
+      dl->AddConvexPolyFilled(pts.data(), static_cast<int>(pts.size()), colour(engine::Color(1.0f, 1.0f, 1.0f, img.color.a)));
+      break;
+    }
+    case SpriteShape::Smile:
+    case SpriteShape::Frown: {
+      // A yellow face (tinted by the image's colour), two eyes and a mouth that smiles or frowns.
+      engine::Vec2 rr(std::min(radius.x, radius.y));
+      engine::Color skin = tint * engine::Color(1.0f, 0.84f, 0.2f, 1.0f);
+      auto face = arc(p, centre, rr, 0.0f, 2.0f * kPi);
+      face.pop_back();
+      dl->AddConvexPolyFilled(face.data(), static_cast<int>(face.size()), colour(skin));
+      ImU32 ink = colour(engine::Color(0.3f, 0.18f, 0.05f, tint.a));
+      for (float side : {-1.0f, 1.0f}) {
+        auto eye = arc(p, centre + engine::Vec2(side * 0.35f * rr.x, 0.25f * rr.y), rr * 0.12f, 0.0f, 2.0f * kPi);
+        eye.pop_back();
+        dl->AddConvexPolyFilled(eye.data(), static_cast<int>(eye.size()), ink);
+      }
+      bool smile = shape == SpriteShape::Smile;
+      auto mouth = smile ? arc(p, centre + engine::Vec2(0.0f, -0.05f * rr.y), rr * 0.5f, kPi * 1.15f, kPi * 1.85f)
+                         : arc(p, centre + engine::Vec2(0.0f, -0.6f * rr.y), rr * 0.45f, kPi * 0.2f, kPi * 0.8f);
+      dl->AddPolyline(mouth.data(), static_cast<int>(mouth.size()), ink, ImDrawFlags_None, std::max(2.0f, 0.1f * rr.x * p.unit()));
+      break;
+    }
+    case SpriteShape::Frame: {
+      ImVec2 a = p(r.min), b = p(r.max);
+      ImVec2 lo(std::min(a.x, b.x), std::min(a.y, b.y)), hi(std::max(a.x, b.x), std::max(a.y, b.y));
+      float t = std::max(2.0f, 0.05f * std::min(hi.x - lo.x, hi.y - lo.y));
+      dl->AddRect(ImVec2(lo.x + t * 0.5f, lo.y + t * 0.5f), ImVec2(hi.x - t * 0.5f, hi.y - t * 0.5f), col,
+                  0.12f * std::min(hi.x - lo.x, hi.y - lo.y), ImDrawFlags_None, t);
+      break;
+    }
     case SpriteShape::PillOutline: {
       ImVec2 a = p(r.min), b = p(r.max);
       ImVec2 lo(std::min(a.x, b.x), std::min(a.y, b.y)), hi(std::max(a.x, b.x), std::max(a.y, b.y));
@@ -218,7 +264,8 @@ void drawImage(ImDrawList* dl, const engine::Image& img, const engine::ScreenRec
   }
 }
 
-void drawText(ImDrawList* dl, const engine::Text& t, const engine::ScreenRect& r, const Hud::Projector& p, const HudFonts& fonts) {
+void drawText(ImDrawList* dl, const engine::Text& t, const engine::ScreenRect& r, const Hud::Projector& p, const HudFonts& fonts,
+              const engine::Outline* outline) {
   if (t.text.empty() || t.color.a <= 0.0f) return;
   ImFont* font = t.bold && fonts.bold ? fonts.bold : fonts.regular;
   if (!font) font = ImGui::GetFont();
@@ -234,12 +281,52 @@ void drawText(ImDrawList* dl, const engine::Text& t, const engine::ScreenRect& r
   int column = a % 3, row = a / 3;  // 0 left/upper, 1 centre/middle, 2 right/lower
   float y = row == 0 ? lo.y : row == 1 ? (lo.y + hi.y - total) * 0.5f : hi.y - total;
   ImU32 col = colour(t.color);
+  // An outline: the text four times, offset by the outline's distance, under the text itself.
+  float ox = 0.0f, oy = 0.0f;
+  ImU32 outlineCol = 0;
+  if (outline && outline->effectColor.a > 0.0f) {
+    ox = std::max(1.0f, std::abs(outline->effectDistance.x) * p.unit());
+    oy = std::max(1.0f, std::abs(outline->effectDistance.y) * p.unit());
+    outlineCol = colour(outline->effectColor);
+  }
   for (const auto& line : lines) {
     float w = font->CalcTextSizeA(size, 1e9f, 0.0f, line.c_str()).x;
     float x = column == 0 ? lo.x : column == 1 ? (lo.x + hi.x - w) * 0.5f : hi.x - w;
-    dl->AddText(font, size, ImVec2(std::round(x), std::round(y + (lineHeight - size) * 0.5f)), col, line.c_str());
+    ImVec2 at(std::round(x), std::round(y + (lineHeight - size) * 0.5f));
+    if (outlineCol)
+      for (ImVec2 d : {ImVec2(-ox, -oy), ImVec2(ox, -oy), ImVec2(-ox, oy), ImVec2(ox, oy)})
+        dl->AddText(font, size, ImVec2(at.x + d.x, at.y + d.y), outlineCol, line.c_str());
+    dl->AddText(font, size, at, col, line.c_str());
     y += lineHeight;
   }
+}
+
+// A figure's part on a canvas, flat: boxes as rectangles, spheres as ellipses, capsules as stadiums, all
+// in the x-y plane of the object, in its surface colour with a darker rim.
+void drawMesh(ImDrawList* dl, const engine::MeshRenderer& m, const Hud::Projector& p) {
+  engine::Color c = m.material ? surfaceColour(m.material->texture, m.material->color) : m.color();
+  if (c.a <= 0.0f) return;
+  engine::Vec2 centre(m.meshOffset.x, m.meshOffset.y);
+  engine::Vec2 half(std::abs(m.meshScale.x) * 0.5f, std::abs(m.meshScale.y) * 0.5f);
+  std::vector<ImVec2> pts;
+  switch (m.mesh) {
+    case engine::PrimitiveShape::Sphere: pts = arc(p, centre, half, 0.0f, 2.0f * kPi); pts.pop_back(); break;
+    case engine::PrimitiveShape::Capsule: {
+      bool upright = half.y >= half.x;
+      float r = upright ? half.x : half.y;
+      engine::Vec2 axis = upright ? engine::Vec2(0.0f, half.y - r) : engine::Vec2(half.x - r, 0.0f);
+      float a0 = upright ? 0.0f : -kPi * 0.5f;
+      for (const ImVec2& q : arc(p, centre + axis, engine::Vec2(r), a0, a0 + kPi)) pts.push_back(q);
+      for (const ImVec2& q : arc(p, centre - axis, engine::Vec2(r), a0 + kPi, a0 + 2.0f * kPi)) pts.push_back(q);
+      break;
+    }
+    default:
+      pts = {p(centre - half), p(centre + engine::Vec2(half.x, -half.y)), p(centre + half), p(centre + engine::Vec2(-half.x, half.y))};
+      break;
+  }
+  dl->AddConvexPolyFilled(pts.data(), static_cast<int>(pts.size()), colour(c));
+  engine::Color rim(engine::Vec3(c) * 0.6f, c.a);
+  dl->AddPolyline(pts.data(), static_cast<int>(pts.size()), colour(rim), ImDrawFlags_Closed, std::max(1.0f, 0.02f * p.unit() * half.y));
 }
 
 void drawBurst(ImDrawList* dl, const engine::ParticleSystem& ps, const engine::ScreenRect& r, const Hud::Projector& p) {
@@ -256,9 +343,26 @@ void drawBurst(ImDrawList* dl, const engine::ParticleSystem& ps, const engine::S
   }
 }
 
+// The pose of the nearest animator above an element of a canvas (a figure dancing in the store), as a
+// transform of the canvas: poses are in metres, drawn at 100 canvas units to the metre.
+glm::mat4 posed(engine::World& world, const engine::Object& o) {
+  for (const engine::Object* a = &o; a; a = a->parent()) {
+    const auto* animator = a->getComponent<engine::Animator>();
+    if (!animator) continue;
+    Pose pose = poseAt(*animator, world.timeAsDouble(), -1.0);
+    if (pose == Pose{}) return glm::mat4(1.0f);
+    engine::Vec3 base = a->transform().position();
+    float unit = 100.0f * std::abs(a->transform().lossyScale().y);
+    return glm::translate(glm::mat4(1.0f), base + engine::Vec3(0.0f, pose.lift * unit, 0.0f)) *
+           glm::rotate(glm::mat4(1.0f), glm::radians(pose.sway), engine::Vec3(0.0f, 0.0f, 1.0f)) *
+           glm::scale(glm::mat4(1.0f), engine::Vec3(1.0f, pose.squash, 1.0f)) * glm::translate(glm::mat4(1.0f), -base);
+  }
+  return glm::mat4(1.0f);
+}
+
 }  // namespace
 
-void Hud::drawObject(ImDrawList* dl, engine::World&, engine::Object& o, const Projector& p, const HudFonts& fonts, bool screenSpace) {
+void Hud::drawObject(ImDrawList* dl, engine::World& world, engine::Object& o, const Projector& p, const HudFonts& fonts, bool screenSpace) {
   auto* rt = o.getComponent<engine::RectTransform>();
   engine::ScreenRect r = rt ? rt->rect() : engine::ScreenRect{};
   for (const auto& comp : o.components()) {
@@ -269,13 +373,19 @@ void Hud::drawObject(ImDrawList* dl, engine::World&, engine::Object& o, const Pr
       drawImage(dl, *img, r, p, fonts);
       ++drawn_;
     } else if (auto* text = dynamic_cast<engine::Text*>(c)) {
-      drawText(dl, *text, r, p, fonts);
+      const engine::Outline* outline = o.getComponent<engine::Outline>();
+      drawText(dl, *text, r, p, fonts, outline && outline->isActiveAndEnabled() ? outline : nullptr);
       ++drawn_;
+    } else if (auto* mesh = dynamic_cast<engine::MeshRenderer*>(c)) {
+      if (screenSpace) {
+        drawMesh(dl, *mesh, p);
+        ++drawn_;
+      }
     } else if (auto* button = dynamic_cast<engine::Button*>(c)) {
       if (!button->interactable && rt) quad(dl, p, r.min, r.max, IM_COL32(90, 90, 90, 110), 0.2f);
     } else if (auto* field = dynamic_cast<engine::InputField*>(c)) {
       if (screenSpace && rt) {
-        drawField(*field, p, fonts);
+        drawField(dl, world, *field, p, fonts);
         ++drawn_;
       }
     } else if (auto* ps = dynamic_cast<engine::ParticleSystem*>(c)) {
@@ -287,17 +397,32 @@ void Hud::drawObject(ImDrawList* dl, engine::World&, engine::Object& o, const Pr
   }
 }
 
-void Hud::drawField(engine::InputField& field, const Projector& p, const HudFonts& fonts) {
+void Hud::drawField(ImDrawList* dl, engine::World& world, engine::InputField& field, const Projector& p, const HudFonts& fonts) {
   auto* rt = field.gameObject().getComponent<engine::RectTransform>();
   engine::ScreenRect r = rt->rect();
   ImVec2 c0 = p(r.min), c1 = p(r.max);
   ImVec2 lo(std::min(c0.x, c1.x), std::min(c0.y, c1.y)), hi(std::max(c0.x, c1.x), std::max(c0.y, c1.y));
+  ImFont* font = fonts.regular ? fonts.regular : ImGui::GetFont();
+  float size = std::max(10.0f, (hi.y - lo.y) * 0.5f);
+  // A field under other UI (a screen opened over it) is drawn in its place among the elements, as text,
+  // and takes no typing: the text box is a window of its own, over everything.
+  // Its text dark on a light box, light on a dark one.
+  const auto* box = field.gameObject().getComponent<engine::Image>();
+  const bool light = box && box->isActiveAndEnabled() && box->color.a > 0.3f &&
+                     0.3f * box->color.r + 0.59f * box->color.g + 0.11f * box->color.b > 0.5f;
+  const ImU32 ink = light ? IM_COL32(30, 30, 40, 255) : IM_COL32(240, 240, 245, 255);
+  const ImU32 hint = light ? IM_COL32(120, 120, 130, 255) : IM_COL32(170, 170, 180, 255);
+  engine::Object* top = world.events().raycastUi(rt->screenRect().center());
+  if (!top || (top != &field.gameObject() && !top->isChildOf(field.gameObject()))) {
+    const std::string& shown = field.text.empty() ? field.placeholder : field.text;
+    ImU32 col = field.text.empty() ? hint : ink;
+    dl->AddText(font, size, ImVec2(lo.x + size * 0.3f, (lo.y + hi.y - size) * 0.5f), col, shown.c_str());
+    return;
+  }
   seen_[&field] = frame_;
   std::string& buffer = buffers_[&field];
   // The text shown: the field's own while it is not being edited. The child Text (if any) shows it too;
   // the box goes over it.
-  ImFont* font = fonts.regular ? fonts.regular : ImGui::GetFont();
-  float size = std::max(10.0f, (hi.y - lo.y) * 0.5f);
   ImGui::SetNextWindowPos(lo);
   ImGui::SetNextWindowSize(ImVec2(hi.x - lo.x, hi.y - lo.y));
   char name[64];
@@ -309,6 +434,11 @@ void Hud::drawField(engine::InputField& field, const Projector& p, const HudFont
                    ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoBringToFrontOnFocus);
   ImGui::PushFont(font);
   ImGui::SetWindowFontScale(size / font->FontSize);
+  ImGui::PushStyleColor(ImGuiCol_FrameBg, IM_COL32(0, 0, 0, 0));
+  ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, IM_COL32(0, 0, 0, 20));
+  ImGui::PushStyleColor(ImGuiCol_FrameBgActive, IM_COL32(0, 0, 0, 30));
+  ImGui::PushStyleColor(ImGuiCol_Text, ink);
+  ImGui::PushStyleColor(ImGuiCol_TextDisabled, hint);
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(size * 0.3f, ((hi.y - lo.y) - size) * 0.5f));
   ImGui::SetNextItemWidth(-1.0f);
   char text[512];
@@ -327,6 +457,7 @@ void Hud::drawField(engine::InputField& field, const Projector& p, const HudFont
     buffer = field.text;
   }
   ImGui::PopStyleVar();
+  ImGui::PopStyleColor(5);
   ImGui::PopFont();
   ImGui::End();
   ImGui::PopStyleVar(2);
@@ -357,8 +488,16 @@ void Hud::draw(engine::World& world, const ScreenMap& map, const HudFonts& fonts
   }
 
   for (engine::Object* o : world.events().uiDrawOrder()) {
-    Projector p{o->transform().localToWorld(), nullptr, map};
+    Projector p{posed(world, *o) * o->transform().localToWorld(), nullptr, map};
+    // Elements of a scrolling list are cut off at its edges.
+    engine::ScreenRect clip;
+    bool clipped = engine::EventSystem::clipRectOf(*o, clip);
+    if (clipped) {
+      engine::Vec2 a = map.toWindow(clip.min), b = map.toWindow(clip.max);
+      dl->PushClipRect(ImVec2(std::min(a.x, b.x), std::min(a.y, b.y)), ImVec2(std::max(a.x, b.x), std::max(a.y, b.y)), true);
+    }
     drawObject(dl, world, *o, p, fonts, true);
+    if (clipped) dl->PopClipRect();
   }
 
   // Forget the boxes of fields that are gone.

@@ -40,7 +40,7 @@ class Hud {
  private:
   void drawObject(ImDrawList* dl, engine::World& world, engine::Object& o, const Projector& p, const HudFonts& fonts,
                   bool screenSpace);
-  void drawField(engine::InputField& field, const Projector& p, const HudFonts& fonts);
+  void drawField(ImDrawList* dl, engine::World& world, engine::InputField& field, const Projector& p, const HudFonts& fonts);
 
   std::unordered_map<const engine::InputField*, std::string> buffers_;
   std::unordered_map<const engine::InputField*, int> seen_;

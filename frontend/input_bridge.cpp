@@ -118,7 +118,9 @@ void InputBridge::handle(const SDL_Event& e, engine::World& world, const ScreenM
       float notches = e.wheel.preciseY != 0.0f ? e.wheel.preciseY : static_cast<float>(e.wheel.y);
       if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
       in.mouseWheel(notches);
-      wheel_ += notches;
+      // Over a scrolling list the wheel scrolls it (the event system hands it the wheel); elsewhere
+      // it pinches.
+      if (!world.events().scrollTargetAt(mousePosition_)) wheel_ += notches;
       break;
     }
     case SDL_FINGERDOWN: {

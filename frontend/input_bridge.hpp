@@ -4,7 +4,8 @@
 // - the left mouse button and every touch finger are touches (the UI event system sees them as
 //   pointers); the mouse position and the right and middle buttons are mouse state;
 // - SDL's mouse events made up from touches are ignored, so a touch counts once;
-// - the mouse wheel is the wheel, and also a two-finger pinch of its own;
+// - the mouse wheel is the wheel; over a scrolling list it scrolls the list, elsewhere it is also a
+//   two-finger pinch of its own;
 // - WASD, the arrow keys and a gamepad's left stick drive the active stick control (the floating
 //   joystick) as a finger would; they also set the "Horizontal" and "Vertical" axes;
 // - the gamepad's A button taps the focused popup's buy button (see focusedButton()).

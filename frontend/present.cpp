@@ -50,6 +50,11 @@ bool isSitting(const engine::Animator& a) { return flag(a, "Sit"); }
 
 bool jumpSet(const engine::Animator& a) { return flag(a, "jump"); }
 
+int danceOf(const engine::Animator& a) {
+  const engine::AnimatorParameter* p = a.parameter("AnimatorIndex");
+  return p && p->type == engine::AnimatorParameterType::Int ? std::max(0, p->intValue) : 0;
+}
+
 Pose poseAt(const engine::Animator& a, double time, double hopStart) {
   Pose pose;
   if (!a.isActiveAndEnabled()) return pose;
@@ -67,6 +72,13 @@ Pose poseAt(const engine::Animator& a, double time, double hopStart) {
   if (a.controller == "pulse") {
     const double phase = time * speed * kPulseRate * 2.0 * std::numbers::pi;
     pose.grow = 1.0f + kPulseGrowth * static_cast<float>(0.5 - 0.5 * std::cos(phase));
+  }
+  if (int dance = danceOf(a); dance > 0) {
+    // Each dance its own tempo and swing, so the previews differ.
+    double beat = time * speed * (1.5 + 0.25 * (dance % 5)) * 2.0 * std::numbers::pi;
+    pose.lift += 0.15f * static_cast<float>(std::abs(std::sin(beat)));
+    pose.sway = static_cast<float>((6.0 + 2.0 * (dance % 4)) * std::sin(beat * 0.5));
+    pose.squash *= 1.0f - 0.05f * static_cast<float>(std::abs(std::cos(beat)));
   }
   return pose;
 }
@@ -105,12 +117,32 @@ SpriteShape spriteShapeOf(std::string_view spriteName) {
   if (n.rfind("icon_", 0) == 0 || n == "coin" || n == "people" || n == "ticket" || n == "hand" || n == "map")
     return SpriteShape::Icon;
   if (has("close")) return SpriteShape::Close;
+  if (has("emoji")) return has("sad") || has("cry") ? SpriteShape::Frown : SpriteShape::Smile;
+  if (has("switch")) return has("off") ? SpriteShape::SwitchOff : SpriteShape::SwitchOn;
+  if (has("frame")) return SpriteShape::Frame;
+  if (has("tab")) return SpriteShape::Button;
   if (has("pill")) return has("outline") ? SpriteShape::PillOutline : SpriteShape::Pill;
   if (has("ring")) return SpriteShape::Ring;
   if (has("circle") || has("round") || has("dot") || has("knob") || has("handle") || has("joystick")) return SpriteShape::Circle;
   if (has("arrow")) return SpriteShape::Arrow;
   if (has("button") || has("btn")) return SpriteShape::Button;
   return SpriteShape::Panel;
+}
+
+bool spriteDimmed(std::string_view spriteName) { return lower(spriteName).find("_off") != std::string::npos; }
+
+engine::Color surfaceColour(const std::string& texture, engine::Color materialColour) {
+  std::size_t hash = texture.rfind('#');
+  if (hash == std::string::npos || texture.size() - hash != 7) return materialColour;
+  unsigned rgb = 0;
+  for (std::size_t i = hash + 1; i < texture.size(); ++i) {
+    int c = std::tolower(static_cast<unsigned char>(texture[i]));
+    int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    if (d < 0) return materialColour;
+    rgb = rgb * 16u + static_cast<unsigned>(d);
+  }
+  return engine::Color(static_cast<float>((rgb >> 16) & 0xFF) / 255.0f, static_cast<float>((rgb >> 8) & 0xFF) / 255.0f,
+                       static_cast<float>(rgb & 0xFF) / 255.0f, materialColour.a);
 }
 
 int arrowQuarterTurns(std::string_view spriteName) {

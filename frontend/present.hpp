@@ -28,20 +28,23 @@ struct Pose {
   float lift = 0.0f;
   float squash = 1.0f;
   float grow = 1.0f;
+  float sway = 0.0f;  // degrees, a lean about the object's forward axis (a canvas's z) at its base
   bool operator==(const Pose&) const = default;
 };
 
 // What an animator's parameters show at a time: a running bob while the int "player" is 1 or 3 or the
 // bool "Walk" is set, a hop for kHopSeconds after "jump" was set (hopStart: the time it was, or < 0),
-// sitting while "Sit" is set; an enabled animator of the controller "pulse" (a pad's glow, a pulsing
-// icon) breathes, growing by up to kPulseGrowth kPulseRate times a second. A disabled animator shows the
-// rest pose.
+// sitting while "Sit" is set, a dance (a bounce and a lean from side to side, faster and wider for
+// higher numbers) while the int "AnimatorIndex" is above 0; an enabled animator of the controller
+// "pulse" (a pad's glow, a pulsing icon) breathes, growing by up to kPulseGrowth kPulseRate times a
+// second. A disabled animator shows the rest pose.
 inline constexpr float kHopSeconds = 0.5f;
 inline constexpr float kPulseGrowth = 0.15f;
 inline constexpr float kPulseRate = 1.5f;
 bool isRunning(const engine::Animator& a);
 bool isSitting(const engine::Animator& a);
 bool jumpSet(const engine::Animator& a);
+int danceOf(const engine::Animator& a);
 Pose poseAt(const engine::Animator& a, double time, double hopStart);
 
 // ---- particle bursts -----------------------------------------------------------------------------
@@ -59,8 +62,19 @@ float burstSize(float progress);
 // "handle" circles; "arrow" arrows (pointing up, or down/left/right as the name says); "button"/"btn"
 // buttons; "pill" capsules ("outline": drawn as an outline); "close" a red disc with a cross; "icon_*"
 // and the pictograms "coin", "people", "ticket", "hand", "map" round badges with a letter.
-enum class SpriteShape { Rect, Panel, Button, Circle, Ring, Arrow, Pill, PillOutline, Close, Icon };
+// "switch" names a switch (its knob on the right and green, or, with "off" in the name, on the left
+// and gray); "frame" an outlined rectangle; "tab" a button; "emoji" a face, frowning with "sad" or "cry"
+// in the name. Names with "_off" are drawn darker.
+enum class SpriteShape { Rect, Panel, Button, Circle, Ring, Arrow, Pill, PillOutline, Close, Icon, SwitchOn, SwitchOff, Frame,
+                         Smile, Frown };
 SpriteShape spriteShapeOf(std::string_view spriteName);
+bool spriteDimmed(std::string_view spriteName);
+
+// ---- textures ------------------------------------------------------------------------------------
+// There are no texture pictures either: a material's texture whose name ends in "#RRGGBB" (a dress,
+// "Dress3#3070E0") is drawn as that colour, with the material's alpha; any other is its material's
+// colour.
+engine::Color surfaceColour(const std::string& texture, engine::Color materialColour);
 // For arrows: the direction the name gives, as a quarter-turn count counter-clockwise from up.
 int arrowQuarterTurns(std::string_view spriteName);
 // For badges: their colour (multiplied with the image's) and their letter.

@@ -203,6 +203,7 @@ void SceneRenderer::collectPoses(engine::World& world) {
     if (below.empty() && root->parent()) root = root->parent();
     engine::Vec3 base = root->transform().position();
     glm::mat4 m = glm::translate(glm::mat4(1.0f), base + engine::Vec3(0.0f, pose.lift, 0.0f)) *
+                  glm::rotate(glm::mat4(1.0f), glm::radians(pose.sway), root->transform().forward()) *
                   glm::scale(glm::mat4(1.0f), engine::Vec3(pose.grow, pose.squash * pose.grow, pose.grow)) *
                   glm::translate(glm::mat4(1.0f), -base);
     poses_[root] = m;
@@ -303,10 +304,12 @@ void SceneRenderer::draw(engine::World& world, int width, int height) {
   for (engine::Component* c : world.liveComponents()) {
     if (auto* r = dynamic_cast<engine::MeshRenderer*>(c)) {
       if (!visible(*r)) continue;
+      if (r->gameObject().getComponentInParent<engine::Canvas>()) continue;  // figures on the HUD: the HUD draws them
       const engine::Object& o = r->gameObject();
       glm::mat4 local = o.transform().localToWorld() * glm::translate(glm::mat4(1.0f), r->meshOffset);
       if (std::abs(glm::determinant(glm::mat3(local))) < 1e-12f) continue;
-      add(meshKindOf(r->mesh), kLit, poseMatrix(o) * local, r->meshScale, r->color());
+      add(meshKindOf(r->mesh), kLit, poseMatrix(o) * local, r->meshScale,
+          r->material ? surfaceColour(r->material->texture, r->material->color) : r->color());
       if (r->castShadow) {
         engine::Vec3 centre = o.transform().transformPoint(r->meshOffset);
         float ground = groundBelow(world, centre, o);

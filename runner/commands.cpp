@@ -417,6 +417,20 @@ const CommandSpec kTable[] = {
        if (!b) throw StepError{"'" + o->name + "' is not a button"};
        if (!b->click()) cx.err << "line " << c.line << ": '" << o->name << "' is not active and interactable; nothing happened\n";
      }},
+    {"type", "REF TEXT",
+     "type TEXT into the input field REF and end the edit, as Enter would\n"
+     "(\"quoted\" for spaces, \"\" for an empty text)",
+     2, 2, nullptr,
+     [](X cx, C c) {
+       Object* o = resolveRef(cx.world(), c.args[0]);
+       auto* f = o->getComponent<engine::InputField>();
+       if (!f) throw StepError{"'" + o->name + "' is not an input field"};
+       if (!f->isActiveAndEnabled() || !f->interactable) {
+         cx.err << "line " << c.line << ": '" << o->name << "' is not active and interactable; nothing happened\n";
+         return;
+       }
+       f->submit(c.args[1]);
+     }},
     {"set", "REF:Comp.field VALUE",
      "set a field (VALUE as JSON, or a bare word as text; references in any\n"
      "REF form); Comp.enabled enables or disables the component",

@@ -11,6 +11,10 @@
 #include "zoo/husbandry/merge_board.hpp"
 #include "zoo/husbandry/shop_items.hpp"
 #include "zoo/profile/user_profile.hpp"
+#include "zoo/screens/feedback.hpp"
+#include "zoo/screens/game_play.hpp"
+#include "zoo/screens/menus.hpp"
+#include "zoo/screens/store_screen.hpp"
 #include "zoo/services/analytics_manager.hpp"
 #include "zoo/services/audio_manager.hpp"
 #include "zoo/services/game_manager.hpp"
@@ -61,6 +65,24 @@ void registerComponents(engine::ComponentRegistry& r) {
   // Player profile.
   r.add<UserProfile>();
   engine::addStaticReset(&UserProfile::resetStatics);
+
+  // Screens and feedback.
+  r.add<StartScreen>();
+  r.add<SettingScreen>();
+  r.add<GamePlayScreen>();
+  r.add<LevelCompleteScreen>();
+  r.add<LevelFailedScreen>();
+  r.add<StoreScreen>();
+  r.add<CoinTextUpdater>();
+  r.add<PowerCountUpdater>();
+  r.add<CoinCollectAnimation>();
+  r.add<SlerpTest>();
+  r.add<TextFlyerEffect>();
+  r.add<ImageFlyerEffect>();
+  r.add<UserLevelTextUpdater>();
+  r.add<GamePlay>();
+  engine::addStaticReset(&CoinCollectAnimation::resetStatics);
+  engine::addStaticReset(&GamePlay::resetStatics);
 
   // Device services.
   r.add<AnalyticsManager>();

@@ -25,6 +25,7 @@ enum PointerEvents : unsigned {
   kPointerDrag = 1u << 1,
   kPointerUp = 1u << 2,
   kPointerClick = 1u << 3,
+  kPointerScroll = 1u << 4,  // the mouse wheel over the element
 };
 
 class Component : public Trackable {
@@ -62,6 +63,7 @@ class Component : public Trackable {
   virtual void onDrag(const PointerEvent&) {}
   virtual void onPointerUp(const PointerEvent&) {}
   virtual void onPointerClick(const PointerEvent&) {}
+  virtual void onScroll(const PointerEvent&) {}
   // Pointer press, drag and release on this object's collider (through the main camera).
   virtual void onMouseDown() {}
   virtual void onMouseDrag() {}

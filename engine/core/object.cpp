@@ -120,6 +120,13 @@ std::size_t Object::siblingIndex() const {
   return 0;
 }
 
+void Object::setAsLastSibling() {
+  auto& list = parent_ ? parent_->children_ : world_->roots_;
+  auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == this; });
+  if (it == list.end()) return;  // a template root
+  std::rotate(it, it + 1, list.end());
+}
+
 Object* Object::find(std::string_view path) const {
   const Object* cur = this;
   while (!path.empty()) {

@@ -105,6 +105,8 @@ class Object : public Trackable {
   Object* child(std::size_t i) const { return children_.at(i).get(); }
   const std::vector<std::unique_ptr<Object>>& children() const { return children_; }
   std::size_t siblingIndex() const;
+  // Moves the object to the end of its parent's children (drawn over its siblings on a canvas).
+  void setAsLastSibling();
   // Direct child by name, or a path of names separated by '/'.
   Object* find(std::string_view path) const;
   // Moves the object under another parent (nullptr: a root of its world). With worldPositionStays the

@@ -141,6 +141,11 @@ void Text::fields(FieldVisitor& v) {
   v("bold", bold);
 }
 
+void Outline::fields(FieldVisitor& v) {
+  v("effectColor", effectColor);
+  v("effectDistance", effectDistance);
+}
+
 // ---- bindings, buttons, input fields ------------------------------------------------------------
 
 void UiBinding::fields(FieldVisitor& v) {
@@ -180,7 +185,7 @@ bool parseArg(ArgKind kind, const std::string& text, Arg& out) {
 }
 }  // namespace
 
-bool UiBinding::invoke(World& world, const std::string* dynamicText) const {
+bool UiBinding::invoke(World& world, const std::string* dynamicText, Object* sender) const {
   Object* t = target.get();
   if (!t) {
     world.log().error("UI binding '" + method + "': its target is missing");
@@ -220,7 +225,10 @@ bool UiBinding::invoke(World& world, const std::string* dynamicText) const {
     return false;
   }
   Arg arg;
-  const std::string& text = (m->arg == ArgKind::String && argument.empty() && dynamicText) ? *dynamicText : argument;
+  // With no fixed argument an object parameter gets the element whose event it is.
+  if (m->arg == ArgKind::Object && argument.empty()) return c->call(method, Arg(ObjectRef(sender)));
+  const bool takesEventText = m->arg == ArgKind::String || m->arg == ArgKind::Bool;
+  const std::string& text = (takesEventText && argument.empty() && dynamicText) ? *dynamicText : argument;
   if (!parseArg(m->arg, text, arg)) {
     world.log().error("UI binding: '" + argument + "' is not a valid " + std::string(argKindName(m->arg)) +
                       " for " + method);
@@ -238,7 +246,7 @@ bool Button::click() {
   if (!isActiveAndEnabled() || !interactable) return false;
   ++clicks_;
   auto bindings = onClick;  // a listener may change the list
-  for (const UiBinding& b : bindings) b.invoke(world());
+  for (const UiBinding& b : bindings) b.invoke(world(), nullptr, &gameObject());
   auto listeners = listeners_;
   for (auto& f : listeners) world().guarded(this, "onClick", f);
   return true;
@@ -269,7 +277,115 @@ void InputField::submit(const std::string& value) {
   }
   text = limited;
   auto bindings = onEndEdit;
-  for (const UiBinding& b : bindings) b.invoke(world(), &text);
+  for (const UiBinding& b : bindings) b.invoke(world(), &text, &gameObject());
+}
+
+void Toggle::fields(FieldVisitor& v) {
+  v("interactable", interactable);
+  v("isOn", isOn);
+  v("graphic", graphic);
+  v("onValueChanged", onValueChanged);
+}
+
+void Toggle::setIsOnWithoutNotify(bool on) {
+  isOn = on;
+  if (Graphic* g = graphic.get()) g->setEnabled(on);
+}
+
+bool Toggle::setIsOn(bool on) {
+  if (!isActiveAndEnabled() || !interactable) return false;
+  if (on == isOn) return true;
+  setIsOnWithoutNotify(on);
+  const std::string state = on ? "true" : "false";
+  auto bindings = onValueChanged;
+  for (const UiBinding& b : bindings) b.invoke(world(), &state, &gameObject());
+  return true;
+}
+
+// ---- scrolling lists ----------------------------------------------------------------------------
+
+void ScrollRect::fields(FieldVisitor& v) {
+  v("content", content);
+  v("horizontal", horizontal);
+  v("vertical", vertical);
+  v("scrollSensitivity", scrollSensitivity);
+}
+
+void ScrollRect::travel(Vec2& start, Vec2& end) const {
+  start = end = Vec2(0.0f);
+  RectTransform* c = content.get();
+  auto* own = gameObject().getComponent<RectTransform>();
+  if (!c || !own) return;
+  ScreenRect view = own->rect();
+  ScreenRect r = c->rect();
+  // Start: the content's left edge on the view's left, its top on the view's top. End: its right and
+  // bottom edges on the view's; a content smaller than the view stays at the start.
+  start = Vec2(view.min.x - r.min.x, view.max.y - r.max.y);
+  end = Vec2(std::min(start.x, view.max.x - r.max.x), std::max(start.y, view.min.y - r.min.y));
+}
+
+void ScrollRect::clamp() {
+  RectTransform* c = content.get();
+  if (!c) return;
+  Vec2 start, end;
+  travel(start, end);
+  Vec3 p = c->layoutLocalPosition();
+  Vec3 q(std::clamp(p.x, end.x, start.x), std::clamp(p.y, start.y, end.y), p.z);
+  if (!horizontal) q.x = p.x;
+  if (!vertical) q.y = p.y;
+  if (q != p) c->setFromLocalPosition(q);
+}
+
+void ScrollRect::scrollBy(Vec2 delta) {
+  RectTransform* c = content.get();
+  if (!c) return;
+  Vec3 p = c->layoutLocalPosition();
+  if (horizontal) p.x += delta.x;
+  if (vertical) p.y += delta.y;
+  c->setFromLocalPosition(p);
+  clamp();
+}
+
+Vec2 ScrollRect::normalizedPosition() const {
+  RectTransform* c = content.get();
+  if (!c) return Vec2(0.0f);
+  Vec2 start, end;
+  travel(start, end);
+  Vec3 p = c->layoutLocalPosition();
+  auto part = [](float v, float a, float b) { return std::abs(b - a) < 1e-4f ? 0.0f : std::clamp((v - a) / (b - a), 0.0f, 1.0f); };
+  return Vec2(part(p.x, start.x, end.x), part(p.y, start.y, end.y));
+}
+
+void ScrollRect::setNormalizedPosition(Vec2 n) {
+  RectTransform* c = content.get();
+  if (!c) return;
+  Vec2 start, end;
+  travel(start, end);
+  Vec3 p = c->layoutLocalPosition();
+  if (horizontal) p.x = start.x + (end.x - start.x) * std::clamp(n.x, 0.0f, 1.0f);
+  if (vertical) p.y = start.y + (end.y - start.y) * std::clamp(n.y, 0.0f, 1.0f);
+  c->setFromLocalPosition(p);
+}
+
+// Screen pixels to this element's own units (the canvas scales them).
+float ScrollRect::canvasScale() const {
+  Vec3 s = transform().lossyScale();
+  float k = std::abs(vertical ? s.y : s.x);
+  return k > 1e-6f ? k : 1.0f;
+}
+
+void ScrollRect::onDrag(const PointerEvent& e) {
+  // Taps on the list's elements stay taps: the list moves only once the finger went past the threshold.
+  if (glm::length(e.position - e.pressPosition) <= EventSystem::kDragThreshold) return;
+  Vec2 from = e.position - e.delta;
+  Vec2 moved = e.position - (glm::length(from - e.pressPosition) <= EventSystem::kDragThreshold ? e.pressPosition : from);
+  scrollBy(moved / canvasScale());
+}
+
+void ScrollRect::onScroll(const PointerEvent& e) {
+  // Wheel up shows what is above (or before): the content moves down (or right).
+  float d = e.scrollDelta * scrollSensitivity;
+  scrollBy(vertical ? Vec2(0.0f, -d) : Vec2(d, 0.0f));
 }
 
 // ---- event system -------------------------------------------------------------------------------
@@ -309,7 +425,9 @@ Object* EventSystem::raycastUi(Vec2 screen) const {
     for (Graphic* g : o->getComponents<Graphic>())
       if (g->raycastTarget && g->isActiveAndEnabled()) target = true;
     if (!target) continue;
-    if (rt->screenRect().contains(screen)) return o;
+    if (!rt->screenRect().contains(screen)) continue;
+    if (ScreenRect clip; clipRectOf(*o, clip) && !clip.contains(screen)) continue;
+    return o;
   }
   return nullptr;
 }
@@ -340,7 +458,7 @@ EventSystem::Press* EventSystem::findPress(int id) {
 
 void EventSystem::down(int id, Vec2 pos, bool primary) {
   if (findPress(id)) up(id, pos);
-  Press press{id, {}, {}, {}, {}, {}, {}, pos, pos};
+  Press press{id, {}, {}, {}, {}, {}, {}, pos, pos, false};
   Object* hit = raycastUi(pos);
   PointerEvent ev{id, pos, Vec2(0.0f), pos, hit};
   if (hit) {
@@ -363,11 +481,39 @@ void EventSystem::down(int id, Vec2 pos, bool primary) {
   presses_.push_back(press);
 }
 
+bool EventSystem::clipRectOf(const Object& o, ScreenRect& out) {
+  bool clipped = false;
+  for (const Object* a = o.parent(); a; a = a->parent()) {
+    auto* mask = a->getComponent<RectMask>();
+    auto* rt = a->getComponent<RectTransform>();
+    if (!mask || !rt || !mask->isActiveAndEnabled()) continue;
+    ScreenRect r = rt->screenRect();
+    if (!clipped) {
+      out = r;
+      clipped = true;
+    } else {
+      out.min = glm::max(out.min, r.min);
+      out.max = glm::max(out.min, glm::min(out.max, r.max));
+    }
+  }
+  return clipped;
+}
+
+Component* EventSystem::scrollTargetAt(Vec2 screen) const {
+  Object* hit = raycastUi(screen);
+  return hit ? handlerFor(hit, kPointerScroll) : nullptr;
+}
+
 void EventSystem::move(int id, Vec2 pos) {
   Press* p = findPress(id);
   if (!p) return;
   PointerEvent ev{id, pos, pos - p->lastPosition, p->pressPosition, p->hit.get()};
   p->lastPosition = pos;
+  if (!p->dragging && glm::length(pos - p->pressPosition) > kDragThreshold) {
+    p->dragging = true;
+    // A drag that a list takes is no tap on the element it started on.
+    if (p->dragHandler && p->dragHandler.get() != p->clickHandler.get()) p->clickHandler.reset();
+  }
   // Handlers that went inactive since the press get nothing more.
   if (Component* h = p->dragHandler.get(); h && h->isActiveAndEnabled())
     world_.guarded(h, "onDrag", [&] { h->onDrag(ev); });
@@ -409,6 +555,11 @@ void EventSystem::process() {
       case PointerChange::Up: up(ch.id, ch.position); break;
     }
   }
+  if (float wheel = world_.input().mouseScrollDelta(); wheel != 0.0f)
+    if (Component* h = scrollTargetAt(world_.input().mousePosition())) {
+      PointerEvent ev{-1, world_.input().mousePosition(), Vec2(0.0f), world_.input().mousePosition(), nullptr, wheel};
+      world_.guarded(h, "onScroll", [&] { h->onScroll(ev); });
+    }
   // Presses on colliders report a drag every frame while they are held.
   for (auto& p : presses_)
     sendToColliderObject(world_, p.colliderObject.get(), "onMouseDrag", [](Component& c) { c.onMouseDrag(); });

@@ -25,6 +25,7 @@ struct PointerEvent {
   Vec2 delta{0.0f};
   Vec2 pressPosition{0.0f};
   Object* pressed = nullptr;  // the object the press went down on
+  float scrollDelta = 0.0f;   // onScroll: wheel notches, positive away from the user
 };
 
 struct ScreenRect {
@@ -147,8 +148,16 @@ class Text final : public Graphic {
   void fields(FieldVisitor& v) override;
 };
 
-// One persistent listener of a button or input field: a method of a component's callable table on a
-// target object, with an optional fixed argument (given as text, converted to the method's argument
+// An outline round the text (or image) on the same object, drawn in effectColor effectDistance away.
+class Outline final : public Component {
+  ENGINE_COMPONENT(Outline)
+  Color effectColor{0.0f, 0.0f, 0.0f, 0.5f};
+  Vec2 effectDistance{1.0f, -1.0f};
+  void fields(FieldVisitor& v) override;
+};
+
+// One persistent listener of a button, toggle or input field: a method of a component's callable table
+// on a target object, with an optional fixed argument (given as text, converted to the method's argument
 // type when called). The component "GameObject" names the object itself, whose one method is
 // SetActive(bool).
 struct UiBinding {
@@ -157,8 +166,10 @@ struct UiBinding {
   std::string method;
   std::string argument;
   void fields(FieldVisitor& v);
-  // Calls it; for methods taking a string with no fixed argument, `dynamicText` is passed.
-  bool invoke(World& world, const std::string* dynamicText = nullptr) const;
+  // Calls it. With no fixed argument, a method taking a string gets `dynamicText` (an input field's
+  // text, a toggle's "true"/"false"), one taking a bool the toggle's state as text, and one taking an
+  // object gets `sender`, the element whose event it is.
+  bool invoke(World& world, const std::string* dynamicText = nullptr, Object* sender = nullptr) const;
 };
 
 class Button final : public Component {
@@ -193,6 +204,62 @@ class InputField final : public Component {
   void fields(FieldVisitor& v) override;
 };
 
+// An on/off switch: a click flips isOn, shows `graphic` while on and calls onValueChanged with the new
+// state.
+class Toggle final : public Component {
+  ENGINE_COMPONENT(Toggle)
+  bool interactable = true;
+  bool isOn = true;
+  Ref<Graphic> graphic;  // the check mark: enabled while on
+  std::vector<UiBinding> onValueChanged;
+
+  // Sets the state as a click would (nothing unless active, enabled and interactable); the listeners
+  // hear only a change.
+  bool setIsOn(bool on);
+  // Sets the state and the graphic without calling the listeners (a screen showing a stored switch).
+  void setIsOnWithoutNotify(bool on);
+  unsigned pointerEvents() const override { return kPointerClick; }
+  void onPointerClick(const PointerEvent&) override { setIsOn(!isOn); }
+  void awake() override { setIsOnWithoutNotify(isOn); }
+  void fields(FieldVisitor& v) override;
+};
+
+// Clips the drawing of its descendants to its own rectangle, and presses outside it miss them.
+class RectMask final : public Component {
+  ENGINE_COMPONENT(RectMask)
+  void fields(FieldVisitor&) override {}
+};
+
+// A scrolling list: `content` (a child rectangle larger than this one) moves with a drag or the wheel
+// along the enabled axes and stays within this rectangle's edges. A press on an element of the list
+// still clicks it unless the finger dragged further than the event system's drag threshold.
+class ScrollRect final : public Component {
+  ENGINE_COMPONENT(ScrollRect)
+  Ref<RectTransform> content;
+  bool horizontal = false;
+  bool vertical = true;
+  float scrollSensitivity = 60.0f;  // canvas units per wheel notch
+
+  unsigned pointerEvents() const override { return kPointerDrag | kPointerScroll; }
+  void onDrag(const PointerEvent& e) override;
+  void onScroll(const PointerEvent& e) override;
+  void lateUpdate() override { clamp(); }
+  void fields(FieldVisitor& v) override;
+
+  // Moves the content by a distance in canvas units, within its bounds.
+  void scrollBy(Vec2 delta);
+  // 0 at the top (left), 1 at the bottom (right) of the content's travel; 0 when it cannot move.
+  Vec2 normalizedPosition() const;
+  void setNormalizedPosition(Vec2 p);
+  // Keeps the content within its bounds (after a layout change).
+  void clamp();
+
+ private:
+  // Travel of the content's anchored position: from `min` (top/left) to `max`.
+  void travel(Vec2& start, Vec2& end) const;
+  float canvasScale() const;
+};
+
 // A UI control that a script drives like a finger on a stick (the runner's `stick X Y`): a finger goes
 // down at stickPressPoint() and drags to stickDragPoint(), after which the control's input is (x, y).
 class StickControl {
@@ -213,6 +280,13 @@ class EventSystem {
   // press's release when the finger lifts, so that it can let go. The world calls this right after its
   // onDisable.
   void cancelClicksOf(Component& c);
+  // A press whose finger moves further than this (pixels) from where it went down is a drag: when a
+  // drag handler holds it (a scrolling list), it no longer clicks what it went down on.
+  static constexpr float kDragThreshold = 10.0f;
+  // The element under a screen point that takes the mouse wheel (a scrolling list), or null.
+  Component* scrollTargetAt(Vec2 screen) const;
+  // The screen rectangle an object is clipped to by the RectMasks above it (false: not clipped).
+  static bool clipRectOf(const Object& o, ScreenRect& out);
   // Re-fits every root screen-space canvas to the screen.
   void refreshCanvases();
   void addCanvas(Canvas& c) { canvases_.push_back(&c); }
@@ -233,6 +307,7 @@ class EventSystem {
     Ref<Component> downHandler, dragHandler, upHandler, clickHandler;
     ObjectRef colliderObject;
     Vec2 pressPosition, lastPosition;
+    bool dragging = false;
   };
   Press* findPress(int id);
   void down(int id, Vec2 p, bool primary);

@@ -46,6 +46,10 @@ void registerEngineComponents(ComponentRegistry& r) {
   r.add<Text>();
   r.add<Button>();
   r.add<InputField>();
+  r.add<Toggle>();
+  r.add<Outline>();
+  r.add<RectMask>();
+  r.add<ScrollRect>();
 }
 
 }  // namespace engine

@@ -27,6 +27,7 @@ namespace wintest {
 
 inline std::filesystem::path sourceDir() { return ZOO_SOURCE_DIR; }
 inline std::filesystem::path demoScene() { return sourceDir() / "assets/scenes/demo.json"; }
+inline std::filesystem::path zooScene() { return sourceDir() / "assets/scenes/zoo.json"; }
 inline std::filesystem::path testScene() { return sourceDir() / "tests/window/scenes/window_test.json"; }
 
 inline void registerOnce() {

@@ -102,6 +102,18 @@ TEST(WindowUnit, AnimatorParametersShowAsPoses) {
   EXPECT_EQ(poseAt(a, 10.0 + kHopSeconds + 0.01, 10.0).lift, 0.0f);
   a.setBool("Sit", true);
   EXPECT_FLOAT_EQ(poseAt(a, 0.0, -1.0).squash, 0.6f);
+  a.setBool("Sit", false);
+  // Dances: a bounce and a lean from side to side, each dance its own.
+  auto swing = [&](int dance) {
+    a.setInteger("AnimatorIndex", dance);
+    float most = 0.0f;
+    for (int i = 0; i < 120; ++i) most = std::max(most, std::abs(poseAt(a, i / 60.0, -1.0).sway));
+    return most;
+  };
+  EXPECT_EQ(swing(0), 0.0f);
+  EXPECT_GT(swing(1), 3.0f);
+  EXPECT_NE(swing(1), swing(2));
+  a.setInteger("AnimatorIndex", 0);
   a.setTrigger("jump");
   EXPECT_TRUE(jumpSet(a));
   a.setEnabled(false);
@@ -137,13 +149,34 @@ TEST(WindowUnit, SpriteNamesPickShapes) {
                {"JoystickBg", SpriteShape::Circle}, {"ProgressRing", SpriteShape::Ring}, {"tapArrow", SpriteShape::Arrow},
                {"none", SpriteShape::Rect},        {"round", SpriteShape::Circle},      {"close", SpriteShape::Close},
                {"pill", SpriteShape::Pill},        {"pill_outline", SpriteShape::PillOutline}, {"icon_lion", SpriteShape::Icon},
-               {"coin", SpriteShape::Icon},        {"joystick_ring", SpriteShape::Ring}};
+               {"coin", SpriteShape::Icon},        {"joystick_ring", SpriteShape::Ring}, {"switch_on", SpriteShape::SwitchOn},
+               {"switch_off", SpriteShape::SwitchOff}, {"frame", SpriteShape::Frame},   {"tab_off", SpriteShape::Button},
+               {"emoji_happy", SpriteShape::Smile}, {"emoji_cry", SpriteShape::Frown}};
   for (const auto& c : cases) EXPECT_EQ(spriteShapeOf(c.name), c.shape) << c.name;
   EXPECT_EQ(arrowQuarterTurns("arrow_down"), 2);
   EXPECT_EQ(arrowQuarterTurns("tapArrow"), 0);
   EXPECT_EQ(iconLetter("icon_lion"), "L");
   EXPECT_EQ(iconLetter("coin"), "$");
   EXPECT_EQ(iconColour("icon_lion"), iconColour("lion"));
+  EXPECT_TRUE(spriteDimmed("tab_off"));
+  EXPECT_FALSE(spriteDimmed("tab_on"));
+}
+
+TEST(WindowUnit, ATextureNamedWithAColourIsDrawnInIt) {
+  const engine::Color material(0.2f, 0.4f, 0.6f, 0.5f);
+  struct Case {
+    const char* texture;
+    engine::Color drawn;
+  } cases[] = {{"Dress3#3070E0", engine::Color(0x30 / 255.0f, 0x70 / 255.0f, 0xE0 / 255.0f, 0.5f)},
+               {"#ff0000", engine::Color(1.0f, 0.0f, 0.0f, 0.5f)},
+               {"", material},
+               {"Dress3", material},
+               {"Dress3#30E0", material},
+               {"Dress3#3070EZ", material}};
+  for (const auto& c : cases) {
+    engine::Color got = surfaceColour(c.texture, material);
+    EXPECT_NEAR(glm::distance(got, c.drawn), 0.0f, 1e-5f) << c.texture;
+  }
 }
 
 TEST(WindowUnit, ScreenMapFlipsAndScales) {
@@ -290,6 +323,37 @@ TEST_F(Bridge, TheWheelPinchesOverThreeFrames) {
   EXPECT_FLOAT_EQ(spread(), 200.0f + kPinchPerNotch);
   frame();
   EXPECT_EQ(world->input().touchCount(), 0);
+}
+
+TEST(WindowUnit, TheWheelOverAScrollingListScrollsItAndDoesNotPinch) {
+  wintest::registerOnce();
+  zoorun::Session session(wintest::sessionOptions(wintest::zooScene(), 540, 960));
+  std::string problems;
+  ASSERT_TRUE(session.start(problems)) << problems;
+  engine::World& world = *session.world();
+  world.findByPath("HUD/Menus/StoreScreen")->setActive(true);
+  world.stepHeadless();
+  auto* list = world.findByPath("HUD/Menus/StoreScreen/DressPanel/ScrollPanel_Dress")->getComponent<engine::ScrollRect>();
+  Vec2 over = list->gameObject().getComponent<engine::RectTransform>()->screenRect().center();
+  ScreenMap map{540, 960, 540, 960};
+  InputBridge bridge;
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  Vec2 w = map.toWindow(over);
+  e.motion.x = static_cast<int>(w.x);
+  e.motion.y = static_cast<int>(w.y);
+  bridge.handle(e, world, map, false, false);
+  e = SDL_Event{};
+  e.type = SDL_MOUSEWHEEL;
+  e.wheel.y = -1;
+  e.wheel.preciseY = -1.0f;
+  bridge.handle(e, world, map, false, false);
+  for (int i = 0; i < 3; ++i) {
+    bridge.beforeStep(world);
+    world.stepHeadless();
+    EXPECT_EQ(world.input().touchCount(), 0) << "no pinch over the list";
+  }
+  EXPECT_GT(list->normalizedPosition().y, 0.0f);
 }
 
 TEST_F(Bridge, KeysDriveTheStickAsADragWould) {

@@ -24,6 +24,7 @@ import fields as F  # noqa: E402
 import hud  # noqa: E402
 import layout as M  # noqa: E402
 import routes as R  # noqa: E402
+import screens as S  # noqa: E402
 from parts import (animator, audio, bind, box_collider, button, canvas_overlay, canvas_world, capsule_collider,  # noqa: E402
                    image, label, mesh, particles, rect, rigidbody, sprite, stretch, ui, world_label)
 from scene_tree import Node, dumps, scene_json  # noqa: E402
@@ -123,6 +124,11 @@ LATER_TYPES = ("UnlockItems", "CollectMoney", "SpawnCreate", "CrateBar", "Animal
 # adds its type here (the --with option adds more for one run).
 ENABLED_LATER = ("BotPlayer", "CollectMoney", "MoneySpend", "MoneyCollide", "MoneyCollect", "CameraFollow",
                  "PinchInOut", "UnlockItems", "Fusion", "AnimalFusion", "SpawnCreate", "CrateBar", "AnimalFeed")
+
+# The start screen holds the zoo (controller disabled, joystick hidden) until Play is pressed. It stays
+# inactive in the committed scene until every game script presses Play (docs/scene.md, "Open points");
+# --start-screen writes a scene with it active.
+START_SCREEN_ACTIVE = False
 
 # A popup's close button calls the controller's close operation and then hides the popup object itself
 # (scene wiring); the second binding needs the engine's object binding ("GameObject", "SetActive").
@@ -410,7 +416,8 @@ def animal_template(kind, line, tier, body, scale, next_kind):
 
 
 def build_templates():
-    templates = {"MoneyPrefab": money_template(), "Crate": crate_template(), "HomeRoute": home_route_template()}
+    templates = {"MoneyPrefab": money_template(), "Crate": crate_template(), "HomeRoute": home_route_template(),
+                 "FlyingCoin": S.flying_coin_template()}
     for name, material, height in VISITOR_LOOKS:
         templates[name] = visitor_template(name, material, height, templates["HomeRoute"])
     for shop in ("coffee", "icecream"):
@@ -446,6 +453,8 @@ class Zoo:
         self.hud = {}       # ScreenContainer fields
         self.feeding_spots = {}
         self.hide_popup_on_close = HIDE_POPUP_ON_CLOSE
+        self.start_screen_active = START_SCREEN_ACTIVE
+        self.level = Node("Level")  # the level flow; the menus bind to it before it is built
 
     def root(self, node):
         if any(r.name == node.name for r in self.roots):
@@ -963,7 +972,8 @@ class Zoo:
         k.comp({"type": "CharacterController", "radius": 0.6, "height": 2.4, "center": [0, 1.2, 0]})
         model = k.add(Node("KeeperModel"))  # first child: the controller's animator is found here
         model.comp(animator("keeper", ints=[("player", 0)]))
-        model.comp(mesh("Capsule", "Keeper", (1.2, 2.4, 1.2), (0, 1.2, 0), shadow=True))
+        # The body is the player figure's "Stick_Man": it wears the dress chosen in the store.
+        model.add(Node("Stick_Man")).comp(mesh("Capsule", "PlayerDress", (1.2, 2.4, 1.2), (0, 1.2, 0), shadow=True))
         cap = model.add(Node("Cap", pos=(0, 2.45, 0.1)))
         cap.comp(mesh("Box", "KeeperCap", (0.9, 0.25, 1.1)))
         # Crates are carried in front, 0.45 apart; the full-stack marker sits above them.
@@ -978,6 +988,7 @@ class Zoo:
             cols.append(k.add(Node(name, pos=(-0.64 + 0.32 * i, 1.0, -0.75))))
         new_point = k.add(Node("NewPoint", pos=(0, 2.2, 0)))
         self.keeper = k
+        self.keeper_model = model
         self.pc.update({"characterController": k, "anim": model, "SpawnPoint": spawn, "Max": mx,
                         "NewPoint": new_point, "MoneyPrefab": self.T["MoneyPrefab"]})
         for i, c in enumerate(cols):
@@ -1032,6 +1043,7 @@ class Zoo:
         self.build_board()
         hud.build(self)
         self.build_managers()
+        S.build_level(self, self.keeper_model, self.pc["Maincamera"])
         self.wire_controller()
 
     def build_managers(self):
@@ -1058,11 +1070,10 @@ class Zoo:
                         "Visitors are queueing at the gates.",
                         "Money is piling up at your zoo. Collect it now!",
                         "A new enclosure is waiting to be opened."]})
-        # The wallet and the profile document; two characters of twelve dresses each.
-        dresses = ["Dress%d" % i for i in range(1, 13)]
+        # The wallet and the profile document; the store's four characters of twelve dresses each.
         m.add(Node("Profile")).comp({
             "type": "UserProfile",
-            "CharacterTexturesList": [{"CharacterID": c, "TextureList": dresses} for c in (1, 2)],
+            "CharacterTexturesList": S.character_textures(),
             "ListOfRandomNames": ["Sam", "Alex", "Robin", "Kim", "Noa", "Charlie"]})
 
     def wire_controller(self):
@@ -1085,7 +1096,10 @@ class Zoo:
 # Output
 # ================================================================================================
 
-def generate(enabled_later=()):
+def generate(enabled_later=(), start_screen=None):
+    global START_SCREEN_ACTIVE
+    if start_screen is not None:
+        START_SCREEN_ACTIVE = start_screen
     R.check_all()  # every route keeps the route rules (routes.py); stops with the first broken one
     zoo = Zoo()
     zoo.build()
@@ -1095,7 +1109,7 @@ def generate(enabled_later=()):
         "The zoo, written by tools/scenegen/gen_zoo.py: do not edit by hand, change the generator and run it "
         "again (docs/scene.md). Keys starting with '_' are notes: '_Type' keys hold the scene values of the "
         "components that later subsystems add.",
-        MATERIALS, CLIPS, templates, zoo.roots, enabled_later)
+        dict(MATERIALS, **S.MATERIALS), CLIPS, templates, zoo.roots, enabled_later)
     return dumps(doc) + "\n"
 
 
@@ -1106,12 +1120,14 @@ def main(argv):
     ap.add_argument("--check", metavar="FILE", help="compare a freshly generated scene with FILE, byte for byte")
     ap.add_argument("--with", dest="enabled", default="",
                     help="comma-separated later component types to write as components: " + ", ".join(LATER_TYPES))
+    ap.add_argument("--start-screen", action="store_true",
+                    help="write the start screen active (the game waits for Play), whatever START_SCREEN_ACTIVE says")
     args = ap.parse_args(argv)
     enabled = list(ENABLED_LATER) + [t for t in args.enabled.split(",") if t]
     for t in enabled:
         if t not in LATER_TYPES:
             ap.error("unknown later component type " + t)
-    text_out = generate(enabled)
+    text_out = generate(enabled, True if args.start_screen else None)
     data = text_out.encode("utf-8")
     if args.check:
         with tempfile.NamedTemporaryFile("wb", suffix=".json", delete=False) as tmp:

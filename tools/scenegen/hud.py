@@ -9,6 +9,7 @@ landscape window of 1920 x 1080 as well (the canvas is then 1920 x 1080 units).
 """
 
 import fields as F
+import screens as S
 from parts import animator, bind, button, canvas_overlay, image, label, particles, rect, stretch, ui
 from scene_tree import Node
 
@@ -278,39 +279,11 @@ class Hud:
                 img.add(label("Text", hint, stretch(), size=40))
                 self.reg(img)
 
-    def screens(self, root):
-        hud = self.hud_root
-
-        def screen(name, title, buttons):
-            s = self.reg(root.add(ui(name, stretch(), image("screen", (0.1, 0.15, 0.25, 0.97), raycast=True),
-                                     active=False)))
-            s.add(label("Title", title, rect((0.5, 1), pos=(0, -260), size=(900, 160), pivot=(0.5, 1)), size=96,
-                        bold=True))
-            for i, (bname, caption, bindings) in enumerate(buttons):
-                s.add(panel_button(bname, (0, -i * 170), (520, 140), (0.3, 0.75, 0.35, 1), caption, bindings))
-            return s
-
-        start = screen("StartScreen", "ZOO", [("StartButton", "PLAY", [bind(hud, "ScreenContainer",
-                                                                            "OnStartButtonPressed")])])
-        name = start.add(ui("PlayerName", centred((0, 180), (700, 120)), image("field", (1, 1, 1, 0.9), raycast=True),
-                            {"type": "InputField", "text": "", "placeholder": "Player", "characterLimit": 16}))
-        name.add(label("Text", "", stretch(), size=52, color=DARK))
-        screen("StoreScreen", "Store", [("CloseButton", "BACK", [bind(hud, "ScreenContainer", "ManageStoreScreen",
-                                                                      "false")])])
-        screen("SettingScreen", "Settings", [("MusicButton", "MUSIC", []), ("VibrationButton", "VIBRATION", []),
-                                             ("CloseButton", "BACK", [bind(hud, "ScreenContainer",
-                                                                           "ManageSettingScreen", "false")])])
-        screen("LevelCompleteScreen", "Well done!", [("HomeButton", "HOME", [bind(hud, "ScreenContainer",
-                                                                                  "OnHomeButtonPressed")])])
-        screen("LevelFailedScreen", "Try again", [("HomeButton", "HOME", [bind(hud, "ScreenContainer",
-                                                                               "OnHomeButtonPressed")])])
-        screen("LoadingScreen", "Loading", [])
-
     def build(self):
         root = Node("HUD")
         self.hud_root = root
         root.comp(canvas_overlay(1))
-        self.gameplay_screen(root)
+        gameplay = self.gameplay_screen(root)
         self.banners(root)
         self.tutorials(root)
         # The input blocker: full screen, above the game-play screen and below the popups; its image is
@@ -335,8 +308,9 @@ class Hud:
         self.f["Confiti"] = effects.add(ui("Confiti", centred((0, 200), (10, 10)), particles((1, 0.8, 0.3, 1), 2.0)))
         self.f["MoneyConfiti"] = effects.add(ui("MoneyConfiti", centred((0, 200), (10, 10)),
                                                 particles((0.3, 0.9, 0.3, 1), 1.5)))
+        S.build_gameplay(self, gameplay, effects)
         menus = root.add(ui("Menus", stretch()))
-        self.screens(menus)
+        S.build_menus(self, menus)
         return root
 
 

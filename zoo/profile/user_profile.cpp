@@ -9,6 +9,7 @@
 #include "engine/services/prefs.hpp"
 #include "engine/services/resources.hpp"
 #include "zoo/profile/data_encryptor.hpp"
+#include "zoo/screens/game_play.hpp"
 #include "zoo/services/analytics_manager.hpp"
 
 namespace zoo {
@@ -455,11 +456,7 @@ void UserProfile::UpdateDressID(int id) {
   if (!xdoc_userData) return;
   selectAndOwn("PlayerDressID", "OwenedDresses", DressID, id);
   // The level flow puts the dress on the player figure.
-  for (engine::Component* c : world().liveComponents())
-    if (c && c->typeName() == "GamePlay" && c->typeInfo().methods.find("SetTextureToCatcherFromStore")) {
-      c->call("SetTextureToCatcherFromStore", engine::Arg(true));
-      break;
-    }
+  if (GamePlay* level = GamePlay::Instance.get()) level->SetTextureToCatcherFromStore(true);
 }
 
 void UserProfile::UpdateAnimationID(int id) { selectAndOwn("DanceAnimationID", "OwenedAnimations", AnimationID, id); }
