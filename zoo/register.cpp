@@ -23,6 +23,7 @@
 #include "zoo/visitors/bot_player.hpp"
 #include "zoo/visitors/collect_money.hpp"
 #include "zoo/visitors/money_flights.hpp"
+#include "zoo/visitors/shop_visitor.hpp"
 #include "zoo/visitors/unlock_items.hpp"
 
 namespace zoo {
@@ -61,6 +62,8 @@ void registerComponents(engine::ComponentRegistry& r) {
   r.add<MoneyCollide>();
   r.add<MoneyCollect>();
   r.add<UnlockItems>();
+  r.add<BotPlayer_Coffee>();
+  r.add<BotPlayer_IceCream>();
 
   // Player profile.
   r.add<UserProfile>();

@@ -123,7 +123,8 @@ LATER_TYPES = ("UnlockItems", "CollectMoney", "SpawnCreate", "CrateBar", "Animal
 # Later components written as real components by default: a subsystem that registers its component
 # adds its type here (the --with option adds more for one run).
 ENABLED_LATER = ("BotPlayer", "CollectMoney", "MoneySpend", "MoneyCollide", "MoneyCollect", "CameraFollow",
-                 "PinchInOut", "UnlockItems", "Fusion", "AnimalFusion", "SpawnCreate", "CrateBar", "AnimalFeed")
+                 "PinchInOut", "UnlockItems", "Fusion", "AnimalFusion", "SpawnCreate", "CrateBar", "AnimalFeed",
+                 "BotPlayer_Coffee", "BotPlayer_IceCream")
 
 # The start screen holds the zoo (controller disabled, joystick hidden) until Play is pressed. It stays
 # inactive in the committed scene until every game script presses Play (docs/scene.md, "Open points");

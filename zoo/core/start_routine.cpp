@@ -15,6 +15,7 @@
 #include "zoo/husbandry/line_table.hpp"
 #include "zoo/profile/user_profile.hpp"
 #include "zoo/visitors/money.hpp"
+#include "zoo/visitors/shops.hpp"
 #include "zoo/visitors/visitors.hpp"
 
 namespace zoo {
@@ -55,7 +56,8 @@ void PlayerController::StartRoutine() {
 
   // 7. Crate capacity and its price.
   guardedPart("start routine step 7 (crate capacity)", [&] { crates::RestoreCapacity(*this); });
-  // 8. Shop tables and their prices.                                [saved progress]
+  // 8. Shop tables and their prices.
+  guardedPart("start routine step 8 (shop tables)", [&] { shops::RestoreTables(*this); });
   // 9. Crate speed and its price.
   guardedPart("start routine step 9 (crate speed)", [&] { crates::RestoreSpeed(*this); });
   // 10. Per line: the land level with its stage objects, then the animals.  [saved progress: animals]

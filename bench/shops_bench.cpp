@@ -1,0 +1,72 @@
+// Benchmark of the shops: one headless frame of the zoo scene with both shops open at table level 2 and
+// all 24 shop visitors seated (their money ticks running), beside the same zoo with both shops open and
+// empty, and with both closed.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+
+#include "engine/core/world.hpp"
+#include "engine/scene/registry.hpp"
+#include "engine/scene/scene_loader.hpp"
+#include "engine/services/headless.hpp"
+#include "zoo/core/player_controller.hpp"
+#include "zoo/register.hpp"
+#include "zoo/visitors/shop_table.hpp"
+#include "zoo/visitors/shop_visitor.hpp"
+
+namespace {
+
+struct ShopZoo {
+  std::unique_ptr<engine::HeadlessServices> services;
+  std::unique_ptr<engine::World> world;
+  zoo::PlayerController* pc = nullptr;
+
+  enum class Shops { Closed, OpenEmpty, Full };
+
+  explicit ShopZoo(Shops shops) {
+    engine::registerEngineComponents();
+    zoo::registerComponents();
+    engine::HeadlessOptions o;
+    o.logToFile = false;
+    o.assetsDir = std::filesystem::path(ZOO_SOURCE_DIR) / "assets";
+    services = std::make_unique<engine::HeadlessServices>(o);
+    auto load = engine::loadSceneFile(std::filesystem::path(ZOO_SOURCE_DIR) / "assets/scenes/zoo.json",
+                                      services->platform(), 1);
+    if (!load.ok()) throw std::runtime_error(engine::formatProblems(load.problems));
+    world = std::move(load.world);
+    pc = zoo::PlayerController::Instance.get();
+    world->stepHeadless();
+    if (shops == Shops::Closed) return;
+    for (const zoo::ShopRow& row : zoo::shopRows()) {
+      pc->*row.table = 2;
+      if (shops == Shops::OpenEmpty) pc->*row.peopleCount = 1;  // its visitors never come
+      (pc->*row.shop)->setActive(true);
+    }
+    if (shops == Shops::OpenEmpty) return;
+    // Three minutes of play: every visitor has walked its seat route and sat down.
+    for (int second = 0; second < 3 * 60 && seated() < 24; ++second)
+      for (int frame = 0; frame < 60; ++frame) world->stepHeadless();
+    if (seated() != 24) throw std::runtime_error("the shop visitors did not all sit down");
+  }
+
+  int seated() const {
+    int n = 0;
+    for (auto* v : world->findObjectsOfType<zoo::BotPlayer_Coffee>()) n += v->count > 0;
+    for (auto* v : world->findObjectsOfType<zoo::BotPlayer_IceCream>()) n += v->count > 0;
+    return n;
+  }
+};
+
+// Each iteration is one 1/60 s frame; the argument is 2 for both shops full, 1 for both open without
+// visitors (their walls, tables and counters are solid for the keeper), 0 for both closed.
+void BM_FrameBothShopsFull(benchmark::State& state) {
+  ShopZoo zoo(static_cast<ShopZoo::Shops>(state.range(0)));
+  for (auto _ : state) zoo.world->stepHeadless();
+  state.counters["seated"] = static_cast<double>(zoo.seated());
+  state.SetItemsProcessed(state.iterations());  // frames per second
+}
+BENCHMARK(BM_FrameBothShopsFull)->Arg(2)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
