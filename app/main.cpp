@@ -188,6 +188,9 @@ int main(int argc, char** argv) {
   play->add_option("--height", playOpts.height, "Window height in points")->check(CLI::PositiveNumber);
   play->add_flag("--fullscreen", playOpts.fullscreen, "Start in desktop full screen (F11 toggles it)");
   play->add_flag("--inspector", playOpts.inspector, "Open the inspector at the start (F1 toggles it)");
+  play->add_flag("--autopilot", playOpts.autopilot, "Let the autopilot play (as `zoo sim` does), so you can watch it");
+  bool playNoStore = false;
+  play->add_flag("--no-store-coins", playNoStore, "The autopilot never takes the store's free coins");
   play->add_option("--clock", playClock, "The wall clock: now (default), or a moment it starts at (ISO-TIME)")
       ->check(clockValidator());
   play->footer("Keys: WASD or the arrow keys steer, F1 the inspector, F11 full screen. The mouse is a finger; the "
@@ -233,6 +236,7 @@ int main(int argc, char** argv) {
 #ifdef ZOO_HAVE_WINDOW
   if (*play) {
     playOpts.clock = clockOption(playClock);
+    playOpts.storeCoins = !playNoStore;
     return zooapp::play(playOpts, std::cout, std::cerr);
   }
 #endif

@@ -36,6 +36,7 @@ constexpr float kClearance = 0.25f;   // kept between the keeper's capsule and a
 constexpr int kCrateGoal = 12;        // crate capacity worth buying
 constexpr float kCrateTimeGoal = 1.05f;
 constexpr int kStoreStep = 1000;      // coins one press of the store's coin-plus button gives
+constexpr double kRefusal = 120.0;    // game seconds a pad that sold nothing is left alone
 
 // The twelve tutorial arrows, in the order the tutorial shows them.
 constexpr std::array<zoo::Obj zoo::ZooState::*, 12> kArrows{
@@ -149,7 +150,7 @@ void Autopilot::decide() {
   }
   if (menus(*hud)) return;
   PC* pc = PC::Instance.get();
-  if (!pc || !pc->isActiveAndEnabled()) {
+  if (!pc || !pc->isActiveAndEnabled() || !pc->started()) {
     doing_ = "waiting for the zoo";
     return;
   }
@@ -162,14 +163,30 @@ void Autopilot::decide() {
     if (task_.job == Job::None) {
       task_ = choose(*pc);
       task_.since = now();
+      task_.startSignature = signature(*pc);
       popupDone_ = false;
       path_.clear();
       replans_ = 0;
     }
     if (run(*pc, task_)) return;
+    // A pad whose popup did not open, or whose button bought nothing, is left alone for a while.
+    if (task_.job == Job::Shop && task_.target && signature(*pc) == task_.startSignature)
+      refused_.push_back({task_.target, now() + kRefusal});
     task_ = Task{};
   }
   stand();
+}
+
+long long Autopilot::signature(const PC& pc) const {
+  long long s = zoo::UserProfile::CoinBalance();
+  for (const SpeciesLine& line : zoo::speciesLines())
+    for (const zoo::TierRow& tier : line.tiers) s = s * 31 + pc.*tier.count;
+  return s;
+}
+
+bool Autopilot::isRefused(const engine::Object* pad) {
+  std::erase_if(refused_, [&](const Refusal& r) { return !r.pad || r.until <= now(); });
+  return std::any_of(refused_.begin(), refused_.end(), [&](const Refusal& r) { return r.pad.get() == pad; });
 }
 
 // ---- screens, the board and popups -------------------------------------------------------------------
@@ -258,29 +275,31 @@ bool Autopilot::popup(PC& pc) {
   if (!p) {
     if (popupSeen_) popupDone_ = true;
     popupSeen_ = false;
+    pressed_ = false;
     return false;
   }
   popupSeen_ = true;
   stand();
   doing_ = "in the popup " + p->name;
   engine::World& w = *world_;
+  // A press that changed nothing is not made again in this popup.
+  const bool useless = pressed_ && signature(pc) == pressSignature_;
+  auto press = [&](engine::Button& b) {
+    pressed_ = true;
+    pressSignature_ = signature(pc);
+    tap(b);
+    uiWait_ = 20;
+    return true;
+  };
   // What the task came for, checked again before every press.
-  if (task_.job == Job::Shop && !task_.press.empty() && wanted(pc, task_.want, task_.line))
-    if (auto* b = pressableCalling(w, *p, task_.press); b && balance() >= priceOn(*b)) {
-      tap(*b);
-      uiWait_ = 20;
-      return true;
-    }
+  if (!useless && task_.job == Job::Shop && !task_.press.empty() && wanted(pc, task_.want, task_.line))
+    if (auto* b = pressableCalling(w, *p, task_.press); b && balance() >= priceOn(*b)) return press(*b);
   // The tutorial's hand points at the button to press.
   ScreenContainer& hud = pc.hud();
   for (auto hand : kHands) {
     engine::Object* h = (hud.*hand).get();
-    if (!shown(h) || !h->isChildOf(*p)) continue;
-    if (auto* b = buttonUnderHand(w, *p, *h); b && balance() >= priceOn(*b)) {
-      tap(*b);
-      uiWait_ = 20;
-      return true;
-    }
+    if (useless || !shown(h) || !h->isChildOf(*p)) continue;
+    if (auto* b = buttonUnderHand(w, *p, *h); b && balance() >= priceOn(*b)) return press(*b);
   }
   for (const char* close : {"closeButton", "closeButtonAddAnimal"})
     if (auto* b = pressableCalling(w, *p, close)) {
@@ -510,7 +529,7 @@ Autopilot::Task Autopilot::greedyTask(PC& pc) {
 
   // Merging is free and raises the ticket price.
   for (const SpeciesLine& line : zoo::speciesLines())
-    if (mergeable(pc, line) && shown(pc.*line.mergeShop))
+    if (mergeable(pc, line) && shown(pc.*line.mergeShop) && !isRefused((pc.*line.mergeShop).get()))
       if (auto t = shopTask(pc, *(pc.*line.mergeShop), "two of a kind")) return *t;
 
   // While no line is fed the ticket price falls: feed first.
@@ -545,6 +564,7 @@ Autopilot::Task Autopilot::greedyTask(PC& pc) {
     if (engine::Object* pad = firstWithTag(w, "CoffeeShopUpgrade")) offers.push_back({pc.coffeeUpgradeCoin, pad, false});
   if (shown(pc.IceCreamShop) && pc.IcecreamTable <= 1)
     if (engine::Object* pad = firstWithTag(w, "IceCreamShopUpgrade")) offers.push_back({pc.IcecreamUpgradeCoin, pad, false});
+  std::erase_if(offers, [&](const Offer& o) { return !o.unlock && isRefused(o.pad); });
   std::sort(offers.begin(), offers.end(), [](const Offer& a, const Offer& b) { return a.price < b.price; });
   if (!offers.empty() && offers.front().price <= coins) {
     const Offer& o = offers.front();

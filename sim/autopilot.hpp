@@ -85,6 +85,11 @@ class Autopilot {
     double since = 0.0;        // game time the stage began
     int attempts = 0;
     int lastValue = 0;
+    long long startSignature = 0;  // the wallet and the animals when it began
+  };
+  struct Refusal {
+    engine::ObjectRef pad;
+    double until = 0.0;
   };
   struct Drag {
     bool active = false;
@@ -126,6 +131,8 @@ class Autopilot {
   void startDrag(engine::Object& from, engine::Object& to);
   void stepDrag();
   Vec2 keeperAt(const zoo::PlayerController& pc) const;
+  long long signature(const zoo::PlayerController& pc) const;
+  bool isRefused(const engine::Object* pad);
   // A point on free ground just off a pad.
   Vec2 offPad(zoo::PlayerController& pc, const engine::Object& pad) const;
 
@@ -141,9 +148,12 @@ class Autopilot {
   int storeCoins_ = 0;
   int taps_ = 0, drags_ = 0;
   bool popupSeen_ = false, popupDone_ = false;
+  bool pressed_ = false;            // a button of the open popup was pressed
+  long long pressSignature_ = 0;    // the wallet and the animals before that press
   int popupFrames_ = 0;
   int boardIdle_ = 0;
   Drag drag_;
+  std::vector<Refusal> refused_;
 
   // The walk in progress.
   std::vector<Vec2> path_;

@@ -73,7 +73,13 @@ void Recorder::afterFrame(engine::World& world, const Autopilot& pilot) {
   PlayerController& pc = *pcp;
   now_ = world.timeAsDouble();
   if (!started_) {
+    if (!pc.started()) return;
     started_ = true;
+    // A game whose tutorial was done before this run: its steps are not this run's.
+    if (pc.isTutorialDone) {
+      tutorialDone_ = true;
+      mark(now_, "the tutorial is done");
+    }
     lifetimeAtMinute_ = world.prefs().getInt(zoo::UserProfile::kLifeTimeMoneyKey, 0);
     lastProgress_ = now_;
   }
