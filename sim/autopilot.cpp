@@ -33,8 +33,8 @@ using PC = PlayerController;
 
 constexpr float kCornerReach = 0.6f;  // a path corner counts as passed this close (the keeper runs 1/3 m a frame)
 constexpr float kClearance = 0.25f;   // kept between the keeper's capsule and any wall
-constexpr int kCrateGoal = 12;        // crate capacity worth buying
-constexpr float kCrateTimeGoal = 1.05f;
+constexpr int kCrateGoal = 8;          // crate capacity worth buying: a line fed longer per trip
+constexpr float kCrateTimeGoal = 1.75f;  // re-grow time worth buying
 constexpr int kStoreStep = 1000;      // coins one press of the store's coin-plus button gives
 constexpr double kRefusal = 120.0;    // game seconds a pad that sold nothing is left alone
 
@@ -52,13 +52,6 @@ constexpr std::array<zoo::Obj ScreenContainer::*, 3> kHands{&ScreenContainer::La
 int balance() { return zoo::UserProfile::CoinBalance(); }
 bool shown(const engine::Object* o) { return o && o->activeInHierarchy(); }
 bool shown(const zoo::Obj& o) { return shown(o.get()); }
-
-// The stick that sends the keeper along a ground direction: he faces the stick's (-h, -v) turned by
-// -20 degrees of yaw, so the stick is the direction turned back by those 20 degrees.
-Vec2 stickFor(Vec2 dir) {
-  const float a = std::atan2(dir.x, dir.y) + 20.0f * engine::math::kDeg2Rad;
-  return Vec2(-std::sin(a), -std::cos(a));
-}
 
 // The number a button's label shows (its price), or 0 when it shows none.
 int priceOn(const engine::Button& b) {
@@ -94,6 +87,12 @@ engine::Object* firstWithTag(engine::World& w, std::string_view tag) {
 }
 
 }  // namespace
+
+Vec2 stickFor(Vec2 dir) {
+  // He faces the stick's (-h, -v) turned by -20 degrees of yaw: the stick is the direction turned back.
+  const float a = std::atan2(dir.x, dir.y) + 20.0f * engine::math::kDeg2Rad;
+  return Vec2(-std::sin(a), -std::cos(a));
+}
 
 Autopilot::Autopilot(AutopilotOptions options) : options_(options) {}
 

@@ -40,6 +40,10 @@ struct SpeciesLine;
 
 namespace zoosim {
 
+// The stick input (unit length) that sends the keeper along a direction on the ground (x, z): the keeper
+// maps the stick through (-h, 0, -v) turned by -20 degrees of yaw (zoo/core/keeper.cpp).
+Vec2 stickFor(Vec2 direction);
+
 struct AutopilotOptions {
   // May take the store's free coins while nothing the zoo can earn pays the next step.
   bool storeCoins = true;

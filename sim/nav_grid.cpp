@@ -115,7 +115,7 @@ bool NavGrid::walkable(Vec2 p) const {
   return freeCell(c.x, c.z);
 }
 
-std::optional<Vec2> NavGrid::nearestFree(Vec2 p, float radius) const {
+std::optional<Vec2> NavGrid::nearestFree(Vec2 p, float radius, Vec2 side) const {
   if (!built()) return std::nullopt;
   Cell c = cellOf(p);
   if (freeCell(c.x, c.z)) return centre(c.x, c.z);
@@ -127,8 +127,10 @@ std::optional<Vec2> NavGrid::nearestFree(Vec2 p, float radius) const {
       for (int dx = -ring; dx <= ring; ++dx) {
         if (std::max(std::abs(dx), std::abs(dz)) != ring || !freeCell(c.x + dx, c.z + dz)) continue;
         Vec2 q = centre(c.x + dx, c.z + dz);
-        float d = glm::distance(p, q);
-        if (d < bestD && d <= radius) {
+        if (glm::distance(p, q) > radius) continue;
+        // Distance first; a thousandth of the distance to the walker's side breaks ties.
+        float d = glm::distance(p, q) + 1e-3f * glm::distance(q, side);
+        if (d < bestD) {
           bestD = d;
           best = q;
         }
@@ -150,7 +152,7 @@ bool NavGrid::clearLine(Vec2 a, Vec2 b) const {
 std::vector<Vec2> NavGrid::path(Vec2 from, Vec2 to, float reach) const {
   if (!built()) return {};
   std::optional<Vec2> start = walkable(from) ? std::optional<Vec2>(from) : nearestFree(from, 4.0f);
-  std::optional<Vec2> goal = walkable(to) ? std::optional<Vec2>(to) : nearestFree(to, reach);
+  std::optional<Vec2> goal = walkable(to) ? std::optional<Vec2>(to) : nearestFree(to, reach, from);
   if (!start || !goal) return {};
   const Cell s = cellOf(*start), g = cellOf(*goal);
   const std::size_t n = blocked_.size();

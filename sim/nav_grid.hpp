@@ -35,8 +35,10 @@ class NavGrid {
 
   bool built() const { return width_ > 0; }
   bool walkable(Vec2 p) const;
-  // The free cell centre nearest p (p's own cell first), within `radius`; none when all are blocked.
-  std::optional<Vec2> nearestFree(Vec2 p, float radius) const;
+  // The free cell centre nearest p (p's own cell first), within `radius`; of cells as near, the one
+  // nearest `side` (the side a walker comes from). None when all are blocked.
+  std::optional<Vec2> nearestFree(Vec2 p, float radius) const { return nearestFree(p, radius, p); }
+  std::optional<Vec2> nearestFree(Vec2 p, float radius, Vec2 side) const;
   // Every cell the straight segment a-b crosses is free.
   bool clearLine(Vec2 a, Vec2 b) const;
   // A walk from `from` to `to` as corner points (the last one the goal, or the free cell nearest it within
