@@ -1,19 +1,13 @@
 // Benchmark of feeding: one headless frame of the zoo scene with every line fed and eating.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <memory>
-#include <stdexcept>
 #include <string>
 
+#include "bench/zoo_scene.hpp"
 #include "engine/core/world.hpp"
-#include "engine/scene/registry.hpp"
-#include "engine/scene/scene_loader.hpp"
-#include "engine/services/headless.hpp"
 #include "zoo/core/player_controller.hpp"
 #include "zoo/husbandry/crates.hpp"
 #include "zoo/husbandry/line_table.hpp"
-#include "zoo/register.hpp"
 
 namespace {
 
@@ -22,23 +16,8 @@ using engine::Vec3;
 constexpr int kCratesPerDelivery = 30;  // the crate targets of a land level
 
 // The zoo scene, started, with the food area and every enclosure open and one base animal in each.
-struct FoodZoo {
-  std::unique_ptr<engine::HeadlessServices> services;
-  std::unique_ptr<engine::World> world;
-  zoo::PlayerController* pc = nullptr;
-
+struct FoodZoo : benchzoo::ZooScene {
   FoodZoo() {
-    engine::registerEngineComponents();
-    zoo::registerComponents();
-    engine::HeadlessOptions o;
-    o.logToFile = false;
-    o.assetsDir = std::filesystem::path(ZOO_SOURCE_DIR) / "assets";
-    services = std::make_unique<engine::HeadlessServices>(o);
-    auto load = engine::loadSceneFile(std::filesystem::path(ZOO_SOURCE_DIR) / "assets/scenes/zoo.json",
-                                      services->platform(), 1);
-    if (!load.ok()) throw std::runtime_error(engine::formatProblems(load.problems));
-    world = std::move(load.world);
-    pc = zoo::PlayerController::Instance.get();
     world->stepHeadless();
     world->findByPath("FoodShop")->setActive(true);
     pc->coins = 50;

@@ -3,17 +3,11 @@
 #include <benchmark/benchmark.h>
 
 #include <climits>
-#include <filesystem>
-#include <memory>
-#include <stdexcept>
 #include <string>
 
+#include "bench/zoo_scene.hpp"
 #include "engine/core/world.hpp"
-#include "engine/scene/registry.hpp"
-#include "engine/scene/scene_loader.hpp"
-#include "engine/services/headless.hpp"
 #include "zoo/core/player_controller.hpp"
-#include "zoo/register.hpp"
 #include "zoo/visitors/bot_player.hpp"
 #include "zoo/visitors/money.hpp"
 
@@ -26,25 +20,11 @@ constexpr int kWaypoints = 25;  // L of the zoo's visitor templates
 
 // The zoo scene, started, with the first gate and the ticket pile's area open and a capacity no walk
 // reaches.
-struct VisitorZoo {
-  std::unique_ptr<engine::HeadlessServices> services;
-  std::unique_ptr<engine::World> world;
-  zoo::PlayerController* pc = nullptr;
+struct VisitorZoo : benchzoo::ZooScene {
   const engine::Object* visitorTemplate = nullptr;
   int serial = 0;
 
   VisitorZoo() {
-    engine::registerEngineComponents();
-    zoo::registerComponents();
-    engine::HeadlessOptions o;
-    o.logToFile = false;
-    o.assetsDir = std::filesystem::path(ZOO_SOURCE_DIR) / "assets";
-    services = std::make_unique<engine::HeadlessServices>(o);
-    auto load = engine::loadSceneFile(std::filesystem::path(ZOO_SOURCE_DIR) / "assets/scenes/zoo.json",
-                                      services->platform(), 1);
-    if (!load.ok()) throw std::runtime_error(engine::formatProblems(load.problems));
-    world = std::move(load.world);
-    pc = zoo::PlayerController::Instance.get();
     visitorTemplate = world->findTemplate("Visitor1");
     world->findByPath("Entrance/Gates/Gate")->setActive(true);
     world->findByPath("MoneyShop")->setActive(true);

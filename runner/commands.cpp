@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "engine/core/world.hpp"
+#include "engine/present/camera.hpp"
 #include "engine/present/input.hpp"
 #include "engine/present/ui.hpp"
 #include "engine/services/analytics.hpp"
@@ -350,6 +351,22 @@ void stickCommand(RunContext& cx, const Command& c) {
   cx.frames(down ? 1 : 2);
 }
 
+static_assert(engine::FingerDriver::kDragFrames == 17 && engine::FingerDriver::kDragMoves == 12,
+              "the drag command's help line names its steps and frames");
+
+// Where an object shows on the screen through the camera it is seen through now.
+engine::Vec2 onScreen(World& w, const std::string& ref) {
+  Object* o = resolveRef(w, ref);
+  engine::Camera* cam = w.mainCamera();
+  if (!cam) throw StepError{"there is no enabled camera to see " + ref + " through"};
+  engine::Vec3 s = cam->worldToScreenPoint(o->transform().position());
+  const engine::Screen& screen = w.screen();
+  if (!std::isfinite(s.x) || !std::isfinite(s.y) || s.x < 0.0f || s.y < 0.0f ||
+      s.x > static_cast<float>(screen.width) || s.y > static_cast<float>(screen.height))
+    throw StepError{ref + " is off the screen of camera '" + cam->gameObject().name + "'"};
+  return engine::Vec2(s.x, s.y);
+}
+
 // ---- the table -----------------------------------------------------------------------------------------
 
 using C = const Command&;
@@ -396,6 +413,39 @@ const CommandSpec kTable[] = {
        cx.world();
        if (!cx.fingers.tap(engine::Vec2(toFloat(c.args[0]), toFloat(c.args[1])))) throw StepError{"a tap is still playing"};
        cx.frames(engine::FingerDriver::kTapFrames);
+     }},
+    {"touch down", "X Y", "a finger goes down at a screen point and stays down (one frame)", 2, 2, twoNumbers,
+     [](X cx, C c) {
+       cx.world();
+       if (!cx.fingers.touchDown(engine::Vec2(toFloat(c.args[0]), toFloat(c.args[1]))))
+         throw StepError{"the touch finger is down already (touch up first, or wait for the drag)"};
+       cx.frames(1);
+     }},
+    {"touch move", "X Y", "the finger that touch down put down moves to a screen point (one frame)", 2, 2,
+     twoNumbers,
+     [](X cx, C c) {
+       cx.world();
+       if (!cx.fingers.touchMove(engine::Vec2(toFloat(c.args[0]), toFloat(c.args[1]))))
+         throw StepError{"no finger is down (touch down first)"};
+       cx.frames(1);
+     }},
+    {"touch up", "", "the finger that touch down put down lifts where it is (one frame)", 0, 0, nullptr,
+     [](X cx, C) {
+       cx.world();
+       if (!cx.fingers.touchUp()) throw StepError{"no finger is down (touch down first)"};
+       cx.frames(1);
+     }},
+    {"drag", "REF REF",
+     "a finger goes down where the first object shows through the camera\n"
+     "enabled now, moves to where the second shows in 12 steps, stays 3\n"
+     "frames and lifts: 17 frames",
+     2, 2, nullptr,
+     [](X cx, C c) {
+       World& w = cx.world();
+       const engine::Vec2 from = onScreen(w, c.args[0]);
+       const engine::Vec2 to = onScreen(w, c.args[1]);
+       if (!cx.fingers.drag(from, to)) throw StepError{"the touch finger is down already (touch up first)"};
+       cx.frames(engine::FingerDriver::kDragFrames);
      }},
     {"teleport", "REF", "the keeper (the object tagged \"Player\") stands at that object's x and z", 1, 1, nullptr,
      [](X cx, C c) {

@@ -69,7 +69,7 @@ class RunContext {
   std::ostream& out;
   std::ostream& err;
   // The script's fingers (ids apart from the window's, which may hold fingers of its own).
-  engine::FingerDriver fingers{engine::FingerDriver::Ids{7, 20, 21, 30}};
+  engine::FingerDriver fingers{engine::FingerDriver::Ids{7, 20, 21, 30, 31}};
   int failures = 0;
   ErrorAllowance allowance;
 

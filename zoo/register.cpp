@@ -8,6 +8,7 @@
 #include "zoo/core/screen_container.hpp"
 #include "zoo/core/test_mover.hpp"
 #include "zoo/husbandry/crate_shelf.hpp"
+#include "zoo/husbandry/gift_box.hpp"
 #include "zoo/husbandry/merge_board.hpp"
 #include "zoo/husbandry/shop_items.hpp"
 #include "zoo/profile/user_profile.hpp"
@@ -20,6 +21,7 @@
 #include "zoo/services/game_manager.hpp"
 #include "zoo/services/local_notification_controller.hpp"
 #include "zoo/services/vibration_controller.hpp"
+#include "zoo/visitors/animal_walkers.hpp"
 #include "zoo/visitors/bot_player.hpp"
 #include "zoo/visitors/collect_money.hpp"
 #include "zoo/visitors/money_flights.hpp"
@@ -54,6 +56,8 @@ void registerComponents(engine::ComponentRegistry& r) {
   r.add<Fusion>();
   r.add<AnimalFusion>();
   engine::addStaticReset(&AnimalFusion::resetStatics);
+  r.add<Box>();
+  r.add<Cat>();
 
   // Visitors and money.
   r.add<CollectMoney>();
@@ -64,6 +68,8 @@ void registerComponents(engine::ComponentRegistry& r) {
   r.add<UnlockItems>();
   r.add<BotPlayer_Coffee>();
   r.add<BotPlayer_IceCream>();
+  r.add<newAnim>();
+  r.add<oldAnim>();
 
   // Player profile.
   r.add<UserProfile>();

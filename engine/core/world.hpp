@@ -163,6 +163,9 @@ class World {
   Random& random() { return *random_; }
   Screen& screen() { return screen_; }
   const Screen& screen() const { return screen_; }
+  // The camera the scene is seen through at this moment: the first enabled camera tagged "MainCamera",
+  // else the first enabled camera (in creation order); null when none is enabled. Drawing and pointer
+  // presses on colliders both go through it, so switching cameras switches both.
   Camera* mainCamera() const;
 
   const Platform& platform() const { return platform_; }

@@ -17,6 +17,7 @@ void Camera::fields(FieldVisitor& v) {
   v("nearClipPlane", nearClipPlane);
   v("farClipPlane", farClipPlane);
   v("backgroundColor", backgroundColor);
+  v("eventMask", eventMask);
 }
 
 float Camera::aspect() const {

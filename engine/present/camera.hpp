@@ -17,6 +17,8 @@ class Camera final : public Component {
   float nearClipPlane = 0.3f;
   float farClipPlane = 1000.0f;
   Color backgroundColor{0.45f, 0.7f, 0.9f, 1.0f};
+  // The layers (bit i: layer i) whose colliders a pointer press through this camera can hit.
+  int eventMask = -1;
 
   void fields(FieldVisitor& v) override;
 

@@ -34,6 +34,34 @@ bool FingerDriver::tap(Vec2 point) {
   return true;
 }
 
+bool FingerDriver::touchDown(Vec2 point) {
+  if (touching()) return false;
+  touchPoint_ = point;
+  touchPending_ = TouchStep::Down;
+  return true;
+}
+
+bool FingerDriver::touchMove(Vec2 point) {
+  if (!touchDown_ || touchPending_ == TouchStep::Up) return false;
+  touchPoint_ = point;
+  touchPending_ = TouchStep::Move;
+  return true;
+}
+
+bool FingerDriver::touchUp() {
+  if (!touchDown_ || touchPending_ == TouchStep::Up) return false;
+  touchPending_ = TouchStep::Up;
+  return true;
+}
+
+bool FingerDriver::drag(Vec2 from, Vec2 to) {
+  if (touching()) return false;
+  dragFrom_ = from;
+  dragTo_ = to;
+  dragFrame_ = 1;
+  return true;
+}
+
 void FingerDriver::beforeFrame(World& world) {
   Input& in = world.input();
 
@@ -85,6 +113,35 @@ void FingerDriver::beforeFrame(World& world) {
     in.touchUp(ids_.tap, tapPoint_);
     tapStage_ = 0;
   }
+
+  switch (touchPending_) {
+    case TouchStep::Down:
+      in.touchDown(ids_.touch, touchPoint_);
+      touchDown_ = true;
+      break;
+    case TouchStep::Move: in.touchMove(ids_.touch, touchPoint_); break;
+    case TouchStep::Up:
+      in.touchUp(ids_.touch, touchPoint_);
+      touchDown_ = false;
+      break;
+    case TouchStep::None: break;
+  }
+  touchPending_ = TouchStep::None;
+
+  if (dragFrame_ != 0) {
+    const int f = dragFrame_;
+    if (f == 1) {
+      in.touchDown(ids_.touch, dragFrom_);
+      touchPoint_ = dragFrom_;
+    } else if (f <= 1 + kDragMoves) {
+      const float k = static_cast<float>(f - 1) / static_cast<float>(kDragMoves);
+      touchPoint_ = dragFrom_ + (dragTo_ - dragFrom_) * k;
+      in.touchMove(ids_.touch, touchPoint_);
+    } else if (f == kDragFrames) {
+      in.touchUp(ids_.touch, dragTo_);
+    }
+    dragFrame_ = f == kDragFrames ? 0 : f + 1;
+  }
 }
 
 void FingerDriver::liftAll(World& world) {
@@ -96,6 +153,7 @@ void FingerDriver::liftAll(World& world) {
     in.touchUp(ids_.pinchB, pinchMid_ + at);
   }
   if (tapStage_ == 2) in.touchUp(ids_.tap, tapPoint_);
+  if (touchDown_ || dragFrame_ > 1) in.touchUp(ids_.touch, touchPoint_);
   reset();
 }
 

@@ -12,6 +12,9 @@
 // - pinch: two fingers go down 200 units apart, level, about the screen's centre; the next frame they
 //   move to 200 + delta apart (at least 1); the frame after they lift. Three frames.
 // - tap: down at the point, up the next frame. Two frames.
+// - touch: one finger that the caller moves itself (down, move, up), each step in the next frame.
+// - drag: the touch finger goes down at one point, moves to another in kDragMoves equal steps (one a
+//   frame), stays there kDragHold frames and lifts there: kDragFrames frames in all.
 #include "engine/core/types.hpp"
 
 namespace engine {
@@ -26,12 +29,15 @@ class FingerDriver {
  public:
   // The finger ids the driver uses; a caller with fingers of its own keeps clear of them.
   struct Ids {
-    int stick = 40, pinchA = 41, pinchB = 42, tap = 43;
-    bool uses(int id) const { return id == stick || id == pinchA || id == pinchB || id == tap; }
+    int stick = 40, pinchA = 41, pinchB = 42, tap = 43, touch = 44;
+    bool uses(int id) const { return id == stick || id == pinchA || id == pinchB || id == tap || id == touch; }
   };
   static constexpr float kPinchStart = 200.0f;
   static constexpr int kPinchFrames = 3;
   static constexpr int kTapFrames = 2;
+  static constexpr int kDragMoves = 12;
+  static constexpr int kDragHold = 3;
+  static constexpr int kDragFrames = 1 + kDragMoves + kDragHold + 1;
 
   FingerDriver() = default;
   explicit FingerDriver(Ids ids) : ids_(ids) {}
@@ -42,6 +48,13 @@ class FingerDriver {
   bool pinch(float delta);
   // Starts a tap unless one is playing (false then).
   bool tap(Vec2 point);
+  // The touch finger: down unless it is down or dragging already, moved and lifted once it is down
+  // (a frame after touchDown); false when the step does not fit.
+  bool touchDown(Vec2 point);
+  bool touchMove(Vec2 point);
+  bool touchUp();
+  // Starts a drag unless the touch finger is busy (false then).
+  bool drag(Vec2 from, Vec2 to);
 
   void beforeFrame(World& world);
   // Lifts every finger the driver holds, in this frame (focus lost, window closed).
@@ -54,6 +67,9 @@ class FingerDriver {
   bool stickHeld() const { return stickWanted_; }
   bool pinching() const { return pinchStage_ != 0; }
   bool tapping() const { return tapStage_ != 0; }
+  // The touch finger is down (or about to go down), by touchDown or a drag.
+  bool touching() const { return touchDown_ || touchPending_ != TouchStep::None || dragging(); }
+  bool dragging() const { return dragFrame_ != 0; }
 
  private:
   Ids ids_;
@@ -64,6 +80,12 @@ class FingerDriver {
   Vec2 pinchMid_{0.0f};
   int tapStage_ = 0;  // 1 down next, 2 up next
   Vec2 tapPoint_{0.0f};
+  enum class TouchStep { None, Down, Move, Up };
+  TouchStep touchPending_ = TouchStep::None;
+  bool touchDown_ = false;  // the finger is on the screen
+  Vec2 touchPoint_{0.0f};
+  int dragFrame_ = 0;  // 0: no drag; else the frame of the drag that comes next (1 ... kDragFrames)
+  Vec2 dragFrom_{0.0f}, dragTo_{0.0f};
 };
 
 }  // namespace engine

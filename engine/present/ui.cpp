@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/core/world.hpp"
 #include "engine/physics/physics.hpp"
@@ -472,7 +473,7 @@ void EventSystem::down(int id, Vec2 pos, bool primary) {
     if (Camera* cam = world_.mainCamera()) {
       geom::Ray ray = cam->screenPointToRay(pos);
       float range = std::max(1.0f, cam->farClipPlane - cam->nearClipPlane) + 1000.0f;
-      if (auto rh = world_.physics().raycast(ray, range)) {
+      if (auto rh = world_.physics().raycast(ray, range, static_cast<std::uint32_t>(cam->eventMask))) {
         press.colliderObject = &rh->collider->gameObject();
         sendToColliderObject(world_, press.colliderObject.get(), "onMouseDown", [](Component& c) { c.onMouseDown(); });
       }

@@ -1,7 +1,13 @@
 #pragma once
 // The UI model: rectangles with anchors, canvases, texts, images, buttons, input fields, and the event
 // system that turns pointer input into pointer-down, drag, up and click events on UI elements (and,
-// where no UI element is hit, into press, drag and release on colliders under the main camera).
+// where no UI element is hit, into press, drag and release on colliders).
+//
+// Presses on colliders: the first pointer down that hits no UI element casts a ray from the camera
+// that is enabled at that moment (World::mainCamera) through its screen point, against the layers of
+// that camera's eventMask (triggers included). The nearest collider hit is pressed: every active and
+// enabled component on its object gets onMouseDown, then onMouseDrag once a frame while the pointer is
+// held (from the frame of the press on), and onMouseUp when it lifts, wherever it lifts.
 //
 // Screen-space canvases lay out in pixels with the origin at the bottom left: an element's world
 // position is its screen position. A canvas scales its reference resolution to the screen, matching

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/world.hpp"
+#include "engine/present/input.hpp"
 #include "engine/scene/registry.hpp"
 #include "engine/services/analytics.hpp"
 #include "runner/runner.hpp"
@@ -191,6 +192,58 @@ class Runner : public ::testing::Test {
   std::ostringstream out, err;
   int failures = 0;
 };
+
+// Presses, drags and releases on a collider, with what the pointer was over each time.
+class Grip : public engine::Component {
+  ENGINE_COMPONENT(Grip)
+  int downs = 0, drags = 0, ups = 0;
+  engine::Vec2 at{0.0f};
+  void fields(engine::FieldVisitor& v) override {
+    v("downs", downs);
+    v("drags", drags);
+    v("ups", ups);
+    v("at", at);
+  }
+  void onMouseDown() override { ++downs; }
+  void onMouseDrag() override {
+    ++drags;
+    at = world().input().mousePosition();
+  }
+  void onMouseUp() override { ++ups; }
+};
+
+// A camera looking straight down at two crates 10 apart, on a 1000 x 1000 screen (size 20: 25 pixels a
+// unit, the origin at the centre).
+const char* kCrates = R"({
+  "objects": [
+    { "name": "Eye", "tag": "MainCamera", "position": [0, 10, 0], "rotation": [90, 0, 0],
+      "components": [ { "type": "Camera", "orthographic": true, "orthographicSize": 20 } ] },
+    { "name": "Left", "position": [-5, 0, 0], "components": [ { "type": "BoxCollider", "size": [2, 2, 2] }, { "type": "Grip" } ] },
+    { "name": "Right", "position": [5, 0, 0], "components": [ { "type": "BoxCollider", "size": [2, 2, 2] }, { "type": "Grip" } ] },
+    { "name": "Far", "position": [500, 0, 0] }
+  ]
+})";
+
+TEST_F(Runner, TouchAndDragPressMoveAndReleaseWhatTheCameraShows) {
+  engine::ComponentRegistry::global().add<Grip>();
+  std::ofstream(dir.path / "crates.json") << kCrates;
+  options.scene = dir.path / "crates.json";
+  options.screenWidth = options.screenHeight = 1000;
+  start();
+  expectAllHold({"touch down 375 500", "expect Left:Grip.downs == 1", "expect Left:Grip.drags == 1",
+                 "touch move 400 520", "expect Left:Grip.at[0] == 400", "expect Left:Grip.at[1] == 520",
+                 "touch up", "expect Left:Grip.ups == 1", "expect Left:Grip.drags == 2",
+                 "expect Right:Grip.downs == 0",
+                 // From where Left shows to where Right shows: 17 frames, pressed on Left all along.
+                 "drag Left Right", "expect Left:Grip.downs == 2", "expect Left:Grip.ups == 2",
+                 "expect Left:Grip.drags == 18", "expect Left:Grip.at[0] == 625", "expect Left:Grip.at[1] == 500",
+                 "expect Right:Grip.downs == 0"});
+  expectEachFails({"touch move 1 1", "touch up", "drag Left Far", "drag Left Nowhere"});
+  EXPECT_NE(err.str().find("Far is off the screen of camera 'Eye'"), std::string::npos) << err.str();
+  EXPECT_EQ(run("touch down 1 1\ntouch down 2 2\ntouch up\n"), 1);
+  EXPECT_EQ(failures, 1);
+  EXPECT_NE(err.str().find("line 2: touch down 2 2\n  the touch finger is down already"), std::string::npos) << err.str();
+}
 
 TEST_F(Runner, ReferenceForms) {
   expectAllHold({

@@ -379,6 +379,64 @@ TEST_F(Ui, APressOnAColliderUnderTheMainCameraReachesItsObject) {
   }
 }
 
+// The press goes through the camera the scene is seen through at that moment: with the main camera
+// disabled another enabled camera takes over, and only colliders on that camera's event layers are hit
+// (the ray passes through the others).
+TEST_F(Ui, APressGoesThroughTheCameraEnabledAtTheTimeAgainstItsEventMask) {
+  world.screen() = engine::Screen{1080, 1920, 160.0f};
+  auto camera = [&](const std::string& name, Vec3 at, bool main) {
+    Object* o = world.createObject(name);
+    if (main) o->tag = "MainCamera";
+    o->transform().setPosition(at + Vec3(0.0f, 10.0f, 0.0f));
+    o->transform().setEulerAngles(Vec3(90.0f, 0.0f, 0.0f));
+    return o->addComponent<engine::Camera>();
+  };
+  auto box = [&](const std::string& name, Vec3 at, int layer) {
+    Object* o = withRecorder(name);
+    o->layer = layer;
+    o->transform().setPosition(at);
+    o->addComponent<engine::BoxCollider>()->size = Vec3(2.0f);
+    return o;
+  };
+  engine::Camera* zoo = camera("zoo", Vec3(0.0f), true);
+  engine::Camera* board = camera("board", Vec3(100.0f, 0.0f, 0.0f), false);
+  board->setEnabled(false);
+  box("near", Vec3(0.0f), 0);
+  box("token", Vec3(100.0f, 0.0f, 0.0f), 0);
+  box("floor", Vec3(100.0f, -3.0f, 0.0f), 8);
+  const Vec2 center(W() / 2.0f, H() / 2.0f);
+
+  struct Case {
+    const char* name;
+    bool zooOn, boardOn;
+    int boardMask;
+    const char* pressed;
+  };
+  const Case cases[] = {
+      {"the main camera", true, false, -1, "near"},
+      {"the main camera wins while it is on", true, true, -1, "near"},
+      {"the other camera once the main one is off", false, true, -1, "token"},
+      {"only the camera's event layers", false, true, 1 << 8, "floor"},
+      {"no layer at all", false, true, 0, nullptr},
+      {"no camera enabled", false, false, -1, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    zoo->setEnabled(c.zooOn);
+    board->setEnabled(c.boardOn);
+    board->eventMask = c.boardMask;
+    trace.clear();
+    world.input().touchDown(0, center);
+    frames(1);
+    world.input().touchUp(0, center);
+    frames(1);
+    Strings got;
+    for (const auto& e : trace.events)
+      if (e.find(":mouseDown") != std::string::npos) got.push_back(e);
+    EXPECT_EQ(got, c.pressed ? Strings{std::string(c.pressed) + ":mouseDown"} : Strings{});
+  }
+}
+
 }  // namespace
 }  // namespace enginetest
 

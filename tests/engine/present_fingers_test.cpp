@@ -102,17 +102,47 @@ TEST_F(Fingers, APinchAndATapPlayOverTheirFrames) {
   EXPECT_EQ(seen.back(), "move 41 499,1000; move 42 500,1000");
 }
 
+TEST_F(Fingers, TheTouchFingerGoesWhereItIsToldAndADragPlaysItsStepsAndHold) {
+  EXPECT_FALSE(fingers.touchMove(Vec2(1.0f, 1.0f)));  // nothing is down
+  EXPECT_FALSE(fingers.touchUp());
+  EXPECT_TRUE(fingers.touchDown(Vec2(10.0f, 20.0f)));
+  EXPECT_FALSE(fingers.drag(Vec2(0.0f), Vec2(1.0f)));  // the touch finger is busy
+  frame();
+  EXPECT_FALSE(fingers.touchDown(Vec2(0.0f)));
+  EXPECT_TRUE(fingers.touchMove(Vec2(30.0f, 40.0f)));
+  frame();
+  EXPECT_TRUE(fingers.touchUp());
+  frame();
+  EXPECT_FALSE(fingers.touching());
+  EXPECT_EQ(seen, (Strings{"down 44 10,20", "move 44 30,40", "up 44 30,40"}));
+
+  seen.clear();
+  EXPECT_TRUE(fingers.drag(Vec2(0.0f, 0.0f), Vec2(120.0f, 240.0f)));
+  EXPECT_TRUE(fingers.touching());
+  frames(FingerDriver::kDragFrames);
+  EXPECT_FALSE(fingers.dragging());
+  ASSERT_EQ(seen.size(), static_cast<std::size_t>(FingerDriver::kDragFrames));
+  EXPECT_EQ(seen[0], "down 44 0,0");
+  EXPECT_EQ(seen[1], "move 44 10,20");
+  EXPECT_EQ(seen[FingerDriver::kDragMoves], "move 44 120,240");
+  for (int i = 1; i <= FingerDriver::kDragHold; ++i) EXPECT_EQ(seen[FingerDriver::kDragMoves + i], "");
+  EXPECT_EQ(seen.back(), "up 44 120,240");
+  EXPECT_EQ(world.input().touchCount(), 0);
+}
+
 TEST_F(Fingers, LiftAllLetsGoOfEverythingHeld) {
   fingers.holdStick(Vec2(0.0f, 1.0f));
   frames(2);
+  fingers.drag(Vec2(5.0f, 5.0f), Vec2(50.0f, 50.0f));
+  frame();
   fingers.pinch(100.0f);
   fingers.tap(Vec2(1.0f, 1.0f));
-  frame();  // both go down
+  frame();  // both go down, the drag makes its first step
   seen.clear();
   fingers.liftAll(world);
   world.stepHeadless();
-  EXPECT_EQ(seen, (Strings{"up 40 100,350; up 41 400,1000; up 42 600,1000; up 43 1,1"}));
-  EXPECT_FALSE(fingers.stickDown() || fingers.pinching() || fingers.tapping());
+  EXPECT_EQ(seen, (Strings{"up 40 100,350; up 41 400,1000; up 42 600,1000; up 43 1,1; up 44 8,8"}));
+  EXPECT_FALSE(fingers.stickDown() || fingers.pinching() || fingers.tapping() || fingers.touching());
   EXPECT_EQ(world.input().touchCount(), 0);
 }
 

@@ -1,10 +1,12 @@
 // The window itself, under a display (ctest runs these under Xvfb with Mesa's llvmpipe and SDL's
 // dummy audio): pictures of known scenes, input through SDL's event queue, pause, quit, resize, audio,
-// scripts, screenshots and the benchmark line.
+// scripts, screenshots and the benchmark line; the zoo's merge board with the mouse.
 #include <regex>
 #include <sstream>
 
 #include "engine/present/audio_source.hpp"
+#include "engine/present/camera.hpp"
+#include "engine/present/fingers.hpp"
 #include "engine/present/input.hpp"
 #include "engine/present/particles.hpp"
 #include "engine/present/render.hpp"
@@ -13,6 +15,10 @@
 #include "frontend/present.hpp"
 #include "frontend/window.hpp"
 #include "tests/window/window_test_support.hpp"
+#include "zoo/core/player_controller.hpp"
+#include "zoo/profile/user_profile.hpp"
+#include "zoo/visitors/animal_walkers.hpp"
+#include "zoo/visitors/unlock_items.hpp"
 
 using namespace frontend;
 using engine::Vec2;
@@ -83,6 +89,44 @@ class Window : public ::testing::Test {
     e.button.x = static_cast<int>(p.x);
     e.button.y = static_cast<int>(p.y);
     push(e);
+  }
+  void pushMotion(Vec2 engineAt) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    Vec2 p = window->screenMap().toWindow(engineAt);
+    e.motion.windowID = SDL_GetWindowID(window->sdlWindow());
+    e.motion.state = SDL_BUTTON_LMASK;
+    e.motion.x = static_cast<int>(p.x);
+    e.motion.y = static_cast<int>(p.y);
+    push(e);
+  }
+  // Frames until the object is active (at most `limit`); whether it is.
+  bool framesUntilActive(const char* path, int limit) {
+    for (int i = 0; i < limit; ++i) {
+      if (world().findByPath(path)->activeSelf()) return true;
+      frames(1);
+    }
+    return world().findByPath(path)->activeSelf();
+  }
+  // A click of the left button on a UI element: down, a frame, up, a frame.
+  void clickOn(const char* path) {
+    Vec2 c = centreOf(path);
+    pushMouse(SDL_MOUSEBUTTONDOWN, c);
+    frames(1);
+    pushMouse(SDL_MOUSEBUTTONUP, c);
+    frames(1);
+  }
+  // The left button drags the floating joystick to a stick input, holds it `frames` frames, lets go.
+  void steer(Vec2 input, int hold) {
+    engine::StickControl* stick = engine::activeStick(world());
+    ASSERT_NE(stick, nullptr);
+    const Vec2 press = stick->stickPressPoint();
+    pushMouse(SDL_MOUSEBUTTONDOWN, press);
+    frames(1);
+    pushMotion(stick->stickDragPoint(press, input));
+    frames(1 + hold);
+    pushMouse(SDL_MOUSEBUTTONUP, stick->stickDragPoint(press, input));
+    frames(1);
   }
   void pushKey(Uint32 type, SDL_Scancode code) {
     SDL_Event e{};
@@ -380,6 +424,94 @@ TEST_F(Window, SoundsPlayFromClipFilesAndAMissingFileIsLoggedOnce) {
 
 std::string playCommand(const std::string& args, const std::filesystem::path& data) {
   return wintest::zooBinary() + " play --width 360 --height 640 --data-dir " + wintest::quoted(data) + " " + args;
+}
+
+// The two-cats scenario (tests/scenarios/animals_two_cats_merge.zoo) with the mouse: the left button
+// steers the keeper on the joystick, clicks the popups' buttons, and on the merge board, seen through its
+// own camera, drags one cat onto the other.
+TEST_F(Window, TwoCatsBoughtAndMergedWithTheMouse) {
+  SKIP_WITHOUT_DISPLAY();
+  open(wintest::sourceDir() / "assets/scenes/zoo.json");
+  frames(1);
+  engine::World& w = world();
+  auto* pc = zoo::PlayerController::Instance.get();
+  ASSERT_NE(pc, nullptr);
+  zoo::UserProfile::SetDirectCoins(5000);
+  pc->isTutorialDone = true;  // a game after the tutorial, whose unlock pads take payment
+  for (const char* pad : {"LionPlace/landShopUnlock", "LionPlace/AnimalShopUnlock", "LionPlace/MergeShopUnlock"})
+    w.findByPath(pad)->getComponent<zoo::UnlockItems>()->isTutorialDone = true;
+
+  steer(Vec2(-0.9214f, 0.3885f), 30);
+  steer(Vec2(0.3181f, 0.9480f), 117);
+  ASSERT_TRUE(framesUntilActive("HUD/Popups/Lion_Upgrade", 120));  // once its unlock pad is paid
+  clickOn("HUD/Popups/Lion_Upgrade/Lion_Upgrade_Button");
+  clickOn("HUD/Popups/Lion_Upgrade/LandClose");
+  ASSERT_EQ(pc->lane, 1);
+
+  steer(Vec2(0.3420f, 0.9397f), 25);
+  ASSERT_TRUE(framesUntilActive("HUD/Popups/Lion_Animal", 150));
+  clickOn("HUD/Popups/Lion_Animal/Lion_Animal_Add");
+  clickOn("HUD/Popups/Lion_Animal/Lion_Animal_Add");
+  clickOn("HUD/Popups/Lion_Animal/AddAnimalClose");
+  EXPECT_EQ(pc->animal, 2);
+
+  steer(Vec2(0.3420f, 0.9397f), 25);
+  ASSERT_TRUE(framesUntilActive("HUD/Popups/Lion_Marge", 180));
+  clickOn("HUD/Popups/Lion_Marge/MergeButton");
+  frames(2);
+  ASSERT_TRUE(pc->FusionArea->activeSelf());
+  engine::Camera* boardCamera = w.mainCamera();
+  ASSERT_EQ(boardCamera->gameObject().name, "BoardCamera");
+
+  // The board, drawn from its camera: its floor's green around the cats.
+  std::vector<engine::Object*> cats;
+  for (const auto& c : w.findByPath("FusionArea/AnimalPlace")->children())
+    if (c->name == "Cat(Clone)") cats.push_back(c.get());
+  ASSERT_EQ(cats.size(), 2u);
+  const Picture& board = picture();
+  Rgb floor = at(board, wintest::pictureXY(w, engine::Vec3(-363.0f, 0.0f, -19.5f)));
+  EXPECT_TRUE(near(floor, rgbOf(litColor(Vec3(0.3f, 0.5f, 0.35f), Vec3(0, 1, 0))), 6)) << wintest::text(floor);
+
+  auto screenOf = [&](engine::Object* o) {
+    Vec3 s = boardCamera->worldToScreenPoint(o->transform().position());
+    return Vec2(s.x, s.y);
+  };
+  const Vec2 from = screenOf(cats[0]), to = screenOf(cats[1]);
+  pushMotion(from);
+  frames(1);
+  pushMouse(SDL_MOUSEBUTTONDOWN, from);
+  frames(1);
+  for (int i = 1; i <= 12; ++i) {
+    pushMotion(from + (to - from) * (static_cast<float>(i) / 12.0f));
+    frames(1);
+    if (i == 2) {
+      // On its way (before it touches the other): the cat is under the pointer, held up at the height
+      // of its `pos`.
+      EXPECT_NEAR(cats[0]->transform().position().y, 1.0f, 1e-4f);
+      Vec2 under = wintest::pictureXY(w, cats[0]->transform().position());
+      Vec2 pointer = wintest::pictureXY(w, from + (to - from) * (2.0f / 12.0f));
+      EXPECT_LT(glm::length(under - pointer), 2.0f);
+    }
+  }
+  frames(3);
+  pushMouse(SDL_MOUSEBUTTONUP, to);
+  frames(2);
+  EXPECT_EQ(pc->animal, 0);
+  EXPECT_EQ(pc->Lioness, 1);
+  EXPECT_EQ(pc->coins, 55);
+  EXPECT_NE(w.findByPath("FusionArea/AnimalPlace/Lioness(Clone)"), nullptr);
+
+  clickOn("FusionArea/BoardCanvas/CloseFusion");
+  EXPECT_FALSE(pc->FusionArea->activeSelf());
+  EXPECT_EQ(w.mainCamera(), pc->Maincamera.get());
+  engine::Object* lioness = w.findByPath("LionPlace/LionCave/Lioness(Clone)");
+  ASSERT_NE(lioness, nullptr);
+  // On her enclosure's level-1 walk points (the scenario waits for her to walk them).
+  frames(2);
+  auto* walker = lioness->getComponent<zoo::newAnim>();
+  EXPECT_EQ(walker->count, 1);
+  EXPECT_EQ(walker->Path.front(), pc->LionPath.front());
+  EXPECT_TRUE(walker->CurrentPathTrans);
 }
 
 TEST(WindowPlay, AScriptPlaysInTheWindowAsItDoesHeadless) {

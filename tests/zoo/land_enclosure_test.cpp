@@ -34,14 +34,6 @@ class LandTest : public ZooFlowFixture {
     at(l.stageB).setActive(level == 1);
     at(l.stageC).setActive(level == 2);
   }
-  // The wallet and the carried stack a start with this balance shows.
-  void wallet(int n) {
-    coins(n);
-    for (auto& m : pc->CollectedMoney) world->destroy(m.get());
-    pc->CollectedMoney.clear();
-    zoo::money::StackRebuild(*pc);
-    steps(1);  // the cash-out flag of this stack
-  }
   std::size_t spentTo(const engine::Object& target) {
     std::size_t n = 0;
     for (auto* f : world->findObjectsOfType<zoo::MoneySpend>(true))

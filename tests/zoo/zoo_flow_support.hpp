@@ -9,6 +9,7 @@
 #include "zoo/core/player_controller.hpp"
 #include "zoo/core/screen_container.hpp"
 #include "zoo/profile/user_profile.hpp"
+#include "zoo/visitors/money.hpp"
 #include "zoo/visitors/unlock_items.hpp"
 #include "zoo_test_support.hpp"
 
@@ -32,6 +33,14 @@ class ZooFlowFixture : public SceneFixture {
 
   void coins(int n) { zoo::UserProfile::SetDirectCoins(n); }
   int balance() const { return zoo::UserProfile::CoinBalance(); }
+  // The wallet and the carried stack a start with this balance shows.
+  void wallet(int n) {
+    coins(n);
+    for (auto& m : pc->CollectedMoney) world->destroy(m.get());
+    pc->CollectedMoney.clear();
+    zoo::money::StackRebuild(*pc);
+    steps(1);  // the cash-out flag of this stack
+  }
 
   // The keeper stands at the object's x and z: the next step enters what he stands in, every later
   // step reports staying in it.

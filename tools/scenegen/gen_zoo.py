@@ -124,7 +124,7 @@ LATER_TYPES = ("UnlockItems", "CollectMoney", "SpawnCreate", "CrateBar", "Animal
 # adds its type here (the --with option adds more for one run).
 ENABLED_LATER = ("BotPlayer", "CollectMoney", "MoneySpend", "MoneyCollide", "MoneyCollect", "CameraFollow",
                  "PinchInOut", "UnlockItems", "Fusion", "AnimalFusion", "SpawnCreate", "CrateBar", "AnimalFeed",
-                 "BotPlayer_Coffee", "BotPlayer_IceCream")
+                 "BotPlayer_Coffee", "BotPlayer_IceCream", "Box", "newAnim", "oldAnim")
 
 # The start screen holds the zoo (controller disabled, joystick hidden) until Play is pressed. It stays
 # inactive in the committed scene until every game script presses Play (docs/scene.md, "Open points");
@@ -300,6 +300,7 @@ BOARD_SCALE = {"Cat": 4, "Lioness": 4, "Lion": 4, "Popy": 1, "Bat": 0.8, "Orc": 
                "Unicorn": 2.5, "Little_TRex": 1, "TRex": 1, "Stegosaurus": 0.8}
 VISITOR_LOOKS = [("Visitor1", "VisitorRed", 1.0), ("Visitor2", "VisitorGreen", 0.95),
                  ("Visitor3", "VisitorBlue", 1.05), ("Visitor4", "VisitorYellow", 0.9)]
+WALK_POINTS = 10  # the length of every enclosure's walk-point rings and of every walker's own list
 VISITOR_SPEED = 6
 VISITOR_WATCH = 9
 
@@ -400,7 +401,9 @@ def animal_template(kind, line, tier, body, scale, next_kind):
     bools = [("Idle", False), ("Run", False), ("Jump", True)]
     t.comp(animator("animal", bools=bools))
     t.comp(audio("Positive"))
-    t.comp(box_collider(body, (0, body[1] / 2, 0), enabled=False))
+    # The merge board enables the collider of a gathered tier-1 or tier-2 token (the return disables it);
+    # a top-tier animal keeps the template's, so one made on the board can be dragged onto another.
+    t.comp(box_collider(body, (0, body[1] / 2, 0), enabled=(tier == 3)))
     t.comp(rigidbody(kinematic=True, gravity=False))
     head = t.add(Node("Head", pos=(0, body[1] * 0.85, body[2] * 0.55)))
     head.comp(mesh("Sphere", kind, (body[0] * 0.7, body[1] * 0.6, body[0] * 0.7)))
@@ -437,7 +440,7 @@ def build_templates():
         fusion["animal"] = animal_nodes[fusion["animal"]] if fusion["animal"] else None
         t.add_later("Fusion", fusion)
         walker = "oldAnim" if kind in ("Donkey", "Horse") else "newAnim"
-        t.add_later(walker, {"Path": [None] * 10, "CurrentPathPointTime": 3})
+        t.add_later(walker, {"Path": [None] * WALK_POINTS, "CurrentPathPointTime": 3})
         templates[kind] = t
     return templates
 
@@ -653,8 +656,10 @@ class Zoo:
             c = place.add(points_container(n[key], pts, y=0.3, prefix="T"))
             self.pc[n[key]] = list(c.children)
 
-        # Walk points: a ring inside stage B (level 1) and a larger one inside stage C (level 2).
-        for key, centre, radius, count in (("path", 18.0, 11.0, 8), ("pathNew", 26.0, 18.0, 10)):
+        # Walk points: a ring inside stage B (level 1) and a larger one inside stage C (level 2), each of
+        # WALK_POINTS: a walker copies a ring into its own list of that length, and a shorter ring would
+        # leave empty entries at its end, where the animal would stop for good.
+        for key, centre, radius, count in (("path", 18.0, 11.0, WALK_POINTS), ("pathNew", 26.0, 18.0, WALK_POINTS)):
             pts = []
             for i in range(count):
                 a = 2 * math.pi * i / count
@@ -955,7 +960,9 @@ class Zoo:
                   "farClipPlane": 200, "backgroundColor": [0.25, 0.45, 0.3, 1]})
         canvas = board.add(Node("BoardCanvas"))
         canvas.comp(canvas_overlay(2))
-        close = canvas.add(ui("CloseFusion", rect((1, 1), pos=(-60, -210), size=(140, 140), pivot=(1, 1)),
+        # The close button sits in the bottom right corner, clear of the HUD's buttons at the top right and
+        # of the board's places.
+        close = canvas.add(ui("CloseFusion", rect((1, 0), pos=(-40, 60), size=(140, 140), pivot=(1, 0)),
                               image("close", (0.9, 0.3, 0.3, 1), raycast=True),
                               button(bind(board, "AnimalFusion", "callFunction")),
                               children=[label("Label", "X", stretch(), size=70, bold=True)]))

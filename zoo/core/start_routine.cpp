@@ -10,6 +10,7 @@
 #include "engine/services/prefs.hpp"
 #include "zoo/core/player_controller.hpp"
 #include "zoo/core/tutorial.hpp"
+#include "zoo/husbandry/adding.hpp"
 #include "zoo/husbandry/crates.hpp"
 #include "zoo/husbandry/land.hpp"
 #include "zoo/husbandry/line_table.hpp"
@@ -60,8 +61,12 @@ void PlayerController::StartRoutine() {
   guardedPart("start routine step 8 (shop tables)", [&] { shops::RestoreTables(*this); });
   // 9. Crate speed and its price.
   guardedPart("start routine step 9 (crate speed)", [&] { crates::RestoreSpeed(*this); });
-  // 10. Per line: the land level with its stage objects, then the animals.  [saved progress: animals]
-  for (const SpeciesLine& line : speciesLines()) land::RestoreLevel(*this, line);
+  // 10. Per line: the land level with its stage objects, the price of the next base animal, then the
+  //     animals.                                                       [saved progress: animals]
+  for (const SpeciesLine& line : speciesLines()) {
+    land::RestoreLevel(*this, line);
+    adding::RestorePrice(*this, line);
+  }
 
   // 11. One visitor spawn chain per opened gate. There are seven gates; a stored count outside 0 .. 7
   //     is damaged and starts no more chains than there are gates.

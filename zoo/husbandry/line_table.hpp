@@ -118,13 +118,24 @@ struct SpeciesLine {
   int landPrice1, landPrice2, addGlowThreshold;
   int initialAddCoin;
   int addCoinDoublingLimit;  // the price doubles while the old price is at most this; 0: fixed price
+  // A line with a first-animal bonus (the lion's) takes it, with the ticket event, when it has no animal
+  // of any tier; the others only shorten the visitor interval, while both interval values exceed 1 s.
   int firstAnimalTicketBonus;
   bool addConfetti;
+  bool addHidesGrayAtLevel2;  // the monster's: a purchase at land level 2 hides its add popup's gray button
   float closeUpDelay, closeUpDelayLevel2;
   float boxSettleDelay, boxSettleDelayLevel2;
   float boxResetWait, boxResetWaitLevel2;
+  // The lion's gift box waits the reset wait it is given; the others wait their own fixed one.
+  bool boxResetTakesArgument;
   std::array<float, 3> boardScale;  // token scale on the merge board per tier
   float returnScale;                // token scale after returning to the enclosure
+  // The lion's board: opening it vibrates and disarms the pads before the count test, and the keeper
+  // stays active; the other lines test first and deactivate the keeper's object while the board shows.
+  bool boardKeepsKeeper;
+  // Closing the board runs the popup close operation once for each returned token of this line (not
+  // for the monster's).
+  bool boardCloseRunsCloseButton;
 };
 
 // A per-line operation of the zoo controller's callable table: the field of a row that holds its name,

@@ -11,6 +11,10 @@ struct SpeciesLine;
 namespace merging {
 
 void PadStay(PlayerController& pc, const SpeciesLine& line);  // stay test 3: the merge popup
+// The popup's overlays for the line's tier counts, before it opens.
+void PreparePopup(PlayerController& pc, const SpeciesLine& line);
+// Opens the board for the line (MargeAnimal, MargeMonsterAnimal, ...).
+void OpenBoard(PlayerController& pc, const SpeciesLine& line);
 // Per line: open the board, and its gray twin.
 void registerCalls(engine::MethodTable::Builder<PlayerController>& m);
 

@@ -1,0 +1,37 @@
+#pragma once
+// The zoo scene players get (assets/scenes/zoo.json), loaded on headless services for a benchmark; the
+// benchmark sets up what it measures from there.
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+
+#include "engine/core/world.hpp"
+#include "engine/scene/registry.hpp"
+#include "engine/scene/scene_loader.hpp"
+#include "engine/services/headless.hpp"
+#include "zoo/core/player_controller.hpp"
+#include "zoo/register.hpp"
+
+namespace benchzoo {
+
+struct ZooScene {
+  std::unique_ptr<engine::HeadlessServices> services;
+  std::unique_ptr<engine::World> world;
+  zoo::PlayerController* pc = nullptr;
+
+  ZooScene() {
+    engine::registerEngineComponents();
+    zoo::registerComponents();
+    engine::HeadlessOptions o;
+    o.logToFile = false;
+    o.assetsDir = std::filesystem::path(ZOO_SOURCE_DIR) / "assets";
+    services = std::make_unique<engine::HeadlessServices>(o);
+    auto load = engine::loadSceneFile(std::filesystem::path(ZOO_SOURCE_DIR) / "assets/scenes/zoo.json",
+                                      services->platform(), 1);
+    if (!load.ok()) throw std::runtime_error(engine::formatProblems(load.problems));
+    world = std::move(load.world);
+    pc = zoo::PlayerController::Instance.get();
+  }
+};
+
+}  // namespace benchzoo
