@@ -149,13 +149,14 @@ void Autopilot::decide() {
   }
   if (menus(*hud)) return;
   PC* pc = PC::Instance.get();
+  // The merge board of the monster, unicorn and dinosaur lines puts the keeper himself away while it is open.
+  if (pc && pc->started() && board(*pc)) return;
   if (!pc || !pc->isActiveAndEnabled() || !pc->started()) {
     doing_ = "waiting for the zoo";
     return;
   }
   if (auto* cc = pc->characterController.get(); cc && (!grid_.built() || (frame_ % 30 == 0 && grid_.stale(*world_))))
     grid_.build(*world_, *cc, kClearance);
-  if (board(*pc)) return;
   if (popup(*pc)) return;
 
   for (int attempt = 0; attempt < 3; ++attempt) {
@@ -246,11 +247,14 @@ bool Autopilot::board(PC& pc) {
     doing_ = "waiting for the merge board";
     return true;
   }
-  // Tokens at rest on the board, by kind; tier-3 tokens cannot merge.
+  // Tokens at rest on the board, by kind; tier-3 tokens cannot merge. The board's list keeps the tokens of
+  // earlier openings too, so one token can stand in it more than once.
   std::array<std::vector<zoo::Fusion*>, 12> byKind;
   for (const auto& ref : fusion->fusions) {
     zoo::Fusion* f = ref.get();
     if (!f || !f->isActiveAndEnabled() || !f->isTrigger || f->gameObject().isDestroyQueued()) continue;
+    auto& same = byKind.at(static_cast<std::size_t>(f->Animals));
+    if (std::find(same.begin(), same.end(), f) != same.end()) continue;
     if (f->gameObject().parent() != fusion->AnimalPlace.get() || zoo::tierOf(f->Animals) >= 3) continue;
     byKind.at(static_cast<std::size_t>(f->Animals)).push_back(f);
   }

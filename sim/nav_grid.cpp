@@ -158,24 +158,35 @@ std::vector<Vec2> NavGrid::path(Vec2 from, Vec2 to, float reach) const {
   const std::size_t n = blocked_.size();
   const std::size_t si = index(s.x, s.z), gi = index(g.x, g.z);
 
-  constexpr float kInf = std::numeric_limits<float>::max();
-  std::vector<float> cost(n, kInf);
-  std::vector<int> parent(n, -1);
-  std::vector<std::uint8_t> closed(n, 0);
+  // Scratch of the search kept between searches; a cell's entries count only when stamped with this search.
+  if (cost_.size() != n) {
+    cost_.assign(n, 0.0f);
+    parent_.assign(n, -1);
+    seen_.assign(n, 0);
+    closed_.assign(n, 0);
+  }
+  if (++stamp_ == 0) {
+    std::fill(seen_.begin(), seen_.end(), 0u);
+    std::fill(closed_.begin(), closed_.end(), 0u);
+    stamp_ = 1;
+  }
+  auto known = [&](std::size_t i) { return seen_[i] == stamp_; };
   using Entry = std::pair<float, int>;
   std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
   auto heuristic = [&](int x, int z) {
     float dx = static_cast<float>(std::abs(x - g.x)), dz = static_cast<float>(std::abs(z - g.z));
     return (dx + dz) + (std::sqrt(2.0f) - 2.0f) * std::min(dx, dz);
   };
-  cost[si] = 0.0f;
+  cost_[si] = 0.0f;
+  parent_[si] = -1;
+  seen_[si] = stamp_;
   open.push({heuristic(s.x, s.z), static_cast<int>(si)});
   bool found = false;
   while (!open.empty()) {
     auto [f, i] = open.top();
     open.pop();
-    if (closed[i]) continue;
-    closed[i] = 1;
+    if (closed_[i] == stamp_) continue;
+    closed_[i] = stamp_;
     if (static_cast<std::size_t>(i) == gi) {
       found = true;
       break;
@@ -189,19 +200,20 @@ std::vector<Vec2> NavGrid::path(Vec2 from, Vec2 to, float reach) const {
         // No cutting corners: a diagonal step needs both cells beside it free.
         if (dx && dz && (!freeCell(x + dx, z) || !freeCell(x, z + dz))) continue;
         const std::size_t ni = index(nx, nz);
-        if (closed[ni]) continue;
+        if (closed_[ni] == stamp_) continue;
         const float step = (dx && dz) ? std::sqrt(2.0f) : 1.0f;
-        if (cost[i] + step < cost[ni]) {
-          cost[ni] = cost[i] + step;
-          parent[ni] = i;
-          open.push({cost[ni] + heuristic(nx, nz), static_cast<int>(ni)});
+        if (!known(ni) || cost_[i] + step < cost_[ni]) {
+          cost_[ni] = cost_[i] + step;
+          parent_[ni] = i;
+          seen_[ni] = stamp_;
+          open.push({cost_[ni] + heuristic(nx, nz), static_cast<int>(ni)});
         }
       }
   }
   if (!found) return {};
 
   std::vector<Vec2> cells;
-  for (int i = static_cast<int>(gi); i >= 0; i = parent[i]) cells.push_back(centre(i % width_, i / width_));
+  for (int i = static_cast<int>(gi); i >= 0; i = parent_[i]) cells.push_back(centre(i % width_, i / width_));
   std::reverse(cells.begin(), cells.end());
   cells.front() = *start;
   cells.back() = *goal;

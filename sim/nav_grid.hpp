@@ -71,6 +71,11 @@ class NavGrid {
   std::uint64_t fingerprint_ = 0;
   const engine::CharacterController* keeper_ = nullptr;
   int builds_ = 0;
+  // The path search's scratch, reused from one search to the next.
+  mutable std::vector<float> cost_;
+  mutable std::vector<int> parent_;
+  mutable std::vector<std::uint32_t> seen_, closed_;
+  mutable std::uint32_t stamp_ = 0;
 };
 
 }  // namespace zoosim

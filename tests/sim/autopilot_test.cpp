@@ -27,9 +27,9 @@ using engine::Vec2;
 
 const std::filesystem::path kScene = std::filesystem::path(ZOO_SOURCE_DIR) / "assets" / "scenes" / "zoo.json";
 
-// The game time a fresh game needs for the tutorial under the autopilot was measured at TODO; the budget
-// leaves room for small changes of the scene and the game without hiding a slower plan.
-constexpr double kTutorialBudgetSeconds = 20.0 * 60.0;
+// A fresh game needs 2.9 to 3.0 game minutes for the tutorial under the autopilot (measured with seeds 1 to
+// 8); the budget leaves room for small changes of the scene and the game without hiding a plan that dawdles.
+constexpr double kTutorialBudgetSeconds = 5.0 * 60.0;
 
 class AutopilotTest : public ::testing::Test {
  protected:
@@ -130,7 +130,8 @@ TEST_F(AutopilotTest, FromAFreshDataFolderItCompletesTheTutorialWithinItsBudgetA
   // One row of the series a game minute, and the charts.
   std::vector<std::string> series = lines(read(report.path / "series.csv"));
   ASSERT_FALSE(series.empty());
-  EXPECT_EQ(series[0].substr(0, 40), "minute,coins,ticket_price,visitors,capa");
+  EXPECT_EQ(series[0], "minute,coins,ticket_price,visitors,capacity,lion_animals,monster_animals,unicorn_animals,"
+                       "dinosaur_animals,collected_per_minute,gates_open,store_coins");
   EXPECT_EQ(series.size(), static_cast<std::size_t>(std::floor(r.gameSeconds / 60.0)) + 2);
   for (const char* chart : {"wallet.png", "income.png", "visitors.png", "animals.png"})
     EXPECT_EQ(read(report.path / chart).substr(0, 4), "\x89PNG") << chart;
