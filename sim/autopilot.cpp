@@ -164,6 +164,7 @@ void Autopilot::decide() {
       task_ = choose(*pc);
       task_.since = now();
       task_.startSignature = signature(*pc);
+      task_.startTicket = pc->coins;
       popupDone_ = false;
       path_.clear();
       replans_ = 0;
@@ -172,6 +173,10 @@ void Autopilot::decide() {
     // A pad whose popup did not open, or whose button bought nothing, is left alone for a while.
     if (task_.job == Job::Shop && task_.target && signature(*pc) == task_.startSignature)
       refused_.push_back({task_.target, now() + kRefusal});
+    // An animal bought or merged that did not raise the ticket price: the price has stopped rising.
+    if (task_.job == Job::Shop && (task_.want == Want::Add || task_.want == Want::Merge) &&
+        signature(*pc) != task_.startSignature)
+      ticketTopped_ = pc->coins <= task_.startTicket;
     task_ = Task{};
   }
   stand();
@@ -530,11 +535,6 @@ Autopilot::Task Autopilot::greedyTask(PC& pc) {
       if (feedable(pc, line) && eatenUp(pc, line))
         if (auto t = feedTask(pc, &line, "it has eaten up")) return *t;
 
-  // Merging is free and raises the ticket price.
-  for (const SpeciesLine& line : zoo::speciesLines())
-    if (mergeable(pc, line) && shown(pc.*line.mergeShop) && !isRefused((pc.*line.mergeShop).get()))
-      if (auto t = shopTask(pc, *(pc.*line.mergeShop), "two of a kind")) return *t;
-
   // While no line is fed the ticket price falls: feed first.
   bool anyFed = false, anyHungry = false;
   for (const SpeciesLine& line : zoo::speciesLines()) {
@@ -545,30 +545,44 @@ Autopilot::Task Autopilot::greedyTask(PC& pc) {
   if (anyHungry && !anyFed)
     if (auto t = feedTask(pc, nullptr, "no line is fed")) return *t;
 
-  // The cheapest thing to buy.
+  // What there is to buy. Useful first: what opens the zoo, seats and feeds its visitors, or raises the
+  // ticket price (animals and their land while a new animal still raises it; every line's first animal,
+  // which also brings visitors faster). The rest (more animals once the price has stopped rising) only
+  // when nothing useful is left.
   struct Offer {
     int price;
     engine::Object* pad;
-    bool unlock;
+    bool unlock, useful;
   };
   std::vector<Offer> offers;
   for (zoo::UnlockItems* u : openUnlockPads(w))
-    if (u->isTutorialDone) offers.push_back({u->ItemValue, &u->gameObject(), true});
+    if (u->isTutorialDone) offers.push_back({u->ItemValue, &u->gameObject(), true, true});
   for (const SpeciesLine& line : zoo::speciesLines()) {
-    if (shown(pc.*line.landShop) && pc.*line.lane < 2) offers.push_back({landPrice(pc, line), (pc.*line.landShop).get(), false});
+    const bool first = pc.*line.total == 0;
+    if (shown(pc.*line.landShop) && pc.*line.lane < 2)
+      offers.push_back({landPrice(pc, line), (pc.*line.landShop).get(), false, !ticketTopped_ || (first && pc.*line.lane == 0)});
     if (shown(pc.*line.addShop) && pc.*line.lane >= 1 && roomForAnimal(pc, line))
-      offers.push_back({pc.*line.addCoin, (pc.*line.addShop).get(), false});
+      offers.push_back({pc.*line.addCoin, (pc.*line.addShop).get(), false, !ticketTopped_ || first});
   }
   if (engine::Object* food = firstWithTag(w, "FoodUpgrade")) {
-    if (pc.FoodCrateStack < kCrateGoal) offers.push_back({pc.FoodCrateCoin, food, false});
-    else if (pc.CrateGenerationTime > kCrateTimeGoal) offers.push_back({pc.FoodTimeCoin, food, false});
+    if (pc.FoodCrateStack < kCrateGoal) offers.push_back({pc.FoodCrateCoin, food, false, true});
+    else if (pc.CrateGenerationTime > kCrateTimeGoal) offers.push_back({pc.FoodTimeCoin, food, false, true});
   }
   if (shown(pc.coffeeShop) && pc.coffeeTable <= 1)
-    if (engine::Object* pad = firstWithTag(w, "CoffeeShopUpgrade")) offers.push_back({pc.coffeeUpgradeCoin, pad, false});
+    if (engine::Object* pad = firstWithTag(w, "CoffeeShopUpgrade")) offers.push_back({pc.coffeeUpgradeCoin, pad, false, true});
   if (shown(pc.IceCreamShop) && pc.IcecreamTable <= 1)
-    if (engine::Object* pad = firstWithTag(w, "IceCreamShopUpgrade")) offers.push_back({pc.IcecreamUpgradeCoin, pad, false});
+    if (engine::Object* pad = firstWithTag(w, "IceCreamShopUpgrade")) offers.push_back({pc.IcecreamUpgradeCoin, pad, false, true});
   std::erase_if(offers, [&](const Offer& o) { return !o.unlock && isRefused(o.pad); });
+  const bool usefulLeft = std::any_of(offers.begin(), offers.end(), [](const Offer& o) { return o.useful; });
+  if (usefulLeft) std::erase_if(offers, [](const Offer& o) { return !o.useful; });
   std::sort(offers.begin(), offers.end(), [](const Offer& a, const Offer& b) { return a.price < b.price; });
+
+  // Merging is free: it raises the ticket price and makes room for more animals.
+  for (const SpeciesLine& line : zoo::speciesLines())
+    if (mergeable(pc, line) && shown(pc.*line.mergeShop) && !isRefused((pc.*line.mergeShop).get()) &&
+        (!ticketTopped_ || !usefulLeft))
+      if (auto t = shopTask(pc, *(pc.*line.mergeShop), "two of a kind")) return *t;
+
   if (!offers.empty() && offers.front().price <= coins) {
     const Offer& o = offers.front();
     if (auto t = o.unlock ? payTask(pc, *o.pad, "the cheapest") : shopTask(pc, *o.pad, "the cheapest")) return *t;

@@ -12,9 +12,11 @@
 // - While the tutorial runs, the tutorial's arrows (and its guide curves) say where to go; the nearest pad,
 //   pile, crate shelf or feeding spot under the arrow says what to do there, and in a popup the tutorial's
 //   hand says which button to press.
-// - Then a greedy plan: merge what can be merged (it is free), feed the lines that have eaten everything,
-//   buy the cheapest thing the wallet can pay (unlock pads, land, animals, shop tables, crate upgrades),
-//   and otherwise collect the money that lies on the piles or wait on the ticket pile for more.
+// - Then a greedy plan: feed a line when none is fed (the ticket price falls meanwhile), merge what can be
+//   merged (it is free), buy the cheapest useful thing the wallet can pay (unlock pads, shop tables, crate
+//   upgrades, and land and animals while a new animal still raises the ticket price; the rest once nothing
+//   useful is left), and otherwise collect the money that lies on the piles, feed the lines that have
+//   eaten everything, or wait on the ticket pile for more.
 // - A new game has 50 coins and nothing to earn before the tutorial opens the money area; while nothing
 //   the zoo can earn pays the next step, it takes the store's free coins (its coin-plus button), unless
 //   told not to. The coins taken are counted.
@@ -90,6 +92,7 @@ class Autopilot {
     int attempts = 0;
     int lastValue = 0;
     long long startSignature = 0;  // the wallet and the animals when it began
+    int startTicket = 0;           // the ticket price when it began
   };
   struct Refusal {
     engine::ObjectRef pad;
@@ -158,6 +161,7 @@ class Autopilot {
   int boardIdle_ = 0;
   Drag drag_;
   std::vector<Refusal> refused_;
+  bool ticketTopped_ = false;  // the last animal bought or merged did not raise the ticket price
 
   // The walk in progress.
   std::vector<Vec2> path_;

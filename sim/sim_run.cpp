@@ -1,5 +1,8 @@
 #include "sim/sim_run.hpp"
 
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -31,6 +34,13 @@ std::string minutes(double seconds) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.1f min", seconds / 60.0);
   return buf;
+}
+
+// The terminal's width for the progress line.
+std::size_t terminalColumns() {
+  winsize ws{};
+  if (ioctl(STDERR_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col >= 40) return ws.ws_col;
+  return 100;
 }
 
 // Where the keeper is and what the screen shows him, for the report of a stuck run.
@@ -103,6 +113,7 @@ SimResult runSim(const SimOptions& options, std::ostream& out, std::ostream& err
   const long long frames = std::llround(std::max(0.0, options.hours) * 3600.0 * 60.0);
   const auto wallStart = std::chrono::steady_clock::now();
   auto lastBar = wallStart;
+  const std::size_t columns = options.progressBar ? terminalColumns() - 1 : 0;
   engine::World* world = session.world();
   long long frame = 0;
   std::vector<engine::Vec2> trail;
@@ -132,12 +143,12 @@ SimResult runSim(const SimOptions& options, std::ostream& out, std::ostream& err
                            std::string(static_cast<std::size_t>(width - filled), '.') + "] " +
                            clockText(world->timeAsDouble()) + " coins " + std::to_string(zoo::UserProfile::CoinBalance()) +
                            "  " + pilot.doing();
-        if (line.size() > 118) line.resize(118);
-        err << line << std::string(120 - line.size(), ' ') << std::flush;
+        if (line.size() > columns) line.resize(columns);
+        err << line << std::string(columns + 1 - line.size(), ' ') << std::flush;
       }
     }
   }
-  if (options.progressBar) err << "\r" << std::string(120, ' ') << "\r" << std::flush;
+  if (options.progressBar) err << "\r" << std::string(columns + 1, ' ') << "\r" << std::flush;
   const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
 
   world = session.world();
