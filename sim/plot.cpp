@@ -196,12 +196,16 @@ Picture drawChart(const Chart& c, const TextPainter& text) {
     const std::string s = tickText(t);
     text.draw(p, s, x - text.width(s, 15) * 0.5f, static_cast<float>(top + plotH) + 20.0f, 15, ink);
   }
-  // Markers: dashed lines with their labels written upwards beside them.
+  // Markers: dashed lines with their labels written upwards beside them (a label that would overlap the
+  // one before it is left out; its line stays).
+  float lastLabel = -1e9f;
   for (const ChartMarker& m : c.markers) {
     if (m.x < x0 || m.x > x1) continue;
     const float x = px(m.x);
     for (int y = top; y < top + plotH; y += 8) p.line(x, static_cast<float>(y), x, static_cast<float>(std::min(y + 4, top + plotH)), marker);
+    if (x - lastLabel < 14.0f) continue;
     text.draw(p, m.label, x + 3.0f, static_cast<float>(top + plotH) - 4.0f, 12, marker, true);
+    lastLabel = x;
   }
   // The series.
   for (const ChartSeries& s : c.series) {
