@@ -52,6 +52,15 @@ CLI::Validator clockValidator() {
       "ISO-TIME|now");
 }
 
+// The data folder must be there (or be made) before anything runs: a game whose saves cannot be
+// written would play on as if they were.
+bool usableDataDir(const std::filesystem::path& dataDir, const char* who) {
+  std::string error;
+  if (dataDir.empty() || engine::ensureDir(dataDir, &error)) return true;
+  std::cerr << who << ": the data folder " << dataDir.string() << " cannot be used: " << error << "\n";
+  return false;
+}
+
 int runCommand(const std::filesystem::path& scene, const std::filesystem::path& dataDir, std::uint64_t seed,
                const std::filesystem::path& scriptFile, double seconds, const std::string& clock) {
   zoorun::Script script;
@@ -65,6 +74,7 @@ int runCommand(const std::filesystem::path& scene, const std::filesystem::path& 
     if (!parsed) return zoorun::kExitMalformed;
     script = std::move(*parsed);
   }
+  if (!usableDataDir(dataDir, "zoo run")) return 1;
   zoorun::SessionOptions opts;
   opts.scene = scene;
   opts.dataDir = dataDir;
@@ -90,8 +100,8 @@ int checkSceneCommand(const std::filesystem::path& file) {
     return 1;
   }
   auto report = [&](const std::vector<engine::FieldProblem>& problems) {
-    for (const auto& p : problems)
-      std::cerr << file.string() << ":" << (p.path.empty() ? "" : p.path) << ": " << p.message << "\n";
+    for (const auto& p : engine::boundedProblems(problems))
+      std::cerr << file.string() << (p.path.empty() ? "" : ":" + p.path) << ": " << p.message << "\n";
     std::cerr << problems.size() << " problem(s)\n";
     return 1;
   };
@@ -229,6 +239,7 @@ int main(int argc, char** argv) {
                                                : zoosim::SimGoal::Hours;
     simOpts.storeCoins = !simNoStore;
     simOpts.progressBar = isatty(STDERR_FILENO) != 0;
+    if (!usableDataDir(simOpts.dataDir, "zoo sim")) return zoosim::kSimBadInput;
     return zoosim::runSim(simOpts, std::cout, std::cerr).exitCode;
   }
   if (*check) return checkSceneCommand(checkFile);
@@ -237,6 +248,7 @@ int main(int argc, char** argv) {
   if (*play) {
     playOpts.clock = clockOption(playClock);
     playOpts.storeCoins = !playNoStore;
+    if (!usableDataDir(playOpts.dataDir.empty() ? engine::defaultDataDir() : playOpts.dataDir, "zoo play")) return 1;
     return zooapp::play(playOpts, std::cout, std::cerr);
   }
 #endif

@@ -65,8 +65,10 @@ int play(const PlayOptions& options, std::ostream& out, std::ostream& err) {
   so.screenHeight = window->screenMap().drawableHeight;
   GameWindow* w = window.get();
   zoorun::Session session(so, [w](engine::HeadlessServices& s) { w->configureServices(s); });
-  // With a script the runner loads the scene, after the script's leading lines (`prefs set`).
+  // With a script the runner loads the scene, after the script's leading lines (`prefs set`), and
+  // tells the errors the script does not allow; without one every error also goes to standard error.
   session.openServices();
+  if (script.commands.empty()) session.services().log.mirrorTo(stderr, engine::LogLevel::Error, "zoo play: ");
   std::string problems;
   if (script.commands.empty() && !session.start(problems)) {
     err << "zoo play: the scene " << options.scene.string() << " does not load:\n" << problems;

@@ -35,14 +35,14 @@ FileInFolder split(const std::filesystem::path& file) {
 
 // A file named on the command line, read whole (a profile is small; a huge file is not one).
 std::optional<std::string> readInput(const std::filesystem::path& file, std::string& error) {
-  constexpr std::uintmax_t kMaxBytes = 8u << 20;
+  constexpr std::uintmax_t kMaxBytes = engine::DocumentStore::kMaxDocumentBytes;
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) {
     error = "no such file";
     return std::nullopt;
   }
   if (std::filesystem::file_size(file, ec) > kMaxBytes || ec) {
-    error = ec ? ec.message() : "larger than 8 MiB";
+    error = ec ? ec.message() : "larger than the " + std::to_string(kMaxBytes) + " bytes a profile file may hold";
     return std::nullopt;
   }
   std::ifstream in(file, std::ios::binary);

@@ -15,29 +15,14 @@
 #include "zoo/register.hpp"
 #include "zoo/visitors/shop_table.hpp"
 #include "zoo/visitors/shop_visitor.hpp"
+#include "zoo_scene.hpp"
 
 namespace {
 
-struct ShopZoo {
-  std::unique_ptr<engine::HeadlessServices> services;
-  std::unique_ptr<engine::World> world;
-  zoo::PlayerController* pc = nullptr;
-
+struct ShopZoo : benchzoo::ZooScene {
   enum class Shops { Closed, OpenEmpty, Full };
 
   explicit ShopZoo(Shops shops) {
-    engine::registerEngineComponents();
-    zoo::registerComponents();
-    engine::HeadlessOptions o;
-    o.logToFile = false;
-    o.assetsDir = std::filesystem::path(ZOO_SOURCE_DIR) / "assets";
-    services = std::make_unique<engine::HeadlessServices>(o);
-    auto load = engine::loadSceneFile(std::filesystem::path(ZOO_SOURCE_DIR) / "assets/scenes/zoo.json",
-                                      services->platform(), 1);
-    if (!load.ok()) throw std::runtime_error(engine::formatProblems(load.problems));
-    world = std::move(load.world);
-    pc = zoo::PlayerController::Instance.get();
-    world->stepHeadless();
     if (shops == Shops::Closed) return;
     for (const zoo::ShopRow& row : zoo::shopRows()) {
       pc->*row.table = 2;

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "engine/core/world.hpp"
+#include "engine/present/ui.hpp"
 #include "engine/scene/registry.hpp"
 #include "engine/scene/scene_loader.hpp"
 #include "engine/services/headless.hpp"
@@ -31,6 +32,12 @@ struct ZooScene {
     if (!load.ok()) throw std::runtime_error(engine::formatProblems(load.problems));
     world = std::move(load.world);
     pc = zoo::PlayerController::Instance.get();
+    // A zoo after its tutorial, past the start screen: the first frame, then Play.
+    services->prefs.setInt("TutorialDone", 1);
+    world->stepHeadless();
+    if (engine::Object* play = world->findByPath("HUD/Menus/StartScreen/StartButton"))
+      if (auto* b = play->getComponent<engine::Button>(); !b || !b->click())
+        throw std::runtime_error("the start screen's Play button cannot be pressed");
   }
 };
 

@@ -6,9 +6,15 @@
 #include <imgui_impl_sdl.h>
 #include <stb_image_write.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/core/world.hpp"
 #include "engine/services/headless.hpp"
@@ -23,6 +29,26 @@ bool envSet(const char* name) {
   const char* v = std::getenv(name);
   return v && *v;
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// Sanitizer builds only: the system libraries loaded for the window (the GL driver, D-Bus) stay loaded
+// until the process ends. SDL unloads them at quit, after which LeakSanitizer can name neither them
+// nor what they hold, and their leaks could not be told from ours (scripts/lsan-system.supp).
+void keepSystemLibrariesLoaded() {
+  std::vector<std::string> paths;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* out) {
+        const std::string_view path = info->dlpi_name ? info->dlpi_name : "";
+        if (path.starts_with("/lib/") || path.starts_with("/usr/lib/"))
+          static_cast<std::vector<std::string>*>(out)->emplace_back(path);
+        return 0;
+      },
+      &paths);
+  for (const std::string& path : paths) dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+}
+#else
+void keepSystemLibrariesLoaded() {}
+#endif
 
 double secondsSince(Uint64 start) {
   return static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(SDL_GetPerformanceFrequency());
@@ -114,6 +140,7 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowOptions& options, std::
     return nullptr;
   }
   SDL_GL_MakeCurrent(w->window_, w->gl_);
+  keepSystemLibrariesLoaded();
   if (epoxy_gl_version() < 33) {
     error = "the OpenGL context is older than 3.3 (" + std::to_string(epoxy_gl_version()) + ")";
     return nullptr;

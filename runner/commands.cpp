@@ -48,7 +48,8 @@ void RunContext::print(Json d) {
     d["frame"] = w->frameCount();
     d["time"] = w->timeAsDouble();
   }
-  out << d.dump() << "\n";
+  // Each line goes out at once: a run that hangs or is killed shows how far it got.
+  out << d.dump() << "\n" << std::flush;
 }
 
 void RunContext::fail(const Command& c, const std::string& message) {
@@ -385,7 +386,10 @@ const CommandSpec kTable[] = {
      [](C c) -> std::string { return isCount(c.args[0]) ? "" : "frames needs a whole number, 0 or more"; },
      [](X cx, C c) {
        cx.world();
-       cx.frames(static_cast<long long>(number(c.args[0])));
+       // Read as the whole number it is: through a double, the largest counts would not fit back.
+       long long n = 0;
+       std::from_chars(c.args[0].data(), c.args[0].data() + c.args[0].size(), n);
+       cx.frames(n);
      }},
     {"stick", "X Y",
      "a finger goes down on the joystick (the active stick control) and drags\n"
@@ -580,7 +584,7 @@ const CommandSpec kTable[] = {
      [](X cx, C c) {
        std::string line;
        for (const auto& w : c.args) line += (line.empty() ? "" : " ") + w;
-       cx.out << line << "\n";
+       cx.out << line << "\n" << std::flush;
      }},
 };
 
@@ -654,10 +658,10 @@ References: Name (unique in the scene), Name[i] (the i-th object of that name, f
   reference field of the first Comp points).
 The script's leading prefs ..., clock and allow-errors lines run before the scene loads, so the
   scene starts with what they stored; later ones run between frames.
-Exit codes: 0 every expectation held; 1 an expectation failed or a command could not complete;
-  2 a malformed script or command line, or a scene that does not load; 3 the game logged an error
-  (a log line of level ERROR) that the script neither allows with allow-errors nor names in an
-  expect log.count line.
+Exit codes: 0 every expectation held; 1 an expectation failed or a command could not complete
+  (or the data folder cannot be used: nothing runs); 2 a malformed script or command line, or a
+  scene that does not load; 3 the game logged an error (a log line of level ERROR) that the script
+  neither allows with allow-errors nor names in an expect log.count line.
 )";
   return h;
 }

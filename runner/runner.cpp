@@ -1,6 +1,8 @@
 #include "runner/runner.hpp"
 
 #include <ostream>
+#include <set>
+#include <string>
 
 #include "engine/core/world.hpp"
 
@@ -25,6 +27,21 @@ void ScriptRunner::reportErrors(const std::string& where) {
   cx_.err << where << "\n  the game logged " << errors.size() << (errors.size() == 1 ? " error" : " errors")
           << " the script does not allow" << (errors.size() == 1 ? ": " : "; the first: ") << errors.front().text
           << "\n";
+  // Every other error of its own text too, so that standard error holds each of them (a repeat, such
+  // as a failure every frame, once), up to a bound.
+  constexpr std::size_t kShown = 10;
+  std::set<std::string> told{errors.front().text};
+  std::size_t untold = 0;
+  for (const engine::LogLine& e : errors) {
+    if (told.count(e.text)) continue;
+    if (told.size() > kShown) {
+      ++untold;
+      continue;
+    }
+    told.insert(e.text);
+    cx_.err << "  then: " << e.text << "\n";
+  }
+  if (untold > 0) cx_.err << "  and " << untold << " more\n";
 }
 
 void ScriptRunner::execute(const Command& c) {

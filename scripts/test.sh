@@ -1,11 +1,28 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need, builds everything and runs every test.
-# Usage: scripts/test.sh [extra cmake options]   (set ZOO_BUILD_DIR to build elsewhere; default ./build)
+# Usage: scripts/test.sh [--sanitize] [extra cmake options]   (set ZOO_BUILD_DIR to build elsewhere;
+# default ./build, or ./build-asan with --sanitize)
+#   --sanitize  builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs the whole suite
+#               under them; leaks in system libraries (the GL driver, D-Bus) are suppressed by
+#               scripts/lsan-system.supp, any other leak, memory error or undefined behaviour fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+sanitize=0
+if [ "${1:-}" = "--sanitize" ]; then
+  sanitize=1
+  shift
+fi
 scripts/install-deps.sh
-build="${ZOO_BUILD_DIR:-build}"
 jobs="$(nproc 2>/dev/null || echo 2)"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOO_WERROR=ON "$@"
+if [ "$sanitize" = 1 ]; then
+  build="${ZOO_BUILD_DIR:-build-asan}"
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOO_WERROR=ON -DZOO_SANITIZE=ON -DZOO_BUILD_BENCH=OFF "$@"
+  export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:check_initialization_order=1"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+  export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-system.supp:print_suppressions=0"
+else
+  build="${ZOO_BUILD_DIR:-build}"
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOO_WERROR=ON "$@"
+fi
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600

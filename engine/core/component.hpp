@@ -103,6 +103,8 @@ class Component : public Trackable {
   // Engine components that hook into their object (rect transforms, colliders) override this; it runs
   // when the component is added, before any lifecycle hook, also on templates.
   virtual void onAttached() {}
+  // Whether the component belongs to an object (a component being torn down may not).
+  bool attached() const { return object_ != nullptr; }
 
  private:
   friend class World;

@@ -21,7 +21,7 @@ void RectTransform::onAttached() {
 }
 
 RectTransform::~RectTransform() {
-  if (&gameObject() && transform().rect_ == this) transform().rect_ = nullptr;
+  if (attached() && transform().rect_ == this) transform().rect_ = nullptr;
 }
 
 void RectTransform::fields(FieldVisitor& v) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -395,50 +396,153 @@ SceneLoad checkScene(const Json& document, const Platform& platform, const Compo
   return r;
 }
 
-bool parseSceneText(const std::string& text, Json& out, std::vector<FieldProblem>& problems) {
-  // One level per open object or array: the key or index of the value being read in it.
-  struct Level {
-    bool object;
-    std::string key;
-    std::size_t index = 0;
-    std::set<std::string> keys;
-  };
-  std::vector<Level> levels;
-  auto pathTo = [&] {
-    std::string p;
-    for (const Level& l : levels) p += "/" + (l.object ? l.key : std::to_string(l.index));
-    return p;
-  };
-  auto valueDone = [&] {
-    if (!levels.empty() && !levels.back().object) ++levels.back().index;
-  };
-  Json::parser_callback_t watch = [&](int, Json::parse_event_t event, Json& parsed) {
-    switch (event) {
-      case Json::parse_event_t::object_start: levels.push_back({true, {}, 0, {}}); break;
-      case Json::parse_event_t::array_start: levels.push_back({false, {}, 0, {}}); break;
-      case Json::parse_event_t::key: {
-        Level& top = levels.back();
-        top.key = parsed.get<std::string>();
-        if (!top.keys.insert(top.key).second)
-          problems.push_back({pathTo(), "'" + top.key + "' is given twice here; names and keys must be unique"});
-        break;
-      }
-      case Json::parse_event_t::object_end:
-      case Json::parse_event_t::array_end:
-        levels.pop_back();
-        valueDone();
-        break;
-      case Json::parse_event_t::value: valueDone(); break;
+namespace {
+
+// Builds the document from the parser's events. The library's own callback parser rescans the parent
+// of every finished object (quadratic in a flat list of objects); this builder does constant work per
+// event. It also keeps the place of the value being read, for the problems found in the text: keys
+// given twice (a parsed object keeps only the last), numbers beyond the double range, nesting deeper
+// than any scene needs. A path is built only when a problem is kept, and problems of one kind are kept
+// at most kProblemsShownPerKind times, so a hostile file costs linear time and bounded output.
+class SceneTextBuilder {
+ public:
+  using string_t = Json::string_t;
+  using number_integer_t = Json::number_integer_t;
+  using number_unsigned_t = Json::number_unsigned_t;
+  using number_float_t = Json::number_float_t;
+  using binary_t = Json::binary_t;
+
+  SceneTextBuilder(Json& root, std::vector<FieldProblem>& problems) : root_(root), problems_(problems) {}
+
+  bool null() { return put(Json(nullptr)); }
+  bool boolean(bool v) { return put(Json(v)); }
+  bool number_integer(number_integer_t v) { return put(Json(v)); }
+  bool number_unsigned(number_unsigned_t v) { return put(Json(v)); }
+  bool number_float(number_float_t v, const string_t&) { return put(Json(v)); }
+  bool string(string_t& v) { return put(Json(std::move(v))); }
+  bool binary(binary_t& v) { return put(Json::binary(std::move(v))); }
+
+  bool start_object(std::size_t) { return open(Json::object()); }
+  bool start_array(std::size_t) { return open(Json::array()); }
+  bool key(string_t& k) {
+    Level& top = levels_.back();
+    if (top.node->contains(k)) {
+      if (duplicates_ < kProblemsShownPerKind)
+        problems_.push_back({pathTo(levels_.size() - 1) + "/" + k, duplicateMessage(k)});
+      else if (duplicates_ == kProblemsShownPerKind)
+        firstUnshown_ = duplicateMessage(k);
+      ++duplicates_;
     }
+    top.key = std::move(k);
     return true;
-  };
-  try {
-    out = Json::parse(text, watch);
-  } catch (const Json::parse_error& e) {
-    problems.push_back({"", std::string("not valid JSON: ") + e.what()});
+  }
+  bool end_object() { return close(); }
+  bool end_array() { return close(); }
+
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+    // The number overflow is the one error the grammar allows: the text is a number, its value is not.
+    if (dynamic_cast<const nlohmann::detail::out_of_range*>(&e))
+      problems_.push_back({pathTo(levels_.size()), "the number is out of range (" + std::string(e.what()) + ")"});
+    else
+      problems_.push_back({"", std::string("not valid JSON: ") + e.what()});
     return false;
   }
-  return true;
+
+  // Counts what was not kept; called once the parse is over.
+  void finish() {
+    if (duplicates_ > kProblemsShownPerKind)
+      problems_.push_back({"", "... and " + std::to_string(duplicates_ - kProblemsShownPerKind) +
+                                   " more problems like: " + firstUnshown_});
+  }
+
+ private:
+  struct Level {
+    Json* node;
+    std::string key;        // in an object: the key of the value being read
+    std::size_t index = 0;  // in an array: the index of the value being read
+  };
+
+  Json* slot() {
+    if (levels_.empty()) return &root_;
+    Level& top = levels_.back();
+    if (top.node->is_object()) return &(*top.node)[top.key];
+    top.node->push_back(Json());
+    return &top.node->back();
+  }
+  void valueDone() {
+    if (!levels_.empty() && levels_.back().node->is_array()) ++levels_.back().index;
+  }
+  bool put(Json v) {
+    *slot() = std::move(v);
+    valueDone();
+    return true;
+  }
+  bool open(Json empty) {
+    if (levels_.size() >= kMaxSceneTextDepth) {
+      problems_.push_back({pathTo(levels_.size()), "values may nest at most " + std::to_string(kMaxSceneTextDepth) +
+                                                       " levels deep"});
+      return false;
+    }
+    Json* s = slot();
+    *s = std::move(empty);
+    levels_.push_back({s, {}, 0});
+    return true;
+  }
+  bool close() {
+    levels_.pop_back();
+    valueDone();
+    return true;
+  }
+  // The path of the value being read at `depth` levels (all of them: the value now being read).
+  std::string pathTo(std::size_t depth) const {
+    std::string p;
+    for (std::size_t i = 0; i < depth && i < levels_.size(); ++i) {
+      const Level& l = levels_[i];
+      p += "/" + (l.node->is_object() ? l.key : std::to_string(l.index));
+    }
+    return p;
+  }
+
+  static std::string duplicateMessage(const std::string& k) {
+    return "'" + k + "' is given twice here; names and keys must be unique";
+  }
+
+  Json& root_;
+  std::vector<FieldProblem>& problems_;
+  std::vector<Level> levels_;
+  std::size_t duplicates_ = 0;
+  std::string firstUnshown_;
+};
+
+// The kind of a problem: its message without the names, values and numbers in it.
+std::string problemKind(const std::string& message) {
+  std::string kind;
+  bool quoted = false;
+  for (char c : message) {
+    if (c == '\'') {
+      quoted = !quoted;
+      continue;
+    }
+    if (quoted || (c >= '0' && c <= '9')) continue;
+    kind += c;
+  }
+  return kind;
+}
+
+}  // namespace
+
+bool parseSceneText(const std::string& text, Json& out, std::vector<FieldProblem>& problems) {
+  out = Json();
+  const std::size_t before = problems.size();
+  SceneTextBuilder builder(out, problems);
+  bool ok = Json::sax_parse(text, &builder);
+  builder.finish();
+  if (!ok) {
+    out = Json();
+    // A text that stopped parsing half-way leaves only its own problems, never an empty list.
+    if (problems.size() == before) problems.push_back({"", "not valid JSON"});
+  }
+  return ok;
 }
 
 SceneLoad loadSceneFile(const std::filesystem::path& file, const Platform& platform, std::uint64_t seed,
@@ -466,9 +570,36 @@ SceneLoad loadSceneFile(const std::filesystem::path& file, const Platform& platf
   return loadScene(doc, platform, seed, registry);
 }
 
+std::vector<FieldProblem> boundedProblems(const std::vector<FieldProblem>& problems) {
+  std::vector<FieldProblem> out;
+  struct Kind {
+    std::size_t count = 0;
+    std::string example;
+  };
+  std::map<std::string, Kind> kinds;
+  std::vector<std::string> order;  // kinds cut short, in the order they first appeared
+  for (const FieldProblem& p : problems) {
+    auto [it, added] = kinds.try_emplace(problemKind(p.message));
+    Kind& k = it->second;
+    if (++k.count <= kProblemsShownPerKind) {
+      out.push_back(p);
+      k.example = p.message;
+    } else if (k.count == kProblemsShownPerKind + 1) {
+      order.push_back(it->first);
+    }
+  }
+  for (const std::string& kind : order) {
+    const Kind& k = kinds[kind];
+    out.push_back({"", "... and " + std::to_string(k.count - kProblemsShownPerKind) + " more problems like: " +
+                           k.example});
+  }
+  return out;
+}
+
 std::string formatProblems(const std::vector<FieldProblem>& problems) {
   std::string out;
-  for (const auto& p : problems) out += (p.path.empty() ? std::string("(file)") : p.path) + ": " + p.message + "\n";
+  for (const auto& p : boundedProblems(problems))
+    out += (p.path.empty() ? std::string("(file)") : p.path) + ": " + p.message + "\n";
   return out;
 }
 

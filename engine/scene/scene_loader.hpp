@@ -54,9 +54,19 @@ SceneLoad loadScene(const Json& document, const Platform& platform, std::uint64_
 SceneLoad loadSceneFile(const std::filesystem::path& file, const Platform& platform, std::uint64_t seed,
                         const ComponentRegistry& registry = ComponentRegistry::global());
 
-// Parses scene text. A parsed JSON object keeps only the last of two equal keys, so keys given twice
-// (two materials of one name, a field written twice) are found while parsing and added to `problems`
-// with their paths. False, with the place of the error, when the text is not JSON.
+// Deepest nesting of arrays and objects in a scene text: well above the deepest tree of objects the
+// loader builds (256 levels of children take about 520), well below what recursion over a document
+// can afford.
+inline constexpr std::size_t kMaxSceneTextDepth = 1024;
+// Problems of one kind (the same message but for the names and numbers in it) shown before the rest
+// are only counted.
+inline constexpr std::size_t kProblemsShownPerKind = 20;
+
+// Parses scene text in time linear in its length. A parsed JSON object keeps only the last of two
+// equal keys, so keys given twice (two materials of one name, a field written twice) are found while
+// parsing and added to `problems` with their paths (the first kProblemsShownPerKind of them, then
+// their count). False, with the place of the error, when the text is not JSON, holds a number beyond
+// the double range or nests deeper than kMaxSceneTextDepth.
 bool parseSceneText(const std::string& text, Json& out, std::vector<FieldProblem>& problems);
 
 // Validation only: builds the scene without starting it and returns its problems, which include every
@@ -64,6 +74,10 @@ bool parseSceneText(const std::string& text, Json& out, std::vector<FieldProblem
 SceneLoad checkScene(const Json& document, const Platform& platform,
                      const ComponentRegistry& registry = ComponentRegistry::global());
 
+// The problems to show: at most kProblemsShownPerKind of each kind, in their order, then one line per
+// kind that was cut short with the number left out.
+std::vector<FieldProblem> boundedProblems(const std::vector<FieldProblem>& problems);
+// boundedProblems, one line each, led by its path.
 std::string formatProblems(const std::vector<FieldProblem>& problems);
 
 }  // namespace engine

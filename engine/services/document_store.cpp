@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <vector>
 
 #include "engine/services/log.hpp"
@@ -44,9 +45,24 @@ bool fsyncFolder(const std::filesystem::path& folder) {
   return rc == 0;
 }
 
-bool isRegularFile(const std::filesystem::path& file) {
+bool isRegularPath(const std::filesystem::path& file) {
   struct stat st {};
   return ::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool isPresent(const std::filesystem::path& file) {
+  struct stat st {};
+  return ::lstat(file.c_str(), &st) == 0;
+}
+
+// What is under the name when it is there and not a regular file ("a symbolic link", ...); empty for
+// a regular file or nothing.
+std::string otherEntry(const std::filesystem::path& file) {
+  struct stat st {};
+  if (::lstat(file.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return {};
+  if (S_ISLNK(st.st_mode)) return "a symbolic link";
+  if (S_ISDIR(st.st_mode)) return "a folder";
+  return "not a regular file";
 }
 
 // Writes `data` to `file` (created or truncated, owner-only permissions) and flushes it to disk.
@@ -122,13 +138,23 @@ bool DocumentStore::isSafeName(std::string_view name) {
 bool DocumentStore::exists(std::string_view name) {
   if (!isSafeName(name)) return false;
   flush();
-  return isRegularFile(pathOf(name));
+  std::lock_guard files(fileMutex_);
+  tidyLocked(std::string(name));
+  return isPresent(pathOf(name));
 }
 
 bool DocumentStore::hasBackup(std::string_view name) {
   if (!isSafeName(name)) return false;
   flush();
-  return isRegularFile(pathOf(backupName(name)));
+  return isRegularPath(pathOf(backupName(name)));
+}
+
+bool DocumentStore::isRegularFile(std::string_view name) {
+  if (!isSafeName(name)) return false;
+  flush();
+  std::lock_guard files(fileMutex_);
+  tidyLocked(std::string(name));
+  return isRegularPath(pathOf(name));
 }
 
 std::optional<std::string> DocumentStore::read(std::string_view name, std::string* error) {
@@ -138,6 +164,7 @@ std::optional<std::string> DocumentStore::read(std::string_view name, std::strin
   }
   flush();
   std::lock_guard files(fileMutex_);
+  tidyLocked(std::string(name));
   return readFile(pathOf(name), error);
 }
 
@@ -156,6 +183,8 @@ std::optional<std::string> DocumentStore::readFile(const std::filesystem::path& 
     if (error) *error = std::move(why);
     return std::nullopt;
   };
+  if (std::string other = otherEntry(file); !other.empty())
+    return fail(file.string() + " is " + other + "; documents are read only from regular files");
   int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return fail(systemError("cannot open", file, errno));
   struct stat st {};
@@ -189,14 +218,33 @@ std::optional<std::string> DocumentStore::readFile(const std::filesystem::path& 
   return data;
 }
 
+void DocumentStore::tidyLocked(const std::string& name) {
+  if (!tidied_.insert(name).second) return;
+  for (const std::string& leftover : {name + ".tmp", backupName(name) + ".tmp"}) {
+    const std::filesystem::path file = pathOf(leftover);
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
+    if (::unlink(file.c_str()) == 0)
+      log_.info("document " + name + ": removed " + leftover + ", left by a save that was cut short");
+    else
+      log_.warning("document " + name + ": " + systemError("cannot remove", file, errno));
+  }
+}
+
 bool DocumentStore::writeAtomic(const std::string& name, std::string_view text, std::string* error) {
   if (!ensureDir(folder_, error)) return false;
   const std::filesystem::path file = pathOf(name);
   const std::filesystem::path tmp = pathOf(name + ".tmp");
+  tidyLocked(name);
+  // The rename at the end would put a regular file in the place of whatever is there.
+  if (std::string other = otherEntry(file); !other.empty()) {
+    *error = file.string() + " is " + other + "; a document is only written as a regular file, so it is not replaced";
+    return false;
+  }
   if (!writeFlushed(tmp, text, error)) return false;
 
   // Keep the current content as the backup. The document itself stays in place throughout.
-  if (isRegularFile(file)) {
+  if (isRegularPath(file)) {
     const std::filesystem::path backup = pathOf(backupName(name));
     const std::filesystem::path backupTmp = pathOf(backupName(name) + ".tmp");
     ::unlink(backupTmp.c_str());
@@ -221,9 +269,18 @@ bool DocumentStore::writeAtomic(const std::string& name, std::string_view text, 
   return true;
 }
 
+std::string DocumentStore::sizeRefusal(std::size_t bytes) const {
+  return std::to_string(bytes) + " bytes, larger than the " + std::to_string(options_.maxBytes) +
+         " bytes a document may hold";
+}
+
 bool DocumentStore::save(std::string_view name, std::string text) {
   if (!isSafeName(name)) {
     log_.error("document store: refused document name");
+    return false;
+  }
+  if (text.size() > options_.maxBytes) {
+    log_.error("document " + std::string(name) + " not saved: " + sizeRefusal(text.size()));
     return false;
   }
   {
@@ -243,6 +300,12 @@ bool DocumentStore::saveNow(std::string_view name, std::string_view text, std::s
     if (error) *error = reason;
     return false;
   }
+  if (text.size() > options_.maxBytes) {
+    reason = sizeRefusal(text.size());
+    log_.error("document " + std::string(name) + " not saved: " + reason);
+    if (error) *error = reason;
+    return false;
+  }
   std::lock_guard files(fileMutex_);
   {
     std::lock_guard lock(mutex_);
@@ -253,6 +316,8 @@ bool DocumentStore::saveNow(std::string_view name, std::string_view text, std::s
     std::lock_guard lock(mutex_);
     ++writes_;
     if (!ok) ++failures_;
+    // A failing queued save of the same name is superseded by this one.
+    if (ok) failing_.erase(std::string(name));
   }
   written_.notify_all();
   if (!ok) {
@@ -286,10 +351,12 @@ void DocumentStore::flush() {
   {
     std::unique_lock lock(mutex_);
     if (!pending_.empty() || inFlight_) {
-      ++urgent_;
+      // What is queued now goes with the next pass of the writer (the one after the running pass, if
+      // one is running); a save that fails in it stays queued, and the flush does not wait for it.
+      const std::uint64_t target = batchesDone_ + (inFlight_ && !pending_.empty() ? 2 : 1);
+      wantedBatches_ = std::max(wantedBatches_, target);
       wake_.notify_all();
-      written_.wait(lock, [&] { return pending_.empty() && !inFlight_; });
-      --urgent_;
+      written_.wait(lock, [&] { return batchesDone_ >= target || (pending_.empty() && !inFlight_); });
     }
   }
   // A synchronous write running on another thread finishes before flush() returns.
@@ -306,6 +373,11 @@ std::uint64_t DocumentStore::failedWriteCount() const {
   return failures_;
 }
 
+std::size_t DocumentStore::failingCount() const {
+  std::lock_guard lock(mutex_);
+  return failing_.size();
+}
+
 void DocumentStore::startWriterLocked() {
   if (!writer_.joinable()) writer_ = std::thread([this] { writerLoop(); });
 }
@@ -317,32 +389,59 @@ void DocumentStore::writerLoop() {
       wake_.wait(lock, [&] { return stop_ || !pending_.empty(); });
       if (pending_.empty()) return;  // stop asked and nothing left to write
       // Rest after the previous write, unless a flush or the end is waiting.
-      if (!stop_ && urgent_ == 0 && std::chrono::steady_clock::now() < nextWrite_) {
-        wake_.wait_until(lock, nextWrite_, [&] { return stop_ || urgent_ > 0; });
+      if (!stop_ && batchesDone_ >= wantedBatches_ && std::chrono::steady_clock::now() < nextWrite_) {
+        wake_.wait_until(lock, nextWrite_, [&] { return stop_ || batchesDone_ < wantedBatches_; });
         continue;
       }
     }
     std::lock_guard files(fileMutex_);
     std::map<std::string, std::string, std::less<>> batch;
+    bool last = false;
     {
       std::lock_guard lock(mutex_);
       batch.swap(pending_);
       inFlight_ = !batch.empty();
-      nextWrite_ = std::chrono::steady_clock::now() + options_.writeInterval;
+      last = stop_;
     }
-    std::uint64_t failed = 0;
-    for (const auto& [name, text] : batch) {
+    std::vector<std::string> notes, errors;
+    bool anyFailed = false;
+    for (auto& [name, text] : batch) {
       std::string reason;
-      if (!writeAtomic(name, text, &reason)) {
-        ++failed;
-        log_.error("document " + name + " not saved: " + reason);
+      const bool ok = writeAtomic(name, text, &reason);
+      anyFailed = anyFailed || !ok;
+      std::lock_guard lock(mutex_);
+      ++writes_;
+      auto failing = failing_.find(name);
+      if (ok) {
+        if (failing != failing_.end()) {
+          notes.push_back("document " + name + " saved after " + std::to_string(failing->second.attempts) +
+                          (failing->second.attempts == 1 ? " failed attempt" : " failed attempts"));
+          failing_.erase(failing);
+        }
+        continue;
       }
+      ++failures_;
+      if (last) {
+        errors.push_back("document " + name + " not saved before the store closed: " + reason +
+                         "; its newest content is lost");
+        failing_.erase(name);
+        continue;
+      }
+      // The newest text stays queued for the next try, unless a newer one was queued meanwhile.
+      pending_.try_emplace(name, std::move(text));
+      if (failing == failing_.end()) failing = failing_.emplace(name, Failing{}).first;
+      if (failing->second.reason != reason)
+        errors.push_back("document " + name + " not saved: " + reason + "; it stays queued and is tried again");
+      failing->second.reason = reason;
+      ++failing->second.attempts;
     }
+    for (const std::string& e : errors) log_.error(e);
+    for (const std::string& n : notes) log_.info(n);
     {
       std::lock_guard lock(mutex_);
-      writes_ += batch.size();
-      failures_ += failed;
       inFlight_ = false;
+      ++batchesDone_;
+      nextWrite_ = std::chrono::steady_clock::now() + (anyFailed ? options_.retryInterval : options_.writeInterval);
     }
     written_.notify_all();
   }

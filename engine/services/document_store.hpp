@@ -16,6 +16,16 @@
 // behind. flush() waits for the writer; the world calls it on pause and on quit. The writer starts with
 // the first queued save, so a store that only reads or writes synchronously runs no thread.
 //
+// A queued save that fails (a full disk) is not dropped: its text stays queued, unless a newer one came
+// meanwhile, and the writer tries again after the retry interval, and at once on every flush, until it
+// is written. The first failure (and each new reason) is logged as an error, the save that finally
+// succeeds as a note. A store destroyed while a save still fails logs that its text is lost.
+//
+// Only regular files are documents. A symbolic link (or anything else) under a document's name exists,
+// but is neither read through nor replaced: both are refused with a message that says what is there.
+// The temporary files a killed save may leave ("<name>.tmp", "<name>.bak.tmp") are removed when the
+// store first meets the name.
+//
 // Names are checked before they touch the file system: empty names, "." and "..", separators ("/",
 // "\"), NUL bytes and the store's own suffixes (".tmp", ".bak") are refused, so a name never leads
 // outside the folder nor onto the store's temporary and backup files.
@@ -30,6 +40,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -40,11 +51,17 @@ class Log;
 
 class DocumentStore {
  public:
+  // The default size limit of a document.
+  static constexpr std::size_t kMaxDocumentBytes = 8u << 20;
+
   struct Options {
     // The writer's rest after each write; bounds both the write rate and how far a document lags.
     std::chrono::milliseconds writeInterval{100};
-    // Larger files are not read (a document is small; a huge file is damage or a foreign file).
-    std::size_t maxBytes = 8u << 20;
+    // Larger files are not read (a document is small; a huge file is damage or a foreign file), and
+    // larger texts are not written: the store never writes what it would refuse to read.
+    std::size_t maxBytes = kMaxDocumentBytes;
+    // The writer's rest after a failed write before it tries again (a flush does not wait for it).
+    std::chrono::milliseconds retryInterval{1000};
   };
 
   // `log` must outlive the store. The folder is created on the first write if it is missing.
@@ -59,19 +76,23 @@ class DocumentStore {
   static std::string backupName(std::string_view name) { return std::string(name) + ".bak"; }
 
   const std::filesystem::path& folder() const { return folder_; }
+  std::size_t maxBytes() const { return options_.maxBytes; }
   std::filesystem::path pathOf(std::string_view name) const { return folder_ / std::string(name); }
 
-  // Whether the document, or its backup, is on disk (after the queued writes are done).
+  // Whether anything is on disk under the document's name, or a regular file under its backup's (after
+  // the queued writes are done).
   bool exists(std::string_view name);
   bool hasBackup(std::string_view name);
+  // Whether the document is a regular file: false for a missing one, a link, a folder.
+  bool isRegularFile(std::string_view name);
 
   // The whole text of the document, or of its backup, after the queued writes are done. nullopt with
   // the reason in `*error` when the name is refused, the file is missing, too large or unreadable.
   std::optional<std::string> read(std::string_view name, std::string* error = nullptr);
   std::optional<std::string> readBackup(std::string_view name, std::string* error = nullptr);
 
-  // Queues `text` as the next content of the document and returns at once. A refused name is logged
-  // and nothing is queued (returns false).
+  // Queues `text` as the next content of the document and returns at once. A refused name or a text
+  // larger than maxBytes() is logged and nothing is queued (returns false).
   bool save(std::string_view name, std::string text);
   // Writes `text` at once on the calling thread; a text still queued for the same name is dropped, as
   // this one is newer. True when the document holds `text` afterwards.
@@ -82,16 +103,23 @@ class DocumentStore {
   std::optional<std::filesystem::path> setAside(std::string_view name, bool backup = false,
                                                 std::string* error = nullptr);
 
-  // Blocks until every save queued before the call has been written (or has failed).
+  // Blocks until every save queued before the call has been written, or tried once more and failed.
   void flush();
 
   // Writes finished (successful or not) since construction, and the failed ones among them.
   std::uint64_t writeCount() const;
   std::uint64_t failedWriteCount() const;
+  // Documents whose last write failed and that wait for the next try.
+  std::size_t failingCount() const;
 
  private:
   std::optional<std::string> readFile(const std::filesystem::path& file, std::string* error) const;
+  std::string sizeRefusal(std::size_t bytes) const;
   bool writeAtomic(const std::string& name, std::string_view text, std::string* error);
+  // Removes what a killed save of `name` left behind, the first time the name is met. fileMutex_ held.
+  void tidyLocked(const std::string& name);
+  // The outcome of one write of the writer (not of saveNow): logged as the failure streak goes.
+  void noteWriteLocked(const std::string& name, bool ok, const std::string& reason);
   void startWriterLocked();
   void writerLoop();
 
@@ -105,7 +133,14 @@ class DocumentStore {
   std::condition_variable written_;  // flush(): the writer finished a batch
   std::map<std::string, std::string, std::less<>> pending_;
   bool inFlight_ = false;
-  int urgent_ = 0;  // flushes waiting: the writer skips its rest
+  std::uint64_t batchesDone_ = 0;    // writer passes finished
+  std::uint64_t wantedBatches_ = 0;  // the pass a waiting flush needs done: until then the writer skips its rest
+  struct Failing {
+    std::uint64_t attempts = 0;
+    std::string reason;
+  };
+  std::map<std::string, Failing, std::less<>> failing_;  // guarded by mutex_
+  std::set<std::string, std::less<>> tidied_;            // guarded by fileMutex_
   bool stop_ = false;
   std::chrono::steady_clock::time_point nextWrite_{};
   std::uint64_t writes_ = 0;

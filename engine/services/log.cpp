@@ -1,5 +1,8 @@
 #include "engine/services/log.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -41,11 +44,11 @@ void Log::pushLocked(LogLevel level, std::string_view text) {
   lines_.push_back(LogLine{level, std::string(text)});
 }
 
-void Log::writeFileLocked(LogLevel level, std::string_view text) {
-  if (file_ == nullptr) return;
-  std::string line = isoUtc(std::chrono::system_clock::now());
-  line += ' ';
-  line += toString(level);
+namespace {
+
+// "<LEVEL> text\n" with the text's line breaks as spaces: one call, one line.
+std::string plainLine(LogLevel level, std::string_view text) {
+  std::string line(toString(level));
   line += ' ';
   const std::size_t textStart = line.size();
   line += text;
@@ -53,9 +56,30 @@ void Log::writeFileLocked(LogLevel level, std::string_view text) {
       line.begin() + static_cast<std::ptrdiff_t>(textStart), line.end(), [](char c) { return c == '\n' || c == '\r'; },
       ' ');
   line += '\n';
-  // A failed write to the log file has nowhere better to be reported; the line is still in memory.
-  (void)std::fwrite(line.data(), 1, line.size(), file_);
-  if (level == LogLevel::Error) (void)std::fflush(file_);
+  return line;
+}
+
+}  // namespace
+
+void Log::writeFileLocked(LogLevel level, std::string_view text) {
+  if (fd_ < 0 && mirror_ == nullptr) return;
+  const std::string line = plainLine(level, text);
+  if (fd_ >= 0) {
+    const std::string stamped = isoUtc(std::chrono::system_clock::now()) + " " + line;
+    // One write per line, appended: nothing waits in a buffer of ours. A failed write has nowhere
+    // better to be reported; the line is still in memory.
+    std::size_t done = 0;
+    while (done < stamped.size()) {
+      const ssize_t n = ::write(fd_, stamped.data() + done, stamped.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+  }
+  if (mirror_ != nullptr && level >= mirrorLevel_) {
+    (void)std::fputs((mirrorPrefix_ + line).c_str(), mirror_);
+    (void)std::fflush(mirror_);
+  }
 }
 
 std::vector<LogLine> Log::lines() const {
@@ -101,27 +125,36 @@ void Log::clear() {
 
 bool Log::openFile(const std::filesystem::path& file) {
   std::lock_guard lock(mutex_);
-  if (file_ != nullptr) {
-    std::fclose(file_);
-    file_ = nullptr;
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
   }
-  std::FILE* f = std::fopen(file.c_str(), "ab");
-  if (f == nullptr) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) {
     const int err = errno;
-    pushLocked(LogLevel::Error, "could not open log file " + file.string() + ": " +
-                                    std::error_code(err, std::generic_category()).message());
+    const std::string text = "could not open log file " + file.string() + ": " +
+                             std::error_code(err, std::generic_category()).message();
+    pushLocked(LogLevel::Error, text);
+    writeFileLocked(LogLevel::Error, text);
     return false;
   }
-  file_ = f;
+  fd_ = fd;
   return true;
 }
 
 void Log::closeFile() {
   std::lock_guard lock(mutex_);
-  if (file_ != nullptr) {
-    std::fclose(file_);
-    file_ = nullptr;
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
   }
+}
+
+void Log::mirrorTo(std::FILE* stream, LogLevel minimum, std::string prefix) {
+  std::lock_guard lock(mutex_);
+  mirror_ = stream;
+  mirrorLevel_ = minimum;
+  mirrorPrefix_ = std::move(prefix);
 }
 
 }  // namespace engine

@@ -1,6 +1,10 @@
 #pragma once
 // The engine's log: a thread-safe, bounded in-memory list of lines that tests and the runner's dumps
-// read back, optionally mirrored to a plain text file.
+// read back, optionally mirrored to a plain text file and, from a level up, to a stream (zoo play sends
+// its errors to standard error).
+//
+// The file gets each line with one write() as it is logged, unbuffered: a process killed at any moment
+// (SIGKILL, a crash) has every line it logged before in the file.
 //
 // Callers never pass secrets (keys, tokens, cipher material, environment contents) to the log; the log
 // writes what it is given and has no call that dumps the environment or configuration on its own.
@@ -63,8 +67,12 @@ class Log {
   // text are written as spaces so that one call is one line of the file. Replaces a file opened
   // before. Returns false (and logs an error line in memory) when the file cannot be opened.
   bool openFile(const std::filesystem::path& file);
-  // Flushes and closes the file; later lines stay in memory only.
+  // Closes the file; later lines stay in memory only.
   void closeFile();
+
+  // Also writes every following line of `minimum` level or above to `stream` as "<prefix><LEVEL> text"
+  // (one line, without the time), flushed at once. Null stops it. The stream must outlive the log.
+  void mirrorTo(std::FILE* stream, LogLevel minimum, std::string prefix = {});
 
  private:
   void pushLocked(LogLevel level, std::string_view text);
@@ -74,7 +82,10 @@ class Log {
   std::size_t capacity_;
   std::deque<LogLine> lines_;
   std::size_t dropped_ = 0;
-  std::FILE* file_ = nullptr;
+  int fd_ = -1;
+  std::FILE* mirror_ = nullptr;
+  LogLevel mirrorLevel_ = LogLevel::Error;
+  std::string mirrorPrefix_;
 };
 
 }  // namespace engine

@@ -66,6 +66,12 @@ TEST_F(ProfileToolTest, EncryptTurnsPlainXmlIntoAProfileTheGameReads) {
 TEST_F(ProfileToolTest, InputsThatAreNotProfilesGiveAClearErrorAndWriteNothing) {
   const auto bad = data.path / "bad.xml";
   profiletest::writeFile(bad, "\x01\x02 this is no profile");
+  // Indented, a document nested this deep would print hundreds of megabytes.
+  const auto deep = data.path / "deep.xml";
+  std::string nested;
+  for (int i = 0; i < 10000; ++i) nested += "<a>";
+  for (int i = 0; i < 10000; ++i) nested += "</a>";
+  profiletest::writeFile(deep, "<UserData>" + nested + "</UserData>");
   struct Case {
     const char* name;
     zooapp::ProfileToolOptions options;
@@ -74,6 +80,8 @@ TEST_F(ProfileToolTest, InputsThatAreNotProfilesGiveAClearErrorAndWriteNothing) 
   };
   const Case cases[] = {
       {"show of a damaged file", {"show", {}, bad, {}}, 1, "neither an encrypted profile nor plain XML"},
+      {"show of a document nested 10 000 deep", {"show", {}, deep, {}}, 1, "levels deep"},
+      {"encrypt of a document nested 10 000 deep", {"encrypt", data.path, deep, {}}, 1, "levels deep"},
       {"show of a data folder without a profile", {"show", data.path / "empty", {}, {}}, 1, "UserData.xml"},
       {"encrypt of a file that is not XML", {"encrypt", data.path, bad, {}}, 1, "is not XML"},
       {"encrypt of a missing file", {"encrypt", data.path, data.path / "missing.xml", {}}, 1, "cannot read"},

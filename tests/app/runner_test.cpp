@@ -535,6 +535,11 @@ TEST_F(Runner, PauseStopsFrames) {
       "expect Pen:Gadget.ticks == 5",
       "wait 0.5",  // 30 frames at 1/60 s
       "expect Pen:Gadget.ticks == 35",
+      // The largest count a line can hold is taken as it is (a paused app plays none of it).
+      "pause",
+      "frames 9223372036854775807",
+      "resume",
+      "expect Pen:Gadget.ticks == 35",
   });
   EXPECT_EQ(session->world()->frameCount(), 35);
 }
@@ -695,6 +700,10 @@ TEST_F(Runner, ErrorsTheGameLogsFailTheRunUnlessTheScriptAllowsThem) {
        "line 1: press Pen Gadget.Fault boom\n  the game logged 1 error the script does not allow: boom\n"},
       {"an error every frame", "set Spare:Gadget.enabled true\nset Spare:Gadget.faultAt update\nframes 3\n", 3,
        "line 3: frames 3\n  the game logged 3 errors the script does not allow; the first: update fault spare\n"},
+      {"every error of its own text is told",
+       "set Spare:Gadget.enabled true\nset Spare:Gadget.faultAt update\nset Pen:Gadget.faultAt update\nframes 2\n", 3,
+       "line 4: frames 2\n  the game logged 4 errors the script does not allow; the first: update fault pen\n"
+       "  then: update fault spare\n"},
       {"warnings do not count", "press Pen Gadget.Warn careful\n", 0, ""},
       {"allow-errors allows all", "press Pen Gadget.Fault boom\nallow-errors\n", 0, ""},
       {"allow-errors with a piece", "allow-errors \"oo\"\npress Pen Gadget.Fault boom\n", 0, ""},

@@ -107,9 +107,24 @@ TEST_F(ZooRun, AnErrorTheGameLogsExits3UnlessAllowed) {
 
   // A scene reference the keeper's controller needs, taken away: the game logs it, the run fails.
   r = run(fs::path(ZOO_SOURCE_DIR) / "assets" / "scenes" / "zoo.json",
-          "set Keeper:PlayerController.playerJoyStick null\nwait 1\n");
+          "frames 1\nclick HUD/Menus/StartScreen/StartButton\nset Keeper:PlayerController.playerJoyStick null\nwait 1\n");
   EXPECT_EQ(r.code, 3) << r.err;
-  EXPECT_NE(r.err.find("line 2: wait 1\n  the game logged "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("line 4: wait 1\n  the game logged "), std::string::npos) << r.err;
+}
+
+// A data folder that cannot be had (a file in its place or on its way) ends the run before anything
+// plays, with the reason on standard error and exit 1.
+TEST_F(ZooRun, ADataFolderThatCannotBeMadeExits1BeforeAnythingRuns) {
+  const fs::path file = dir.write("a-file", "x");
+  for (const fs::path& data : {file, file / "sub"}) {
+    SCOPED_TRACE(data.string());
+    Result r = zoo("run --scene " + quote(demo) + " --data-dir " + quote(data) + " --script " +
+                   quote(dir.write("script.zoo", "echo started\n")));
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.err.find("zoo run: the data folder " + data.string()), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("started"), std::string::npos);
+    EXPECT_EQ(readFile(file), "x");
+  }
 }
 
 TEST_F(ZooRun, TwoRunsPrintTheSameBytesOnTheClockTheyAreGiven) {
@@ -179,6 +194,32 @@ TEST_F(ZooRun, CheckSceneExits1WithProblems) {
   EXPECT_EQ(bad.code, 1);
   EXPECT_NE(bad.err.find("/objects/0/position"), std::string::npos) << bad.err;
   EXPECT_NE(bad.err.find("/objects/1/name"), std::string::npos) << bad.err;
+}
+
+// A number no double holds and nesting without end are problems of the file, reported with their
+// path by both the check and the run, never an abort.
+TEST_F(ZooRun, UnreadableValuesAreProblemsOfTheFile) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string where;
+  } cases[] = {
+      {"a number beyond the double range", R"({"objects": [{"name": "A", "position": [1e400, 0, 0]}]})",
+       ":/objects/0/position/0: the number is out of range"},
+      {"nesting without end", R"({"objects": [], "_deep": )" + std::string(50000, '[') + std::string(50000, ']') + "}",
+       "levels deep"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::path scene = dir.write("scene.json", c.text);
+    Result checked = zoo("check-scene " + quote(scene));
+    EXPECT_EQ(checked.code, 1) << checked.err;
+    EXPECT_NE(checked.err.find(c.where), std::string::npos) << checked.err;
+    Result ran = run(scene, "echo started\n");
+    EXPECT_EQ(ran.code, 2) << ran.err;
+    EXPECT_NE(ran.err.find("does not load"), std::string::npos) << ran.err;
+    EXPECT_EQ(ran.out.find("started"), std::string::npos);
+  }
 }
 
 }  // namespace

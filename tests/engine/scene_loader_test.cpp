@@ -338,9 +338,13 @@ TEST_F(SceneTest, AllProblemsOfADocumentAreReportedAtOnce) {
 }
 
 // Problems found in the text itself: not JSON (with the place of the error), keys given twice (the
-// parsed document would silently keep only one of them), a file that cannot be read.
+// parsed document would silently keep only one of them), values no document can hold (a number beyond
+// the double range, nesting without end: each a problem at its place, never an exception), a file that
+// cannot be read.
 TEST_F(SceneTest, FileProblemsAreReportedAndNothingRuns) {
   TempDir dir;
+  std::string deepest = "/_note";
+  for (std::size_t i = 1; i < engine::kMaxSceneTextDepth; ++i) deepest += "/0";
   struct Case {
     const char* what;
     std::string text;
@@ -359,6 +363,13 @@ TEST_F(SceneTest, FileProblemsAreReportedAndNothingRuns) {
       {"a field given twice",
        R"({"objects": [{"name": "A"}, {"name": "B", "components": [{"type": "Probe", "count": 1, "count": 2}]}]})",
        "/objects/1/components/0/count", "'count' is given twice"},
+      {"a position beyond the double range", R"({"objects": [{"name": "A", "position": [1e400, 0, 0]}]})",
+       "/objects/0/position/0", "the number is out of range"},
+      {"a field value beyond the double range",
+       R"({"objects": [{"name": "A", "components": [{"type": "Probe", "speed": -1e999}]}]})",
+       "/objects/0/components/0/speed", "the number is out of range"},
+      {"arrays nested without end", R"({"objects": [], "_note": )" + std::string(100000, '[') + std::string(100000, ']') + "}",
+       deepest, "levels deep"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -375,6 +386,48 @@ TEST_F(SceneTest, FileProblemsAreReportedAndNothingRuns) {
   ASSERT_EQ(missing.problems.size(), 1u);
   EXPECT_EQ(missing.problems[0].path, "");
   EXPECT_NE(missing.problems[0].message.find("cannot read"), std::string::npos);
+}
+
+// Many problems of one kind are reported a bounded number of times and then counted, so that a damaged
+// or hostile file cannot flood the terminal; problems of other kinds are all still there.
+TEST_F(SceneTest, ProblemsOfOneKindAreCappedAndCounted) {
+  TempDir dir;
+  // 20 000 keys given twice, each one level deeper than the last.
+  constexpr int kDuplicates = 20000;
+  std::string nested;
+  for (int i = 0; i < kDuplicates; ++i) nested += R"({"a": 1, "a": )";
+  nested += "1" + std::string(kDuplicates, '}');
+  std::string flat = R"({"objects": [{"name": "A", "components": [{"type": "Probe")";
+  for (int i = 0; i < 5000; ++i) flat += ", \"unknown" + std::to_string(i) + "\": 1";
+  flat += R"(, "count": "x"}]}]})";
+
+  engine::SceneLoad deep = loadFile(dir.write("deep.json", R"({"objects": [], "_x": )" + nested + "}"));
+  EXPECT_FALSE(deep.ok());
+  engine::SceneLoad wide = loadFile(dir.write("wide.json", flat));
+  EXPECT_FALSE(wide.ok());
+  for (const engine::SceneLoad* r : {&deep, &wide}) {
+    const std::string text = engine::formatProblems(r->problems);
+    const auto lines = std::count(text.begin(), text.end(), '\n');
+    EXPECT_LE(lines, static_cast<long>(engine::kProblemsShownPerKind) + 4) << text.substr(0, 2000);
+    EXPECT_LT(text.size(), 64u * 1024u);
+    EXPECT_NE(text.find("more problems like"), std::string::npos) << text.substr(0, 2000);
+  }
+  // The one problem of another kind is kept among the many unknown fields.
+  EXPECT_NE(engine::formatProblems(wide.problems).find("/objects/0/components/0/count: expected an integer"),
+            std::string::npos);
+}
+
+// A large flat scene loads whole (its time is measured by the scene benchmarks).
+TEST_F(SceneTest, ALargeFlatSceneLoadsEveryObject) {
+  TempDir dir;
+  std::string text = R"({"objects": [)";
+  constexpr int kObjects = 20000;
+  for (int i = 0; i < kObjects; ++i) text += (i ? ",{\"name\":\"O" : "{\"name\":\"O") + std::to_string(i) + "\"}";
+  text += "]}";
+  engine::SceneLoad r = loadFile(dir.write("flat.json", text));
+  ASSERT_TRUE(r.ok()) << engine::formatProblems(r.problems);
+  EXPECT_EQ(r.summary.objects, static_cast<std::size_t>(kObjects));
+  EXPECT_NE(r.world->findByPath("O19999"), nullptr);
 }
 
 // ---- a scene that loads ---------------------------------------------------------------------------

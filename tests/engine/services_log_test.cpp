@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
 
 #include <filesystem>
 #include <fstream>
@@ -142,6 +147,54 @@ TEST(ServiceLog, FileThatCannotBeOpenedIsReportedInMemory) {
   ASSERT_EQ(log.count(LogLevel::Error), 1u);
   log.info("still works");
   EXPECT_EQ(log.count("still works"), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// A process killed without warning (SIGKILL: no destructor, no flush) has every line it logged before
+// in the file: a line is in the file once write() returns.
+TEST(ServiceLog, AKilledProcessLosesNoLineOfItsLogFile) {
+  TempDir dir;
+  const fs::path file = dir.path / "zoo.log";
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    Log log;
+    log.openFile(file);
+    log.info("first");
+    log.warning("second");
+    log.debug("third");
+    ::raise(SIGKILL);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  const auto lines = readLines(file);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_NE(lines[0].find("INFO first"), std::string::npos);
+  EXPECT_NE(lines[2].find("DEBUG third"), std::string::npos);
+}
+
+// Lines of a level and above also go to a stream (zoo play: the errors to standard error), one plain
+// line each, without the time.
+TEST(ServiceLog, LinesFromALevelUpAreMirroredToAStream) {
+  TempDir dir;
+  const fs::path file = dir.path / "mirror.txt";
+  std::FILE* stream = std::fopen(file.c_str(), "w");
+  ASSERT_NE(stream, nullptr);
+  {
+    Log log;
+    log.mirrorTo(stream, LogLevel::Error, "zoo play: ");
+    log.info("fine");
+    log.error("broken\nin two");
+    log.warning("careful");
+    log.mirrorTo(nullptr, LogLevel::Error);
+    log.error("not mirrored");
+  }
+  std::fclose(stream);
+  EXPECT_EQ(readLines(file), (std::vector<std::string>{"zoo play: ERROR broken in two"}));
 }
 
 }  // namespace

@@ -432,12 +432,14 @@ std::string playCommand(const std::string& args, const std::filesystem::path& da
 TEST_F(Window, TwoCatsBoughtAndMergedWithTheMouse) {
   SKIP_WITHOUT_DISPLAY();
   open(wintest::sourceDir() / "assets/scenes/zoo.json");
+  session->services().prefs.setInt("TutorialDone", 1);  // a game after the tutorial
   frames(1);
+  clickOn("HUD/Menus/StartScreen/StartButton");  // the start screen: Play
   engine::World& w = world();
   auto* pc = zoo::PlayerController::Instance.get();
   ASSERT_NE(pc, nullptr);
   zoo::UserProfile::SetDirectCoins(5000);
-  pc->isTutorialDone = true;  // a game after the tutorial, whose unlock pads take payment
+  // the tutorial enabled its unlock pads on the way
   for (const char* pad : {"LionPlace/landShopUnlock", "LionPlace/AnimalShopUnlock", "LionPlace/MergeShopUnlock"})
     w.findByPath(pad)->getComponent<zoo::UnlockItems>()->isTutorialDone = true;
 

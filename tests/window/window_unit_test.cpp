@@ -456,7 +456,7 @@ TEST(WindowUnit, InTheZooTheOpenPadPopupsBuyButtonIsFocused) {
   std::string problems;
   ASSERT_TRUE(session.start(problems)) << problems;
   std::vector<zoorun::ParseError> errors;
-  auto script = zoorun::parseScript("frames 1\nactivate LionPlace/lionLandShop\nteleport LionPlace/lionLandShop\nwait 0.6\n"
+  auto script = zoorun::parseScript("frames 1\nclick HUD/Menus/StartScreen/StartButton\nactivate LionPlace/lionLandShop\nteleport LionPlace/lionLandShop\nwait 0.6\n"
                                     "expect HUD/Popups/Lion_Upgrade.activeInHierarchy == true\n",
                                     errors);
   ASSERT_TRUE(script);

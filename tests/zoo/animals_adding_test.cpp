@@ -22,6 +22,12 @@ class AddingTest : public AnimalsFixture {
   bool pinchOn() { return mainCamera().gameObject().getComponent<zoo::PinchInOut>()->enabled(); }
 };
 
+// The same during the tutorial (its sections run; the zoo is not yet revealed).
+class AddingDuringTutorialTest : public AddingTest {
+ protected:
+  bool afterTutorial() const override { return false; }
+};
+
 // ---- the purchase -----------------------------------------------------------------------------------
 
 TEST_F(AddingTest, TheFirstLionOfANewGameCostsAThousandAndBringsTicketThirty) {
@@ -183,7 +189,7 @@ TEST_F(AddingTest, ConfettiOnlyForTheLionAndTheMonster) {
   }
 }
 
-TEST_F(AddingTest, TheFirstAnimalOfALineShortensTheVisitorIntervalOnce) {
+TEST_F(AddingDuringTutorialTest, TheFirstAnimalOfALineShortensTheVisitorIntervalOnce) {
   struct Case {
     int line;
     float timer, spawn;
@@ -320,7 +326,7 @@ TEST_F(AddingTest, ThePopupsOverlaysFollowTheWalletTheLandAndTheRoomLeft) {
   }
 }
 
-TEST_F(AddingTest, StandingOnTheAddPadOpensThePopupWithTheTutorialsHand) {
+TEST_F(AddingDuringTutorialTest, StandingOnTheAddPadOpensThePopupWithTheTutorialsHand) {
   ASSERT_FALSE(pc->isTutorialDone);
   openAt(line(kLion), 1);
   wallet(1000);

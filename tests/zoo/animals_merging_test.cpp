@@ -334,6 +334,28 @@ TEST_F(MergingTest, AMonsterBoardClosesWithoutThePopupClose) {
   EXPECT_TRUE(hud().Monster_Marge->activeSelf());
 }
 
+// The monster board deactivates the keeper; the zoo's running sequences (a HUD pulse here, the food
+// sequences and the gift boxes alike) must not die with him.
+TEST_F(MergingTest, TheZoosSequencesRunOnWhileAMonsterBoardHasTheKeeperDeactivated) {
+  const SpeciesLine& l = line(kMonster);
+  openAt(l, 1);
+  animals(l, 1, 2);
+  standOn("MonsterPlace/MonsterMergeShop");
+  at(l.mergeShop).setActive(true);
+  steps(3);
+  auto* coinPulse = hud().CoinObj->getComponent<engine::Animator>();
+  ASSERT_NE(coinPulse, nullptr);
+  pc->pulse(hud().CoinObj, &zoo::PlayerController::coinObject, 1.0f);
+  const std::size_t running = world->scheduler().runningSequencesOf(pc->sequenceHost());
+  pc->call("MargeMonsterAnimal");
+  steps(1);
+  ASSERT_FALSE(pc->gameObject().activeSelf());
+  closeBoard();
+  EXPECT_EQ(world->scheduler().runningSequencesOf(pc->sequenceHost()), running);
+  steps(60);
+  EXPECT_FALSE(coinPulse->enabled()) << "the pulse's stop ran after the board";
+}
+
 TEST_F(MergingTest, ALionBoardOpenedTwicePlacesTheAnimalsOfBothOpeningsAtTheSecondClose) {
   const SpeciesLine& l = line(kLion);
   openAt(l, 1);
@@ -443,6 +465,7 @@ TEST_F(MergingTest, DuringTheTutorialTheFirstCatsShowTheArrowUntilTheFirstMerge)
   auto* sparkle = obj("LionPlace/lionMergeShop/Sparkle").getComponent<engine::ParticleSystem>();
   sparkle->play();
   openBoard(l);
+  hud().Lion_Marge->setActive(false);  // as the merge button's second binding does
   EXPECT_FALSE(hud().MergeHand->activeSelf());
   EXPECT_FALSE(sparkle->isPlaying());
   EXPECT_EQ(hud().SevenTutorial->getComponent<engine::Animator>()->getInteger("Second"), 1);

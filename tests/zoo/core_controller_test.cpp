@@ -22,7 +22,7 @@ namespace {
 class CoreTest : public zootest::SceneFixture {
  protected:
   void SetUp() override {
-    load("core.json");
+    load("core.json", 1, afterTutorial());
     pc = PlayerController::Instance.get();
     ASSERT_NE(pc, nullptr);
     stick = pc->playerJoyStick.get();
@@ -34,6 +34,9 @@ class CoreTest : public zootest::SceneFixture {
     pc->transform().setPosition(engine::Vec3(t.x, 1.0f, t.z));
   }
   int player() const { return pc->anim->getInteger("player"); }
+  // The popups, the joystick and the pulses are seen during the tutorial: afterwards pinch zoom shows the
+  // keeper canvas in every frame without two fingers, over any popup.
+  virtual bool afterTutorial() const { return false; }
 
   PlayerController* pc = nullptr;
   PlayerJoystick* stick = nullptr;
@@ -67,7 +70,7 @@ TEST_F(CoreTest, CloseButtonUndoesThePopupStepByStep) {
   pc->isLionMerge = true;
   stick->input = engine::Vec2(0.5f, 0.0f);
   stick->handle->anchoredPosition = engine::Vec2(40.0f, 0.0f);
-  const std::size_t running = world->scheduler().runningSequencesOf(*pc);  // the away earnings' wait
+  const std::size_t running = world->scheduler().runningSequencesOf(pc->sequenceHost());  // the away earnings' wait
   pc->closeButton();
   EXPECT_FALSE(pc->isLionMerge);
   EXPECT_FALSE(pc->triggerOff);
@@ -80,7 +83,7 @@ TEST_F(CoreTest, CloseButtonUndoesThePopupStepByStep) {
   EXPECT_EQ(obj("FusionArea").getComponent<zoo::AnimalFusion>()->count, 0);
   EXPECT_FALSE(obj("HUD/Transperent").getComponent<engine::Image>()->enabled());
   EXPECT_TRUE(pc->isInvoking("cameraSize"));
-  EXPECT_EQ(world->scheduler().runningSequencesOf(*pc), running + 1u);  // the ticket pulse stop
+  EXPECT_EQ(world->scheduler().runningSequencesOf(pc->sequenceHost()), running + 1u);  // the ticket pulse stop
   // A closed popup stays closed while the keeper remains on the pad: closing disarmed it.
   obj("HUD/Lion_Upgrade").setActive(false);
   steps(5);
@@ -92,10 +95,10 @@ TEST_F(CoreTest, TheAddPopupsCloseLeavesTheCameraAlone) {
   steps(2);
   ASSERT_TRUE(obj("HUD/Lion_Animal").activeSelf());
   pc->isLionMerge = true;
-  const std::size_t running = world->scheduler().runningSequencesOf(*pc);  // the away earnings' wait
+  const std::size_t running = world->scheduler().runningSequencesOf(pc->sequenceHost());  // the away earnings' wait
   pc->closeButtonAddAnimal();
   EXPECT_FALSE(pc->isInvoking("cameraSize"));
-  EXPECT_EQ(world->scheduler().runningSequencesOf(*pc), running);
+  EXPECT_EQ(world->scheduler().runningSequencesOf(pc->sequenceHost()), running);
   EXPECT_TRUE(pc->isLionMerge);  // no merge flags either
   EXPECT_FALSE(pc->triggerOff);
   EXPECT_FLOAT_EQ(pc->PlayerSpeed, 20.0f);
@@ -191,7 +194,11 @@ struct MoveCase {
   int player;
 };
 
-class KeeperMoveTest : public CoreTest, public ::testing::WithParamInterface<MoveCase> {};
+// After the tutorial: its crate step would hold the keeper for a camera pan as soon as he carries crates.
+class KeeperMoveTest : public CoreTest, public ::testing::WithParamInterface<MoveCase> {
+ protected:
+  bool afterTutorial() const override { return true; }
+};
 
 TEST_P(KeeperMoveTest, DeflectionSpeedAndCratesDecideTurnMoveAndAnimation) {
   const MoveCase& c = GetParam();

@@ -301,7 +301,8 @@ TEST_F(FoodFeedingTest, EachLineGetsOneFirstReminderAfterItsOwnDelay) {
     bool tutorialDone;
     double delay;  // 0: no reminder
   };
-  const Case cases[] = {{&lion(), false, 0.0},
+  // During the tutorial the lion's reminder is the crate step's, a second after the food shop is open.
+  const Case cases[] = {{&lion(), false, 1.0},
                         {&lion(), true, 15.0},
                         {&monster(), false, 20.0},
                         {&unicorn(), false, 25.0},

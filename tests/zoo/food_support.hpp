@@ -21,6 +21,7 @@ class FoodFixture : public SceneFixture {
  protected:
   void SetUp() override {
     loadZoo();
+    services->prefs.setInt("TutorialDone", 1);  // a zoo after its tutorial unless a test says otherwise
     pc = zoo::PlayerController::Instance.get();
     ASSERT_NE(pc, nullptr);
     zoo::UserProfile::SetDirectCoins(0);
@@ -29,6 +30,7 @@ class FoodFixture : public SceneFixture {
   // The first frame (the start routine), with the food area opened as its unlock pad opens it.
   void begin() {
     steps(1);
+    pressPlay();
     obj("FoodShop").setActive(true);
     obj("FoodShopBarrier").setActive(false);
     steps(1);

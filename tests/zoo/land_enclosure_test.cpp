@@ -43,6 +43,12 @@ class LandTest : public ZooFlowFixture {
   zoo::CameraFollow& follow() { return *pc->Maincamera->gameObject().getComponent<zoo::CameraFollow>(); }
 };
 
+// The same during the tutorial (its sections run; the zoo is not yet revealed).
+class LandDuringTutorialTest : public LandTest {
+ protected:
+  bool afterTutorial() const override { return false; }
+};
+
 // ---- the popup -------------------------------------------------------------------------------------
 
 TEST_F(LandTest, ThePopupCoversTheBuyButtonUnlessTheBalanceReachesTheNextPrice) {
@@ -83,7 +89,7 @@ TEST_F(LandTest, ThePopupCoversTheBuyButtonUnlessTheBalanceReachesTheNextPrice) 
   EXPECT_TRUE(hud().Lion_Upgrade_GrayMax->activeSelf());
 }
 
-TEST_F(LandTest, DuringTheTutorialTheLionLandPadShowsTheHandAndTheBuyHidesIt) {
+TEST_F(LandDuringTutorialTest, DuringTheTutorialTheLionLandPadShowsTheHandAndTheBuyHidesIt) {
   ASSERT_FALSE(pc->isTutorialDone);
   obj("LionPlace/lionLandShop").setActive(true);
   standOn("LionPlace/lionLandShop");

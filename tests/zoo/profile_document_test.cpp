@@ -244,6 +244,115 @@ TEST_F(DocumentTest, AProfileRecoveredFromItsBackupIsWrittenBackBeforeAnyChange)
   EXPECT_FALSE(logHas("does not decode")) << "the second start reads the written-back file";
 }
 
+// The profile format is shallow and small. A file that nests deeper than it can, or whose document
+// the game could not write back within the size the store reads, is damage: the backup is used, as for
+// any file that does not decode, and such a document is never written.
+TEST_F(DocumentTest, AProfileDeeperOrLargerThanTheFormatAllowsIsTakenForDamage) {
+  auto deep = [] {
+    // Written without indentation, as a hand-made file would be (indented it would be 267 MB).
+    std::string xml = doc::serialise(*profiletest::templateDocument());
+    std::string nest;
+    for (int i = 0; i < 10000; ++i) nest += "<Nest>";
+    for (int i = 0; i < 10000; ++i) nest += "</Nest>";
+    xml.insert(xml.rfind("</UserData>"), nest);
+    return zoo::DataEncryptor::Encrypt(xml);
+  };
+  auto large = [] {
+    // Plain XML just under the store's read limit, whose encrypted form would be a third larger.
+    XDocument d = profiletest::templateDocument();
+    const std::size_t desc = engine::DocumentStore::kMaxDocumentBytes * 7 / 8;
+    d->document_element().child("Powers").first_child().attribute("Desc").set_value(std::string(desc, 'x').c_str());
+    return doc::serialise(*d);
+  };
+  const std::pair<const char*, std::string> files[] = {
+      {"elements nested 10 000 deep", deep()},
+      {"plain XML that could not be written back", large()},
+  };
+  for (const auto& [name, bytes] : files) {
+    SCOPED_TRACE(name);
+    stop();
+    for (const auto& e : std::filesystem::directory_iterator(data.path)) std::filesystem::remove_all(e.path());
+    start();
+    const int created = UserProfile::CoinBalance();
+    UserProfile::AddCoins(100);  // the backup now holds the created profile
+    stop();
+    ASSERT_LE(bytes.size(), engine::DocumentStore::kMaxDocumentBytes);
+    profiletest::writeFile(profileFile(), bytes);
+    start();
+    ASSERT_TRUE(profile->xdoc_userData);
+    EXPECT_EQ(UserProfile::CoinBalance(), created);
+    EXPECT_TRUE(logHas("its backup is used"));
+    EXPECT_TRUE(logHas("levels deep") || logHas("more than the")) << "the reason is told";
+    UserProfile::AddCoins(1);
+    EXPECT_EQ(storedCoins(), created + 1);
+    EXPECT_LE(fileBytes().size(), 4096u);
+  }
+}
+
+// Right at the limit a document still loads: a power grouped several levels below the root counts.
+TEST_F(DocumentTest, APowerAsDeepAsTheFormatAllowsIsLoaded) {
+  writeProfile([](pugi::xml_node root) {
+    pugi::xml_node n = root;
+    for (int depth = 2; depth < doc::kMaxElementDepth; ++depth) n = n.append_child("Group");
+    pugi::xml_node power = n.append_child("Power");
+    for (const char* a : {"id", "value", "PowerValue"}) power.append_attribute(a).set_value("9");
+    power.append_attribute("Desc").set_value("Deep");
+  });
+  start();
+  ASSERT_TRUE(profile->xdoc_userData);
+  EXPECT_EQ(profile->GetPowerCount(9), 9);
+  EXPECT_EQ(errors(), 0u);
+}
+
+// The disk fills while the player earns: the newest profile stays queued and is written once there is
+// room again, at the latest when the app quits; nothing the player saw is lost.
+TEST_F(DocumentTest, CoinsEarnedWhileTheDiskIsFullAreSavedOnceThereIsRoom) {
+  start();
+  const int created = UserProfile::CoinBalance();
+  UserProfile::AddCoins(100);
+  ASSERT_EQ(storedCoins(), created + 100);
+  const auto blocker = data.path / "UserData.xml.tmp";
+  std::filesystem::create_directory(blocker);
+  UserProfile::AddCoins(500);
+  services->documents->flush();
+  EXPECT_EQ(errors(), 1u);
+  std::filesystem::remove(blocker);
+  stop();
+  start();
+  EXPECT_EQ(UserProfile::CoinBalance(), created + 600);
+}
+
+// A profile file that is a symbolic link is not the game's to follow or replace: no profile is loaded,
+// the reason is logged, and the link and the file it points to stay as they were.
+TEST_F(DocumentTest, ASymlinkedProfileIsRefusedAndLeftAsItIs) {
+  profiletest::TempDir elsewhere;
+  const std::string content = zoo::DataEncryptor::Encrypt(doc::serialise(*profiletest::templateDocument()));
+  const auto target = elsewhere.write("UserData.xml", content);
+  // A backup beside it changes nothing: the link is no damaged file to recover from.
+  profiletest::writeFile(data.path / engine::DocumentStore::backupName(UserProfile::userDataXMLName), content);
+  std::filesystem::create_symlink(target, profileFile());
+  start();
+  EXPECT_FALSE(profile->xdoc_userData);
+  EXPECT_TRUE(logHas("symbolic link"));
+  EXPECT_GT(errors(), 0u);
+  UserProfile::AddCoins(10);
+  stop();
+  EXPECT_TRUE(std::filesystem::is_symlink(profileFile()));
+  EXPECT_EQ(profiletest::readFile(target), content);
+}
+
+// Temporary files of a save killed half-way are gone after the next start.
+TEST_F(DocumentTest, LeftoversOfAKilledSaveAreCleanedAtStart) {
+  start();
+  stop();
+  profiletest::writeFile(data.path / "UserData.xml.tmp", "half");
+  profiletest::writeFile(data.path / "UserData.xml.bak.tmp", "half");
+  start();
+  EXPECT_TRUE(profile->xdoc_userData);
+  EXPECT_FALSE(std::filesystem::exists(data.path / "UserData.xml.tmp"));
+  EXPECT_FALSE(std::filesystem::exists(data.path / "UserData.xml.bak.tmp"));
+}
+
 // ---- owned items --------------------------------------------------------------------------------
 
 TEST_F(DocumentTest, SelectAndOwnAppendsANewIdOnceAndSelectsIt) {

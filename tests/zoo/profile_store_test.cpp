@@ -71,7 +71,8 @@ TEST_F(StoreTest, AFailedWriteIsLoggedAndKeepsTheOldDocument) {
   EXPECT_NE(error.find("doc.xml.tmp"), std::string::npos);
   store.save("doc.xml", "queued");
   store.flush();
-  EXPECT_EQ(store.failedWriteCount(), 2u);
+  // The queued save stays queued and is tried again; its failure is logged once.
+  EXPECT_GE(store.failedWriteCount(), 2u);
   EXPECT_EQ(errors(), 2u);
   EXPECT_EQ(profiletest::readFile(dir.path / "doc.xml"), "good");
 }
@@ -98,6 +99,22 @@ TEST_F(StoreTest, AFileLargerThanTheLimitIsNotRead) {
   EXPECT_EQ(store.read("doc.xml"), std::string(100, 'x'));
 }
 
+// The reader's limit is the writer's: a text the store would refuse to read is never written, and the
+// document keeps its last content.
+TEST_F(StoreTest, ATextLargerThanTheLimitIsNotWritten) {
+  DocumentStore::Options o;
+  o.maxBytes = 100;
+  DocumentStore store(dir.path, log, o);
+  ASSERT_TRUE(store.saveNow("doc.xml", std::string(100, 'a')));
+  std::string error;
+  EXPECT_FALSE(store.saveNow("doc.xml", std::string(101, 'b'), &error));
+  EXPECT_NE(error.find("larger"), std::string::npos) << error;
+  EXPECT_FALSE(store.save("doc.xml", std::string(101, 'c')));
+  store.flush();
+  EXPECT_EQ(store.read("doc.xml"), std::string(100, 'a'));
+  EXPECT_EQ(errors(), 2u);
+}
+
 TEST_F(StoreTest, SetAsideKeepsTheContentUnderANewNameAndSparesTheBackup) {
   DocumentStore store(dir.path, log);
   store.saveNow("doc.xml", "old");
@@ -109,6 +126,99 @@ TEST_F(StoreTest, SetAsideKeepsTheContentUnderANewNameAndSparesTheBackup) {
   EXPECT_TRUE(store.hasBackup("doc.xml"));
   store.saveNow("doc.xml", "new");
   EXPECT_EQ(store.readBackup("doc.xml"), "old");
+}
+
+// A save that fails (a full disk; here a folder in the way of the temporary file) keeps the newest
+// text queued and is tried again, by the writer's own timer and by every flush, until it is written;
+// the failure is logged once, and the save that finally succeeds says so.
+TEST_F(StoreTest, AFailedSaveIsKeptAndWrittenOnceTheDiskAllowsIt) {
+  DocumentStore::Options o;
+  o.writeInterval = std::chrono::milliseconds(1);
+  o.retryInterval = std::chrono::milliseconds(5);
+  DocumentStore store(dir.path, log, o);
+  ASSERT_TRUE(store.saveNow("doc.xml", "old"));
+  const auto blocker = dir.path / "doc.xml.tmp";
+  std::filesystem::create_directory(blocker);
+  store.save("doc.xml", "new 1");
+  store.flush();  // one attempt, and it fails
+  store.save("doc.xml", "new 2");
+  store.flush();
+  EXPECT_EQ(profiletest::readFile(dir.path / "doc.xml"), "old");
+  EXPECT_EQ(errors(), 1u) << "the same failure is logged once";
+
+  // The disk allows it again: the writer gets there without being asked.
+  std::filesystem::remove(blocker);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (profiletest::readFile(dir.path / "doc.xml") != "new 2" && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  EXPECT_EQ(profiletest::readFile(dir.path / "doc.xml"), "new 2");
+  store.flush();
+  bool told = false;
+  for (const auto& l : log.lines()) told = told || l.text.find("doc.xml saved after") != std::string::npos;
+  EXPECT_TRUE(told);
+  EXPECT_EQ(errors(), 1u);
+}
+
+// A flush makes one more attempt however long the writer would rest; a store going away with a text
+// it still cannot write says the text is lost instead of waiting for ever.
+TEST_F(StoreTest, FlushTriesAgainAtOnceAndTheEndGivesUpAloud) {
+  DocumentStore::Options o;
+  o.retryInterval = std::chrono::hours(1);
+  const auto blocker = dir.path / "doc.xml.tmp";
+  {
+    DocumentStore store(dir.path, log, o);
+    std::filesystem::create_directory(blocker);
+    store.save("doc.xml", "text");
+    store.flush();
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "doc.xml"));
+    std::filesystem::remove(blocker);
+    store.flush();  // the hour's rest does not hold a flush back
+    EXPECT_EQ(profiletest::readFile(dir.path / "doc.xml"), "text");
+
+    std::filesystem::create_directory(blocker);
+    store.save("doc.xml", "never written");
+  }
+  EXPECT_EQ(profiletest::readFile(dir.path / "doc.xml"), "text");
+  bool lost = false;
+  for (const auto& l : log.lines()) lost = lost || (l.level == engine::LogLevel::Error && l.text.find("lost") != std::string::npos);
+  EXPECT_TRUE(lost);
+}
+
+// The temporary files of a save that was killed half-way are removed when the store first meets the
+// document; a folder of that name is not the store's and stays.
+TEST_F(StoreTest, TemporaryFilesLeftByAKilledSaveAreRemovedAtFirstUse) {
+  profiletest::writeFile(dir.path / "doc.xml", "kept");
+  profiletest::writeFile(dir.path / "doc.xml.tmp", "half a doc");
+  profiletest::writeFile(dir.path / "doc.xml.bak.tmp", "half a backup");
+  std::filesystem::create_directory(dir.path / "other.xml.tmp");
+  DocumentStore store(dir.path, log);
+  EXPECT_TRUE(store.exists("doc.xml"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path / "doc.xml.tmp"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path / "doc.xml.bak.tmp"));
+  EXPECT_EQ(store.read("doc.xml"), "kept");
+  EXPECT_FALSE(store.saveNow("other.xml", "x"));
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path / "other.xml.tmp"));
+}
+
+// A document that is a symbolic link is neither read through nor replaced: both are refused with a
+// message that says so, and the link and its target stay as they are.
+TEST_F(StoreTest, ASymbolicLinkIsNeitherReadNorReplaced) {
+  profiletest::TempDir elsewhere;
+  const auto target = elsewhere.write("profile.xml", "the real file");
+  std::filesystem::create_symlink(target, dir.path / "doc.xml");
+  DocumentStore store(dir.path, log);
+  EXPECT_TRUE(store.exists("doc.xml"));
+  EXPECT_FALSE(store.isRegularFile("doc.xml"));
+  std::string error;
+  EXPECT_FALSE(store.read("doc.xml", &error));
+  EXPECT_NE(error.find("symbolic link"), std::string::npos) << error;
+  error.clear();
+  EXPECT_FALSE(store.saveNow("doc.xml", "new", &error));
+  EXPECT_NE(error.find("symbolic link"), std::string::npos) << error;
+  store.save("doc.xml", "queued");
+  store.flush();
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path / "doc.xml"));
+  EXPECT_EQ(profiletest::readFile(target), "the real file");
 }
 
 TEST_F(StoreTest, ABurstOfSavesIsCoalescedAndTheNewestTextWins) {

@@ -17,10 +17,14 @@ namespace screenstest {
 class ScreensFixture : public zootest::SceneFixture {
  protected:
   // The zoo scene, one frame played (every start routine has run). With the start screen, the game
-  // starts on it as it will once the scene has it active.
+  // starts on it as the scene has it; without, on the game-play screen as after Play.
   void SetUp() override {
     loadZoo();
-    if (withStartScreen) obj(menu("StartScreen")).setActive(true);
+    if (!withStartScreen) {
+      // A game already past its start screen, on the game-play screen.
+      obj(menu("StartScreen")).setActive(false);
+      obj("HUD/GamePlayScreen").setActive(true);
+    }
     frames(1);
   }
   bool withStartScreen = false;

@@ -27,7 +27,6 @@ class ShopUpgradeTest : public ShopFixture {
   }
   bool shown(zoo::Obj zoo::ScreenContainer::*o) { return (hud().*o)->activeSelf(); }
   std::string text(zoo::TextRef zoo::ScreenContainer::*t) { return (hud().*t)->text; }
-  int stored(std::string_view key) const { return services->prefs.getInt(std::string(key), -1); }
   std::size_t flyingTo(const engine::Object& target) const {
     std::size_t n = 0;
     for (auto* f : world->findObjectsOfType<zoo::MoneySpend>(true))

@@ -71,6 +71,7 @@ TEST_F(ShopVisitorTest, ARestartBringsTheVisitorsOfEveryBoughtTableTogether) {
       services->prefs.setInt("gate" + std::string(row.index == 0 ? "CoffeeShopUnlock" : "IceCreamShopUnlock"), 1);
     }
     restart();
+    steps(1);  // the first frame of play after Play
     for (const ShopRow& row : rows()) {
       SCOPED_TRACE(row.name);
       EXPECT_EQ(visitorsOf(row).size(), c.visitors);

@@ -39,7 +39,12 @@ class UnlockPadTest : public ZooFlowFixture {
       if (f->enabled() && f->obj.get() == &obj(path)) ++n;
     return n;
   }
-  int stored(const std::string& key) const { return services->prefs.getInt(key, -1); }
+};
+
+// The same during the tutorial (its sections run; the zoo is not yet revealed).
+class UnlockPadDuringTutorialTest : public UnlockPadTest {
+ protected:
+  bool afterTutorial() const override { return false; }
 };
 
 // The step follows the price the run started with (MainValue): 5000 takes 50 a report, 50000 only 10.
@@ -185,10 +190,11 @@ TEST_F(UnlockPadTest, CompletionPaysOutTheCarriedMoneyAndRaisesTheCapacityOnce) 
   EXPECT_EQ(services->analytics->count("Unlock_Area_ MonsterPlace"), 1u);
 }
 
-TEST_F(UnlockPadTest, APadTakesNothingUntilItsTutorialFlagIsSetAndThenStopsItsPulseDuringTheTutorial) {
+TEST_F(UnlockPadDuringTutorialTest, APadTakesNothingUntilItsTutorialFlagIsSetAndThenStopsItsPulseDuringTheTutorial) {
   coins(1000);
   UnlockItems& p = pad("LionPlace/landShopUnlock");
   ASSERT_FALSE(p.isTutorialDone);
+  obj("LionPlace/landShopUnlock").setActive(true);  // shown, as the tutorial's land step shows it
   stayReports("LionPlace/landShopUnlock", 5);
   EXPECT_EQ(balance(), 1000);
   EXPECT_EQ(p.ItemValue, 200);

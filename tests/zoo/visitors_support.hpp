@@ -19,7 +19,7 @@ namespace zootest {
 class VisitorsFixture : public SceneFixture {
  protected:
   void SetUp() override {
-    load("visitors.json");
+    load("visitors.json", 1, false);  // the visitors' tests set the tutorial's state themselves
     pc = zoo::PlayerController::Instance.get();
     ASSERT_NE(pc, nullptr);
     pile = obj("MoneyArea/Pile").getComponent<zoo::CollectMoney>();

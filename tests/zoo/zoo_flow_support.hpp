@@ -19,8 +19,11 @@ class ZooFlowFixture : public SceneFixture {
  protected:
   void SetUp() override {
     loadZoo();
+    // Most flows are of the zoo after its tutorial; a test of the tutorial's time says otherwise.
+    if (afterTutorial()) services->prefs.setInt("TutorialDone", 1);
     begin();
   }
+  virtual bool afterTutorial() const { return true; }
 
   // The app quits and starts again: a new world on the same services, started.
   void restart() {
@@ -28,10 +31,13 @@ class ZooFlowFixture : public SceneFixture {
     auto load = engine::loadSceneFile(sourceDir() / "assets" / "scenes" / "zoo.json", services->platform(), 1);
     ASSERT_TRUE(load.ok()) << engine::formatProblems(load.problems);
     world = std::move(load.world);
+    if (afterTutorial()) services->prefs.setInt("TutorialDone", 1);
     begin();
   }
 
   void coins(int n) { zoo::UserProfile::SetDirectCoins(n); }
+  // An int in the preference store, -1 when it is not there.
+  int stored(std::string_view key) const { return services->prefs.getInt(std::string(key), -1); }
   int balance() const { return zoo::UserProfile::CoinBalance(); }
   // The wallet and the carried stack a start with this balance shows.
   void wallet(int n) {
@@ -70,6 +76,7 @@ class ZooFlowFixture : public SceneFixture {
     pc = zoo::PlayerController::Instance.get();
     ASSERT_NE(pc, nullptr);
     steps(1);  // the start routines
+    pressPlay();
   }
 };
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/core/world.hpp"
+#include "engine/present/ui.hpp"
 #include "engine/scene/registry.hpp"
 #include "engine/scene/scene_loader.hpp"
 #include "engine/services/headless.hpp"
@@ -24,9 +25,13 @@ class SceneFixture : public ::testing::Test {
  protected:
   // Loads tests/zoo/scenes/<name>; fails the test with the scene's problems if it does not load. What the
   // small scene leaves out of the zoo gets inert stand-ins (scene_standins.hpp).
-  void load(const std::string& name, std::uint64_t seed = 1) {
+  // The zoo starts after its tutorial unless `afterTutorial` is false (the tutorial's sections then run on
+  // the stand-ins too).
+  void load(const std::string& name, std::uint64_t seed = 1, bool afterTutorial = true) {
     loadFile(sourceDir() / "tests" / "zoo" / "scenes" / name, seed);
-    if (world) addStandIns(*world);
+    if (!world) return;
+    addStandIns(*world);
+    if (afterTutorial) services->prefs.setInt("TutorialDone", 1);
   }
   // Loads the zoo scene players get (assets/scenes/zoo.json): for tests of whole flows.
   void loadZoo(std::uint64_t seed = 1) { loadFile(sourceDir() / "assets" / "scenes" / "zoo.json", seed); }
@@ -42,6 +47,16 @@ class SceneFixture : public ::testing::Test {
     auto load = engine::loadSceneFile(file, services->platform(), seed);
     ASSERT_TRUE(load.ok()) << engine::formatProblems(load.problems);
     world = std::move(load.world);
+  }
+
+  // The start screen's Play button, as the player presses it after the first frame: the zoo controller
+  // and the joystick run from then on. Nothing when the scene has no start screen.
+  void pressPlay() {
+    engine::Object* play = world->findByPath("HUD/Menus/StartScreen/StartButton");
+    if (!play) return;
+    auto* b = play->getComponent<engine::Button>();
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(b->click()) << "the Play button is not shown";
   }
 
   // Frames of one physics step each (0.02 s), so every frame delivers trigger reports.

@@ -126,11 +126,6 @@ ENABLED_LATER = ("BotPlayer", "CollectMoney", "MoneySpend", "MoneyCollide", "Mon
                  "PinchInOut", "UnlockItems", "Fusion", "AnimalFusion", "SpawnCreate", "CrateBar", "AnimalFeed",
                  "BotPlayer_Coffee", "BotPlayer_IceCream", "Box", "newAnim", "oldAnim")
 
-# The start screen holds the zoo (controller disabled, joystick hidden) until Play is pressed. It stays
-# inactive in the committed scene until every game script presses Play (docs/scene.md, "Open points");
-# --start-screen writes a scene with it active.
-START_SCREEN_ACTIVE = False
-
 # A popup's close button calls the controller's close operation and then hides the popup object itself
 # (scene wiring); the second binding needs the engine's object binding ("GameObject", "SetActive").
 HIDE_POPUP_ON_CLOSE = True
@@ -457,7 +452,6 @@ class Zoo:
         self.hud = {}       # ScreenContainer fields
         self.feeding_spots = {}
         self.hide_popup_on_close = HIDE_POPUP_ON_CLOSE
-        self.start_screen_active = START_SCREEN_ACTIVE
         self.level = Node("Level")  # the level flow; the menus bind to it before it is built
 
     def root(self, node):
@@ -1104,10 +1098,7 @@ class Zoo:
 # Output
 # ================================================================================================
 
-def generate(enabled_later=(), start_screen=None):
-    global START_SCREEN_ACTIVE
-    if start_screen is not None:
-        START_SCREEN_ACTIVE = start_screen
+def generate(enabled_later=()):
     R.check_all()  # every route keeps the route rules (routes.py); stops with the first broken one
     zoo = Zoo()
     zoo.build()
@@ -1128,14 +1119,12 @@ def main(argv):
     ap.add_argument("--check", metavar="FILE", help="compare a freshly generated scene with FILE, byte for byte")
     ap.add_argument("--with", dest="enabled", default="",
                     help="comma-separated later component types to write as components: " + ", ".join(LATER_TYPES))
-    ap.add_argument("--start-screen", action="store_true",
-                    help="write the start screen active (the game waits for Play), whatever START_SCREEN_ACTIVE says")
     args = ap.parse_args(argv)
     enabled = list(ENABLED_LATER) + [t for t in args.enabled.split(",") if t]
     for t in enabled:
         if t not in LATER_TYPES:
             ap.error("unknown later component type " + t)
-    text_out = generate(enabled, True if args.start_screen else None)
+    text_out = generate(enabled)
     data = text_out.encode("utf-8")
     if args.check:
         with tempfile.NamedTemporaryFile("wb", suffix=".json", delete=False) as tmp:

@@ -91,8 +91,8 @@ class Screens:
 
     # ---- start and settings ------------------------------------------------------------------------
     def start_screen(self, menus):
-        s = self.hud.reg(menus.add(screen("StartScreen", (0.1, 0.15, 0.25, 0.97),
-                                          active=self.zoo.start_screen_active)))
+        # The game opens on it: it holds the zoo controller and hides the joystick until Play.
+        s = self.hud.reg(menus.add(screen("StartScreen", (0.1, 0.15, 0.25, 0.97), active=True)))
         s.add(words("Title", "ZOO KEEPER", centred((0, 420), (960, 170)), size=110, color=GOLD, bold=True))
         s.add(words("Subtitle", "Feed them, grow them, open the gates", centred((0, 320), (960, 70)), size=40))
         s.add(words("NameLabel", "Your name", centred((0, 210), (700, 60)), size=40, color=(0.8, 0.85, 0.95, 1)))
@@ -276,7 +276,7 @@ class Screens:
 
     # ---- the game-play screen's feedback -----------------------------------------------------------
     def gameplay(self, g, effects):
-        g.active = not self.zoo.start_screen_active
+        g.active = False  # shown by Play
         g.comp({"type": "GamePlayScreen", "AnimalsIconParent": g.child("FeedIndicators")})
         counter = g.child("TopBar").child("CoinCounter")
         counter.comp({"type": "CoinTextUpdater", "txtCoins": counter.child("CoinText")})

@@ -97,6 +97,28 @@ void PlayerController::awake() {
 
 void PlayerController::start() { StartRoutine(); }
 
+namespace {
+// Hosts the zoo controller's timed sequences (PlayerController::runSequence).
+class ZooSequences final : public engine::Component {
+  ENGINE_COMPONENT(ZooSequences)
+};
+}  // namespace
+
+engine::Component& PlayerController::sequenceHost() {
+  if (!sequenceHost_) {
+    sequenceHost_ = world().createObject(gameObject().name + " sequences");
+    sequenceHost_->addComponent<ZooSequences>();
+  }
+  return *sequenceHost_->getComponent<ZooSequences>();
+}
+
+engine::SequenceId PlayerController::runSequence(engine::Sequence seq) { return sequenceHost().startSequence(std::move(seq)); }
+
+// The companion goes with the controller, and its sequences with it.
+void PlayerController::onDestroy() {
+  if (sequenceHost_) world().destroy(sequenceHost_.get());
+}
+
 void PlayerController::update() {
   for (const TickSection& s : kTickSections)
     if (s.runs(*this)) guardedPart(s.name, [&] { s.run(*this); });

@@ -99,6 +99,14 @@ class PlayerController final : public engine::Component, public ZooState {
   void setCameraFollow(bool on);
   void setPinchZoom(bool on);
 
+  // Starts one of the zoo's timed sequences (food, markdown, gift boxes, HUD pulses, away earnings, the
+  // tutorial's pans). They run on a companion object of the controller that stays active: the merge
+  // board of three lines deactivates the keeper, which would otherwise stop every running sequence for
+  // good (a fed enclosure would never turn hungry again, a gift box would stay in the air).
+  engine::SequenceId runSequence(engine::Sequence seq);
+  // The component those sequences run on.
+  engine::Component& sequenceHost();
+
   // Runs f as the part `what` of the frame or of a contact: a missing scene reference (or any other
   // error) is logged the first time and that part does nothing, while the rest of the frame goes on.
   template <class F>
@@ -115,8 +123,10 @@ class PlayerController final : public engine::Component, public ZooState {
   void dispatchStay(engine::Object& other);
   void dispatchExit(engine::Object& other);
   void reportPartError(std::string_view what);
+  void onDestroy() override;
 
   std::set<std::string, std::less<>> reportedParts_;
+  engine::ObjectRef sequenceHost_;  // the companion the zoo's sequences run on
 };
 
 }  // namespace zoo

@@ -46,7 +46,7 @@ void PlayerController::closeButton() {
   PlayerSpeed = 20.0f;
   if (auto* board = FusionArea->getComponent<AnimalFusion>()) board->count = 0;
   if (auto* blocker = hud().Transperent->getComponent<engine::Image>()) blocker->setEnabled(false);
-  startSequence(ticketObject(2.0f));
+  runSequence(ticketObject(2.0f));
   invoke("cameraSize", 1.0f);
 }
 
@@ -79,7 +79,7 @@ void PlayerController::seeThroughGate(engine::Object& gateEntry, bool on) {
 
 void PlayerController::pulse(Obj icon, engine::Sequence (PlayerController::*stop)(float), float sec) {
   if (auto* a = icon->getComponent<engine::Animator>()) a->setEnabled(true);
-  startSequence((this->*stop)(sec));
+  runSequence((this->*stop)(sec));
 }
 
 namespace {

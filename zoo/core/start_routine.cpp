@@ -35,7 +35,7 @@ void PlayerController::StartRoutine() {
   }
   totalCoins = awayEarnings(away);
   world().log().info("Cash " + std::to_string(totalCoins));
-  startSequence(money::StartCash(*this, 1.0f));
+  runSequence(money::StartCash(*this, 1.0f));
 
   // 2. Record the main camera's rotation: every camera return aims at it.
   mainCamRot = Maincamera->transform().rotation();

@@ -39,8 +39,13 @@ UnlockItems& pad(const Obj& o) {
   if (!u) throw engine::NullReferenceError(o->name + " has no UnlockItems");
   return *u;
 }
-// A pad counts as unpaid while more than 10 of its price is left.
-bool unpaid(const Obj& o) { return pad(o).ItemValue > 10; }
+// A pad counts as unpaid while more than 10 of its price is left and it was not completed in an earlier
+// run. (A completed pad restores the price it had before its last step, up to 100: counted as unpaid, the
+// reveal would show it again after every restart, and it would take its last step and open its gate again.)
+bool unpaid(const Obj& o) {
+  const UnlockItems& p = pad(o);
+  return p.ItemValue > 10 && p.ObjectNumber != 1;
+}
 void acceptPayment(const Obj& o) { pad(o).isTutorialDone = true; }
 
 void setStep(const Obj& panel, const char* parameter) {
@@ -117,7 +122,7 @@ engine::Sequence moveCamDelay(PC& pc, float sec) {
   hold(pc);
   pc.camTurnStep(camera::panTarget(3), dt(pc));
   pc.ThirdTutorialUnlock = true;
-  pc.startSequence(camMoveBackThird(pc, 3.0f));
+  pc.runSequence(camMoveBackThird(pc, 3.0f));
   hide(pc.hud().ThirdTutorial);
 }
 
@@ -155,7 +160,7 @@ engine::Sequence camMoveDelay2(PC& pc, float sec) {
   hold(pc);
   pc.SixthTutorialUnlock = true;
   pc.camTurnStep(camera::panTarget(6), 2.0f * dt(pc));
-  pc.startSequence(camMoveBackSixth(pc, 2.0f));
+  pc.runSequence(camMoveBackSixth(pc, 2.0f));
 }
 
 engine::Sequence camMoveBackSeven(PC& pc, float sec) {
@@ -171,7 +176,7 @@ engine::Sequence camMoveDelay3(PC& pc, float sec) {
   hold(pc);
   pc.SeventhTutorialUnlock = true;
   pc.camTurnStep(camera::panTarget(7), 2.0f * dt(pc));
-  pc.startSequence(camMoveBackSeven(pc, 3.0f));
+  pc.runSequence(camMoveBackSeven(pc, 3.0f));
 }
 
 engine::Sequence mapActive(PC& pc, float sec) {
@@ -201,7 +206,7 @@ void Steps(PC& pc) {
       hold(pc);
       pc.camTurnStep(camera::panTarget(1), 2.0f * dt(pc));
     }
-    pc.startSequence(camMoveBack(pc, 1.0f));
+    pc.runSequence(camMoveBack(pc, 1.0f));
     acceptPayment(pc.landShopUnlock);
   }
 
@@ -274,7 +279,7 @@ void Steps(PC& pc) {
     show(pc.CollectMoneyUnlock);
     hide(pc.GateTutorial);
     setStep(hud.ThirdTutorial, "First");
-    if (!pc.ThirdTutorialUnlock) pc.startSequence(moveCamDelay(pc, 4.0f));
+    if (!pc.ThirdTutorialUnlock) pc.runSequence(moveCamDelay(pc, 4.0f));
     acceptPayment(pc.CollectMoneyUnlock);
   }
 
@@ -294,7 +299,7 @@ void Steps(PC& pc) {
       pc.camTurnStep(camera::panTarget(4), 5.0f * dt(pc));
       pc.camZoomStep(13.0f, 5.0f * dt(pc));
     }
-    pc.startSequence(camMoveBackFourth(pc, 2.0f));
+    pc.runSequence(camMoveBackFourth(pc, 2.0f));
     acceptPayment(pc.FoodShopUnlock);
   }
 
@@ -329,7 +334,7 @@ void Steps(PC& pc) {
       hold(pc);
       pc.camTurnStep(camera::panTarget(5), dt(pc));
     }
-    pc.startSequence(camMoveBackFifth(pc, 2.0f));
+    pc.runSequence(camMoveBackFifth(pc, 2.0f));
   }
 
   // 11. Lion fed.
@@ -346,7 +351,7 @@ void Steps(PC& pc) {
     show(pc.MergeShopUnlock);
     hide(pc.GateTutorial);
     acceptPayment(pc.MergeShopUnlock);
-    if (!pc.SixthTutorialUnlock) pc.startSequence(camMoveDelay2(pc, 1.0f));
+    if (!pc.SixthTutorialUnlock) pc.runSequence(camMoveDelay2(pc, 1.0f));
   }
 
   // 12. Merge shop open.
@@ -374,7 +379,7 @@ void Steps(PC& pc) {
     hide(pc.MergeTutorial);
     show(pc.CoffeeShopTutorial);
     show(pc.CoffeeShopUnlock);
-    if (!pc.SeventhTutorialUnlock) pc.startSequence(camMoveDelay3(pc, 1.0f));
+    if (!pc.SeventhTutorialUnlock) pc.runSequence(camMoveDelay3(pc, 1.0f));
   }
 
   // 14. Coffee shop open: the tutorial is complete.
@@ -382,7 +387,7 @@ void Steps(PC& pc) {
     curve(pc.LandCurve, false);
     curve(pc.AnimalCurve, false);
     curve(pc.MergeCurve, false);
-    if (!pc.isMap) pc.startSequence(mapActive(pc, 1.0f));
+    if (!pc.isMap) pc.runSequence(mapActive(pc, 1.0f));
     setStep(hud.EightTutorial, "Merge");
     hide(pc.CoffeeShopTutorial);
     pc.isTutorialDone = true;

@@ -136,7 +136,7 @@ void dropBox(PlayerController& pc, const SpeciesLine& line) {
   }
   const bool level2 = atLevel2(pc, line);
   pc.invoke(line.settleBoxCall, level2 ? line.boxSettleDelayLevel2 : line.boxSettleDelay);
-  pc.startSequence(resetBoxSequence(pc, line, level2 ? line.boxResetWaitLevel2 : line.boxResetWait));
+  pc.runSequence(resetBoxSequence(pc, line, level2 ? line.boxResetWaitLevel2 : line.boxResetWait));
 }
 
 void addGray(PlayerController& pc, const SpeciesLine& line) {

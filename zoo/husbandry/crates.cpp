@@ -187,7 +187,7 @@ void FoodCapacity(PlayerController& pc) {
   payAndCelebrate(pc, s, price);
   s.value.text = text(pc.FoodCrateStack);
   s.grayPrice.text = text(pc.FoodCrateCoin);
-  pc.startSequence(pc.coinObject(1.0f));
+  pc.runSequence(pc.coinObject(1.0f));
 }
 
 // The speed button. The time unit has no lower limit: after twenty purchases it is just below zero
@@ -205,7 +205,7 @@ void GenerationRate(PlayerController& pc) {
   payAndCelebrate(pc, s, price);
   s.value.text = engine::formatFloat(pc.CrateGenerationTime);
   s.grayPrice.text = text(pc.FoodTimeCoin);
-  pc.startSequence(pc.coinObject(1.0f));
+  pc.runSequence(pc.coinObject(1.0f));
 }
 
 void registerCalls(engine::MethodTable::Builder<PlayerController>& m) {

@@ -143,7 +143,7 @@ void FedAndHungry(PlayerController& pc) {
         pc.coins = engine::math::addClamped(pc.coins, pc.coinValue);
       }
       if (pc.*line.callOnce == 0) {
-        pc.startSequence(foodSequence(pc, line, 0.0f));
+        pc.runSequence(foodSequence(pc, line, 0.0f));
         pc.*line.callOnce = 1;
       }
     }
@@ -168,7 +168,7 @@ void FedAndHungry(PlayerController& pc) {
         if (line.index == 0) writeMarkdownLine(pc);
         pc.coinValue = 0;
         pc.*line.coinReduce = false;
-        pc.startSequence(ReduceCoins(pc, 0.0f));
+        pc.runSequence(ReduceCoins(pc, 0.0f));
       }
     }
   }

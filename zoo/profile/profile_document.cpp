@@ -6,6 +6,31 @@
 
 namespace zoo::profiledoc {
 
+namespace {
+
+// Whether an element below `root` lies more than `limit` levels deep (root = 1). Walks without
+// recursion and stops at the first one.
+bool depthAbove(const pugi::xml_node& root, int limit) {
+  int depth = 1;  // of `n`; only elements have children, so only they add levels
+  pugi::xml_node n = root;
+  for (;;) {
+    if (pugi::xml_node child = n.first_child()) {
+      n = child;
+      ++depth;
+    } else {
+      while (n != root && !n.next_sibling()) {
+        n = n.parent();
+        --depth;
+      }
+      if (n == root) return false;
+      n = n.next_sibling();
+    }
+    if (n.type() == pugi::node_element && depth > limit) return true;
+  }
+}
+
+}  // namespace
+
 XDocument parse(std::string_view text, std::string* error) {
   auto doc = std::make_unique<pugi::xml_document>();
   pugi::xml_parse_result r = doc->load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
@@ -15,6 +40,11 @@ XDocument parse(std::string_view text, std::string* error) {
   }
   if (!doc->document_element()) {
     if (error) *error = "not XML: no root element";
+    return nullptr;
+  }
+  if (depthAbove(doc->document_element(), kMaxElementDepth)) {
+    if (error)
+      *error = "elements nest more than " + std::to_string(kMaxElementDepth) + " levels deep; a profile is shallower";
     return nullptr;
   }
   return doc;

@@ -18,8 +18,13 @@ using XDocument = std::unique_ptr<pugi::xml_document>;
 
 namespace profiledoc {
 
-// Parses XML text into a document with a root element; none with the parser's reason in `*error`.
-// No entity or external reference is resolved.
+// Deepest nesting of elements, the root counting as 1. The template nests three levels (the root, the
+// powers' group, a power); eight leave room for grouping powers further. Deeper nesting is no profile:
+// indented text grows with the square of the depth, so such a document could not be written back.
+inline constexpr int kMaxElementDepth = 8;
+
+// Parses XML text into a document with a root element that nests at most kMaxElementDepth levels;
+// none with the reason in `*error`. No entity or external reference is resolved.
 XDocument parse(std::string_view text, std::string* error = nullptr);
 
 // The document as indented XML text without an XML declaration.

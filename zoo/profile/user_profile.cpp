@@ -9,6 +9,7 @@
 #include "engine/services/prefs.hpp"
 #include "engine/services/resources.hpp"
 #include "zoo/profile/data_encryptor.hpp"
+#include "zoo/profile/profile_codec.hpp"
 #include "zoo/screens/game_play.hpp"
 #include "zoo/services/analytics_manager.hpp"
 
@@ -251,7 +252,13 @@ void UserProfile::awake() {
   world().keepScreenAwake = true;
 
   engine::DocumentStore* store = world().platform().documents;
-  if (FileExists(userDataXMLName)) {
+  if (FileExists(userDataXMLName) && store && !store->isRegularFile(userDataXMLName)) {
+    // A link (or a folder) under the profile's name is the player's own arrangement: the game neither
+    // follows it nor puts a file of its own in its place.
+    logError(std::string("profile: ") + userDataXMLName + " in " + store->folder().string() +
+             " is not a regular file (a symbolic link?); the profile is read and written only as a regular "
+             "file, so no profile is loaded and nothing there is changed");
+  } else if (FileExists(userDataXMLName)) {
     xdoc_userData = ParseXML(userDataXMLName, true, false);
     if (!xdoc_userData) {
       // The backup is for this case only: a file that is there and does not decode.
@@ -336,7 +343,15 @@ bool UserProfile::FileExists(const std::string& path) const {
 
 XDocument UserProfile::DecodeProfileText(const std::string& text, std::string* error) {
   // A file that does not decrypt is taken as it stands: a plain XML profile is accepted.
-  return profiledoc::parse(DataEncryptor::Decrypt(text), error);
+  return acceptable(profiledoc::parse(DataEncryptor::Decrypt(text), error), error);
+}
+
+// A document the game could not write back (see profile_codec.hpp) is refused as it is read.
+XDocument UserProfile::acceptable(XDocument doc, std::string* error) {
+  const engine::Platform* p = platform();
+  const std::size_t limit = p && p->documents ? p->documents->maxBytes() : engine::DocumentStore::kMaxDocumentBytes;
+  if (doc && !profilecodec::fitsWhenSaved(*doc, limit, error)) doc.reset();
+  return doc;
 }
 
 XDocument UserProfile::readProfileFile(const std::string& fileName, bool backup) const {
@@ -376,7 +391,7 @@ XDocument UserProfile::ParseXML(const std::string& fileName, bool isEncrypted, b
     text = std::move(*t);
     if (isEncrypted) text = DataEncryptor::Decrypt(text);
   }
-  XDocument doc = profiledoc::parse(text, &error);
+  XDocument doc = acceptable(profiledoc::parse(text, &error), &error);
   if (!doc) logError("profile: " + fileName + " is not a profile document: " + error);
   return doc;
 }

@@ -148,6 +148,7 @@ class UserProfile final : public engine::Component {
   static void raisePowerCountUpdated();
   static void reportHandlerFailure(const char* event, std::exception_ptr e);
   static const engine::Platform* platform();
+  static XDocument acceptable(XDocument doc, std::string* error);
 
   void loadDocument();
   std::string ownedList(const char* element, const char* attribute) const;
