@@ -16,8 +16,11 @@
 #include "sim/autopilot.hpp"
 #include "sim/report.hpp"
 #include "sim/sim_run.hpp"
+#include "sim/zoo_view.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "engine/present/ui.hpp"
 #include "zoo/core/player_controller.hpp"
+#include "zoo/core/screen_container.hpp"
 #include "zoo/profile/user_profile.hpp"
 #include "zoo/register.hpp"
 
@@ -75,7 +78,22 @@ TEST_F(AutopilotTest, TheStickItHoldsSendsTheKeeperTheWayItWants) {
   ASSERT_TRUE(session.start(problems)) << problems;
   engine::World& w = *session.world();
   engine::FingerDriver fingers{zoosim::Autopilot::kFingerIds};
-  for (int i = 0; i < 5; ++i) session.step();
+  auto play = [&](int frames) {
+    for (int i = 0; i < frames; ++i) {
+      fingers.beforeFrame(w);
+      session.step();
+    }
+  };
+  play(2);
+  // Past the start screen, as a player: a tap on its start button.
+  zoo::ScreenContainer& hud = *zoo::ScreenContainer::Instance;
+  if (hud.StartScreen->activeInHierarchy()) {
+    engine::Button* start = zoosim::pressableCalling(w, *hud.StartScreen, "OnStartButtonPressed");
+    ASSERT_NE(start, nullptr);
+    fingers.tap(zoosim::screenCentre(start->gameObject()));
+    play(3);
+    ASSERT_FALSE(hud.StartScreen->activeInHierarchy());
+  }
   zoo::PlayerController& pc = *zoo::PlayerController::Instance;
   for (Vec2 want : {Vec2(1, 0), Vec2(0, -1), Vec2(-1, 0), Vec2(-0.6f, -0.8f), Vec2(0.3f, -0.95f)}) {
     want = glm::normalize(want);
@@ -83,13 +101,9 @@ TEST_F(AutopilotTest, TheStickItHoldsSendsTheKeeperTheWayItWants) {
     EXPECT_NEAR(glm::length(stick), 1.0f, 1e-5f);
     const engine::Vec3 start = pc.transform().position();
     fingers.holdStick(stick);
-    for (int i = 0; i < 8; ++i) {
-      fingers.beforeFrame(w);
-      session.step();
-    }
+    play(8);
     fingers.releaseStick();
-    fingers.beforeFrame(w);
-    session.step();
+    play(1);
     const engine::Vec3 end = pc.transform().position();
     const Vec2 moved(end.x - start.x, end.z - start.z);
     ASSERT_GT(glm::length(moved), 1.0f) << "for " << want.x << ", " << want.y;
