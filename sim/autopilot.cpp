@@ -37,6 +37,7 @@ constexpr int kCrateGoal = 8;          // crate capacity worth buying: a line fe
 constexpr float kCrateTimeGoal = 1.75f;  // re-grow time worth buying
 constexpr int kStoreStep = 1000;      // coins one press of the store's coin-plus button gives
 constexpr double kRefusal = 120.0;    // game seconds a pad that sold nothing is left alone
+constexpr double kGapSeconds = 5.0;   // game seconds a vanished wall must stay away to be walked through
 
 // The twelve tutorial arrows, in the order the tutorial shows them.
 constexpr std::array<zoo::Obj zoo::ZooState::*, 12> kArrows{
@@ -108,7 +109,10 @@ void Autopilot::attach(engine::World& world) {
   drag_ = Drag{};
   path_.clear();
   uiWait_ = storeWanted_ = 0;
-  popupSeen_ = popupDone_ = false;
+  popupSeen_ = popupDone_ = pressed_ = false;
+  refused_.clear();
+  ticketTop_ = std::numeric_limits<int>::max();
+  gapSince_ = -1.0;
 }
 
 void Autopilot::beforeFrame(engine::World& world) {
@@ -155,8 +159,7 @@ void Autopilot::decide() {
     doing_ = "waiting for the zoo";
     return;
   }
-  if (auto* cc = pc->characterController.get(); cc && (!grid_.built() || (frame_ % 30 == 0 && grid_.stale(*world_))))
-    grid_.build(*world_, *cc, kClearance);
+  keepGrid(*pc);
   if (popup(*pc)) return;
 
   for (int attempt = 0; attempt < 3; ++attempt) {
@@ -173,19 +176,39 @@ void Autopilot::decide() {
     // A pad whose popup did not open, or whose button bought nothing, is left alone for a while.
     if (task_.job == Job::Shop && task_.target && signature(*pc) == task_.startSignature)
       refused_.push_back({task_.target, now() + kRefusal});
-    // An animal bought or merged that did not raise the ticket price: the price has stopped rising.
+    // An animal bought or merged that did not raise the ticket price: it does not rise from that price on.
     if (task_.job == Job::Shop && (task_.want == Want::Add || task_.want == Want::Merge) &&
-        signature(*pc) != task_.startSignature)
-      ticketTopped_ = pc->coins <= task_.startTicket;
+        signature(*pc) != task_.startSignature && pc->coins <= task_.startTicket)
+      ticketTop_ = std::min(ticketTop_, task_.startTicket);
     task_ = Task{};
   }
   stand();
 }
 
-long long Autopilot::signature(const PC& pc) const {
-  long long s = zoo::UserProfile::CoinBalance();
+void Autopilot::keepGrid(PC& pc) {
+  engine::CharacterController* cc = pc.characterController.get();
+  if (!cc) return;
+  if (!grid_.built()) {
+    grid_.build(*world_, *cc, kClearance);
+    return;
+  }
+  if (frame_ % 30 != 0) return;
+  // A wall that appears counts at once. One that vanishes counts only once it has stayed away a while: a
+  // fence that is gone for a moment (the unicorn's, while its second land is bought) is no way through.
+  const NavGrid::Change change = grid_.changes(*world_);
+  if (!change.vanished) gapSince_ = -1.0;
+  else if (gapSince_ < 0.0) gapSince_ = now();
+  if (change.appeared || (change.vanished && now() - gapSince_ >= kGapSeconds)) {
+    grid_.build(*world_, *cc, kClearance);
+    gapSince_ = -1.0;
+  }
+}
+
+std::uint64_t Autopilot::signature(const PC& pc) const {
+  // A hash (unsigned, so it wraps) of the wallet and every tier's count.
+  std::uint64_t s = static_cast<std::uint32_t>(zoo::UserProfile::CoinBalance());
   for (const SpeciesLine& line : zoo::speciesLines())
-    for (const zoo::TierRow& tier : line.tiers) s = s * 31 + pc.*tier.count;
+    for (const zoo::TierRow& tier : line.tiers) s = s * 1099511628211ull + static_cast<std::uint32_t>(pc.*tier.count);
   return s;
 }
 
@@ -528,6 +551,7 @@ const SpeciesLine* Autopilot::hungriestLine(PC& pc) const {
 Autopilot::Task Autopilot::greedyTask(PC& pc) {
   engine::World& w = *world_;
   const int coins = balance();
+  const bool ticketTopped = pc.coins >= ticketTop_;
 
   // Crates on the keeper's back go to a line that has eaten up.
   if (!pc.CollectedItems.empty())
@@ -560,9 +584,9 @@ Autopilot::Task Autopilot::greedyTask(PC& pc) {
   for (const SpeciesLine& line : zoo::speciesLines()) {
     const bool first = pc.*line.total == 0;
     if (shown(pc.*line.landShop) && pc.*line.lane < 2)
-      offers.push_back({landPrice(pc, line), (pc.*line.landShop).get(), false, !ticketTopped_ || (first && pc.*line.lane == 0)});
+      offers.push_back({landPrice(pc, line), (pc.*line.landShop).get(), false, !ticketTopped || (first && pc.*line.lane == 0)});
     if (shown(pc.*line.addShop) && pc.*line.lane >= 1 && roomForAnimal(pc, line))
-      offers.push_back({pc.*line.addCoin, (pc.*line.addShop).get(), false, !ticketTopped_ || first});
+      offers.push_back({pc.*line.addCoin, (pc.*line.addShop).get(), false, !ticketTopped || first});
   }
   if (engine::Object* food = firstWithTag(w, "FoodUpgrade")) {
     if (pc.FoodCrateStack < kCrateGoal) offers.push_back({pc.FoodCrateCoin, food, false, true});
@@ -580,7 +604,7 @@ Autopilot::Task Autopilot::greedyTask(PC& pc) {
   // Merging is free: it raises the ticket price and makes room for more animals.
   for (const SpeciesLine& line : zoo::speciesLines())
     if (mergeable(pc, line) && shown(pc.*line.mergeShop) && !isRefused((pc.*line.mergeShop).get()) &&
-        (!ticketTopped_ || !usefulLeft))
+        (!ticketTopped || !usefulLeft))
       if (auto t = shopTask(pc, *(pc.*line.mergeShop), "two of a kind")) return *t;
 
   if (!offers.empty() && offers.front().price <= coins) {

@@ -21,6 +21,7 @@
 //   the zoo can earn pays the next step, it takes the store's free coins (its coin-plus button), unless
 //   told not to. The coins taken are counted.
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -91,7 +92,7 @@ class Autopilot {
     double since = 0.0;        // game time the stage began
     int attempts = 0;
     int lastValue = 0;
-    long long startSignature = 0;  // the wallet and the animals when it began
+    std::uint64_t startSignature = 0;  // the wallet and the animals when it began
     int startTicket = 0;           // the ticket price when it began
   };
   struct Refusal {
@@ -138,7 +139,9 @@ class Autopilot {
   void startDrag(engine::Object& from, engine::Object& to);
   void stepDrag();
   Vec2 keeperAt(const zoo::PlayerController& pc) const;
-  long long signature(const zoo::PlayerController& pc) const;
+  std::uint64_t signature(const zoo::PlayerController& pc) const;
+  // Builds the walkable ground again when its walls have changed.
+  void keepGrid(zoo::PlayerController& pc);
   bool isRefused(const engine::Object* pad);
   // A point on free ground just off a pad.
   Vec2 offPad(zoo::PlayerController& pc, const engine::Object& pad) const;
@@ -147,6 +150,7 @@ class Autopilot {
   engine::World* world_ = nullptr;
   engine::FingerDriver fingers_{kFingerIds};
   NavGrid grid_;
+  double gapSince_ = -1.0;  // since when a wall of the grid has been away
   std::int64_t frame_ = 0;
   std::string doing_ = "starting";
   Task task_;
@@ -156,12 +160,12 @@ class Autopilot {
   int taps_ = 0, drags_ = 0;
   bool popupSeen_ = false, popupDone_ = false;
   bool pressed_ = false;            // a button of the open popup was pressed
-  long long pressSignature_ = 0;    // the wallet and the animals before that press
-  int popupFrames_ = 0;
+  std::uint64_t pressSignature_ = 0;  // the wallet and the animals before that press
   int boardIdle_ = 0;
   Drag drag_;
   std::vector<Refusal> refused_;
-  bool ticketTopped_ = false;  // the last animal bought or merged did not raise the ticket price
+  // The ticket price at which an animal bought or merged no longer raised it.
+  int ticketTop_ = std::numeric_limits<int>::max();
 
   // The walk in progress.
   std::vector<Vec2> path_;

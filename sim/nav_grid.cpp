@@ -91,24 +91,29 @@ bool NavGrid::build(engine::World& world, const engine::CharacterController& kee
         if (engine::shapesOverlap(probe, shape)) cell = 1;
       }
   }
-  fingerprint_ = fingerprint(world);
+  solids_ = solidIds(world);
   ++builds_;
   return true;
 }
 
-std::uint64_t NavGrid::fingerprint(engine::World& world) const {
-  // FNV-1a over the ids of the solid colliders that are live now.
-  std::uint64_t h = 1469598103934665603ull;
+std::vector<std::uint32_t> NavGrid::solidIds(engine::World& world) const {
+  std::vector<std::uint32_t> ids;
   const engine::Object* body = keeper_ ? &keeper_->gameObject() : nullptr;
   for (engine::Component* c : world.liveComponents()) {
     auto* col = dynamic_cast<Collider*>(c);
-    if (!col || !solidForKeeper(*col, body)) continue;
-    h = (h ^ col->physicsId()) * 1099511628211ull;
+    if (col && solidForKeeper(*col, body)) ids.push_back(col->physicsId());
   }
-  return h;
+  std::sort(ids.begin(), ids.end());
+  return ids;
 }
 
-bool NavGrid::stale(engine::World& world) const { return !built() || fingerprint(world) != fingerprint_; }
+NavGrid::Change NavGrid::changes(engine::World& world) const {
+  const std::vector<std::uint32_t> now = solidIds(world);
+  Change c;
+  c.appeared = !std::includes(solids_.begin(), solids_.end(), now.begin(), now.end());
+  c.vanished = !std::includes(now.begin(), now.end(), solids_.begin(), solids_.end());
+  return c;
+}
 
 bool NavGrid::walkable(Vec2 p) const {
   Cell c = cellOf(p);

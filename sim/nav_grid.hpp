@@ -30,8 +30,14 @@ class NavGrid {
   // Builds the grid over the floor under the keeper (the widest solid collider whose top is at his feet),
   // with his radius plus `margin` as the clearance. False when he stands on nothing solid.
   bool build(engine::World& world, const engine::CharacterController& keeper, float margin);
-  // A solid collider has appeared or vanished (or its enabled or active state changed) since build().
-  bool stale(engine::World& world) const;
+  // What changed among the solid colliders since build(): one appeared (or was enabled or shown), one
+  // vanished (disabled, hidden or destroyed).
+  struct Change {
+    bool appeared = false, vanished = false;
+    explicit operator bool() const { return appeared || vanished; }
+  };
+  Change changes(engine::World& world) const;
+  bool stale(engine::World& world) const { return !built() || static_cast<bool>(changes(world)); }
 
   bool built() const { return width_ > 0; }
   bool walkable(Vec2 p) const;
@@ -62,13 +68,14 @@ class NavGrid {
   std::size_t index(int x, int z) const { return static_cast<std::size_t>(z) * width_ + x; }
   Cell cellOf(Vec2 p) const;
   Vec2 centre(int x, int z) const;
-  std::uint64_t fingerprint(engine::World& world) const;
+  // The ids of the solid colliders live now, sorted.
+  std::vector<std::uint32_t> solidIds(engine::World& world) const;
 
   Vec2 origin_{0.0f};  // the corner of cell (0, 0)
   int width_ = 0, depth_ = 0;
   float floorY_ = 0.0f;
   std::vector<std::uint8_t> blocked_;
-  std::uint64_t fingerprint_ = 0;
+  std::vector<std::uint32_t> solids_;  // solidIds() at the build
   const engine::CharacterController* keeper_ = nullptr;
   int builds_ = 0;
   // The path search's scratch, reused from one search to the next.

@@ -186,7 +186,8 @@ SimResult runSim(const SimOptions& options, std::ostream& out, std::ostream& err
       if (!recorder.reached(name)) missing += (missing.empty() ? "" : ", ") + std::string(name).substr(0, std::string(name).size() - 5);
     s << "  still closed: " << missing << "\n";
   }
-  s << "coins taken from the store: " << result.storeCoins << "\n";
+  s << "coins taken from the store: " << result.storeCoins << "; the autopilot tapped " << pilot.taps()
+    << " buttons and dragged " << pilot.drags() << " animals\n";
   if (!recorder.samples().empty()) {
     const Sample& last = recorder.samples().back();
     s << "at the end: wallet " << zoo::UserProfile::CoinBalance() << ", ticket price " << last.ticket << ", visitors "

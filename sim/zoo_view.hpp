@@ -51,9 +51,6 @@ engine::Button* buttonUnderHand(engine::World& world, const Object& popup, const
 struct Area {
   Vec2 min{0.0f}, max{0.0f};
   Vec2 centre() const { return (min + max) * 0.5f; }
-  bool contains(Vec2 p, float inset = 0.0f) const {
-    return p.x >= min.x + inset && p.x <= max.x - inset && p.y >= min.y + inset && p.y <= max.y - inset;
-  }
 };
 Area areaOf(const Object& o);
 

@@ -100,13 +100,16 @@ TEST_F(NavGridTest, ABarrierThatVanishesMakesTheGridStaleAndTheRebuiltWayIsStrai
 
   wall->setActive(false);
   EXPECT_TRUE(grid.stale(world));
+  EXPECT_TRUE(grid.changes(world).vanished);
+  EXPECT_FALSE(grid.changes(world).appeared);
   ASSERT_TRUE(grid.build(world, *keeper, 0.25f));
   std::vector<Vec2> straight = grid.path(from, to, 2.0f);
   ASSERT_EQ(straight.size(), 1u);
   EXPECT_EQ(straight[0], to);
 
   wall->setActive(true);
-  EXPECT_TRUE(grid.stale(world)) << "a barrier that appears counts too";
+  EXPECT_TRUE(grid.changes(world).appeared) << "a barrier that appears counts too";
+  EXPECT_FALSE(grid.changes(world).vanished);
   wall->getComponent<engine::BoxCollider>()->setEnabled(false);
   EXPECT_FALSE(grid.stale(world)) << "a disabled collider blocks nothing";
 }
