@@ -2,6 +2,7 @@
 // budget), the report it leaves, a run it cannot finish, and its greedy plan past the tutorial.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -22,6 +23,7 @@
 #include "zoo/core/player_controller.hpp"
 #include "zoo/core/screen_container.hpp"
 #include "zoo/profile/user_profile.hpp"
+#include "zoo/visitors/unlock_items.hpp"
 #include "zoo/register.hpp"
 
 namespace {
@@ -182,9 +184,25 @@ TEST_F(AutopilotTest, PastTheTutorialItBuysTheCheapestFirst) {
   ASSERT_TRUE(session.start(problems)) << problems;
   engine::World& w = *session.world();
   zoo::UserProfile::SetDirectCoins(14000);
+  // Three pads of different prices, and the milestone each one's opening makes.
+  struct Pad {
+    const char* path;
+    const char* opened;
+    int price = 0;
+  } pads[] = {{"CoffeeShopUnlock", "coffee shop open"},
+              {"Entrance/GatePads/Gate2Unlock", "gate 2 open"},
+              {"MonsterUnlock", "monster enclosure open"}};
+  for (Pad& p : pads) {
+    engine::Object* o = w.findByPath(p.path);
+    ASSERT_NE(o, nullptr) << p.path;
+    p.price = o->getComponent<zoo::UnlockItems>()->ItemValue;
+  }
+  std::sort(std::begin(pads), std::end(pads), [](const Pad& a, const Pad& b) { return a.price < b.price; });
+  ASSERT_LT(pads[0].price, pads[1].price);
+  ASSERT_LT(pads[1].price, pads[2].price);
   zoosim::Autopilot pilot;
   zoosim::Recorder recorder;
-  for (int frame = 0; frame < 150 * 60 && !recorder.reached("monster enclosure open"); ++frame) {
+  for (int frame = 0; frame < 150 * 60 && !recorder.reached(pads[2].opened); ++frame) {
     pilot.beforeFrame(w);
     session.step();
     recorder.afterFrame(w, pilot);
@@ -195,9 +213,8 @@ TEST_F(AutopilotTest, PastTheTutorialItBuysTheCheapestFirst) {
     ADD_FAILURE() << "not reached: " << name;
     return 1e9;
   };
-  // The coffee shop's pad takes 1000, the second gate's 2000, the monster enclosure's 3000.
-  EXPECT_LT(at("coffee shop open"), at("gate 2 open"));
-  EXPECT_LT(at("gate 2 open"), at("monster enclosure open"));
+  EXPECT_LT(at(pads[0].opened), at(pads[1].opened));
+  EXPECT_LT(at(pads[1].opened), at(pads[2].opened));
   EXPECT_EQ(pilot.storeCoins(), 0) << "the wallet pays: no coins from the store";
   EXPECT_EQ(svcErrors(session), 0u);
 }
