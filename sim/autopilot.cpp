@@ -37,6 +37,7 @@ constexpr int kCrateGoal = 8;          // crate capacity worth buying: a line fe
 constexpr float kCrateTimeGoal = 1.75f;  // re-grow time worth buying
 constexpr int kStoreStep = 1000;      // coins one press of the store's coin-plus button gives
 constexpr double kRefusal = 120.0;    // game seconds a pad that sold nothing is left alone
+constexpr int kTicketMargin = 15;     // the most one purchase raises the ticket price (a merge)
 constexpr double kGapSeconds = 5.0;   // game seconds a vanished wall must stay away to be walked through
 
 // The twelve tutorial arrows, in the order the tutorial shows them.
@@ -551,7 +552,9 @@ const SpeciesLine* Autopilot::hungriestLine(PC& pc) const {
 Autopilot::Task Autopilot::greedyTask(PC& pc) {
   engine::World& w = *world_;
   const int coins = balance();
-  const bool ticketTopped = pc.coins >= ticketTop_;
+  // Near the price at which a purchase last failed to raise it (within one merge's rise) it counts as at
+  // its top: a small markdown does not make animals worth buying again.
+  const bool ticketTopped = ticketTop_ != std::numeric_limits<int>::max() && pc.coins >= ticketTop_ - kTicketMargin;
 
   // Crates on the keeper's back go to a line that has eaten up.
   if (!pc.CollectedItems.empty())
@@ -633,7 +636,7 @@ bool Autopilot::run(PC& pc, Task& t) {
   auto stage = [&](int s) {
     if (t.stage != s) t.stage = s, t.since = now();
   };
-  const double inStage = now() - t.since;
+  auto inStage = [&] { return now() - t.since; };
   switch (t.job) {
     case Job::None: return false;
 
@@ -668,7 +671,7 @@ bool Autopilot::run(PC& pc, Task& t) {
       }
       if (!walk(pc, areaOf(*o).centre(), 2.5f, 0.5f)) return !walkFailed_;
       stage(1);
-      if (inStage > 1.0 && t.stage == 1) {
+      if (inStage() > 1.0 && t.stage == 1) {
         if (++t.attempts > 3) return false;
         t.at = offPad(pc, *o);
         stage(2);
@@ -682,7 +685,7 @@ bool Autopilot::run(PC& pc, Task& t) {
       doing_ = t.what;
       if (!walk(pc, areaOf(*o).centre(), 3.0f, 0.6f)) return !walkFailed_;
       stage(1);
-      return inStage < 5.0;
+      return inStage() < 5.0;
     }
 
     case Job::Crates: {
@@ -693,7 +696,7 @@ bool Autopilot::run(PC& pc, Task& t) {
         if (!pc.CollectedItems.empty()) return false;
         stand();
         stage(1);
-        return inStage < 15.0;
+        return inStage() < 15.0;
       }
       stage(0);
       const Vec2 at = keeperAt(pc);
@@ -710,7 +713,7 @@ bool Autopilot::run(PC& pc, Task& t) {
       doing_ = t.what;
       if (!walk(pc, areaOf(*o).centre(), 2.5f, 0.5f)) return !walkFailed_;
       stage(1);
-      return inStage < 3.0;
+      return inStage() < 3.0;
     }
 
     case Job::Coins: {
@@ -718,13 +721,13 @@ bool Autopilot::run(PC& pc, Task& t) {
       if (t.stage == 0) {
         engine::Object* screen = pc.hud().GamePlayScreen.get();
         engine::Button* b = screen ? pressableCalling(w, *screen, "ManageStoreScreen") : nullptr;
-        if (!b) return inStage < 3.0;
+        if (!b) return inStage() < 3.0;
         storeWanted_ = t.coins;
         tap(*b);
         stage(1);
         return true;
       }
-      return storeWanted_ > 0 && inStage < 10.0;
+      return storeWanted_ > 0 && inStage() < 10.0;
     }
 
     case Job::Wait: {
