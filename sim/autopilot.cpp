@@ -39,6 +39,7 @@ constexpr int kStoreStep = 1000;      // coins one press of the store's coin-plu
 constexpr double kRefusal = 120.0;    // game seconds a pad that sold nothing is left alone
 constexpr int kTicketMargin = 15;     // the most one purchase raises the ticket price (a merge)
 constexpr double kGapSeconds = 5.0;   // game seconds a vanished wall must stay away to be walked through
+constexpr int kNoWayFrames = 30;      // frames before a goal with no way to it is searched for again
 
 // The twelve tutorial arrows, in the order the tutorial shows them.
 constexpr std::array<zoo::Obj zoo::ZooState::*, 12> kArrows{
@@ -114,6 +115,8 @@ void Autopilot::attach(engine::World& world) {
   refused_.clear();
   ticketTop_ = std::numeric_limits<int>::max();
   gapSince_ = -1.0;
+  paidAtBuild_ = 0;
+  noWayUntil_ = 0;
 }
 
 void Autopilot::beforeFrame(engine::World& world) {
@@ -191,18 +194,28 @@ void Autopilot::keepGrid(PC& pc) {
   if (!cc) return;
   if (!grid_.built()) {
     grid_.build(*world_, *cc, kClearance);
+    paidAtBuild_ = paidPads();
     return;
   }
   if (frame_ % 30 != 0) return;
-  // A wall that appears counts at once. One that vanishes counts only once it has stayed away a while: a
-  // fence that is gone for a moment (the unicorn's, while its second land is bought) is no way through.
+  // A wall that appears counts at once, and so does a barrier that goes with a paid unlock pad. Any other
+  // wall that vanishes counts only once it has stayed away a while: a fence that is gone for a moment (the
+  // unicorn's, while its second land is bought) is no way through.
   const NavGrid::Change change = grid_.changes(*world_);
   if (!change.vanished) gapSince_ = -1.0;
   else if (gapSince_ < 0.0) gapSince_ = now();
-  if (change.appeared || (change.vanished && now() - gapSince_ >= kGapSeconds)) {
+  const int paid = paidPads();
+  if (change.appeared || (change.vanished && (paid > paidAtBuild_ || now() - gapSince_ >= kGapSeconds))) {
     grid_.build(*world_, *cc, kClearance);
     gapSince_ = -1.0;
+    paidAtBuild_ = paid;
   }
+}
+
+int Autopilot::paidPads() const {
+  int n = 0;
+  for (zoo::UnlockItems* u : world_->findObjectsOfType<zoo::UnlockItems>(true)) n += u->ItemValue <= 0 ? 1 : 0;
+  return n;
 }
 
 std::uint64_t Autopilot::signature(const PC& pc) const {
@@ -763,12 +776,20 @@ bool Autopilot::walk(PC& pc, Vec2 goal, float reach, float tolerance) {
     return true;
   }
   if (path_.empty() || glm::distance(goal, pathGoal_) > 0.25f || pathBuild_ != grid_.builds()) {
+    // No way there a moment ago, and the ground has not changed since: do not search again every frame.
+    if (frame_ < noWayUntil_ && glm::distance(goal, noWayGoal_) <= 0.25f && pathBuild_ == grid_.builds()) {
+      walkFailed_ = true;
+      stand();
+      return false;
+    }
     path_ = grid_.path(at, goal, reach);
     pathIndex_ = 0;
     pathGoal_ = goal;
     pathBuild_ = grid_.builds();
     stillFrames_ = 0;
     if (path_.empty()) {
+      noWayGoal_ = goal;
+      noWayUntil_ = frame_ + kNoWayFrames;
       walkFailed_ = true;
       stand();
       return false;

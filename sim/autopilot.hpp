@@ -142,6 +142,7 @@ class Autopilot {
   std::uint64_t signature(const zoo::PlayerController& pc) const;
   // Builds the walkable ground again when its walls have changed.
   void keepGrid(zoo::PlayerController& pc);
+  int paidPads() const;
   bool isRefused(const engine::Object* pad);
   // A point on free ground just off a pad.
   Vec2 offPad(zoo::PlayerController& pc, const engine::Object& pad) const;
@@ -151,6 +152,7 @@ class Autopilot {
   engine::FingerDriver fingers_{kFingerIds};
   NavGrid grid_;
   double gapSince_ = -1.0;  // since when a wall of the grid has been away
+  int paidAtBuild_ = 0;     // unlock pads paid when the grid was built
   std::int64_t frame_ = 0;
   std::string doing_ = "starting";
   Task task_;
@@ -174,6 +176,8 @@ class Autopilot {
   int pathBuild_ = -1;
   bool walkFailed_ = false;
   Vec2 lastPos_{0.0f};
+  Vec2 noWayGoal_{1e9f};
+  std::int64_t noWayUntil_ = 0;
   int stillFrames_ = 0, replans_ = 0;
 };
 

@@ -32,7 +32,7 @@ using engine::Vec2;
 
 const std::filesystem::path kScene = std::filesystem::path(ZOO_SOURCE_DIR) / "assets" / "scenes" / "zoo.json";
 
-// A fresh game needs 2.9 to 3.0 game minutes for the tutorial under the autopilot (measured with seeds 1 to
+// A fresh game needs 2.8 to 3.0 game minutes for the tutorial under the autopilot (measured with seeds 1 to
 // 8); the budget leaves room for small changes of the scene and the game without hiding a plan that dawdles.
 constexpr double kTutorialBudgetSeconds = 5.0 * 60.0;
 
