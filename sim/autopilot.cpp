@@ -740,7 +740,9 @@ bool Autopilot::run(PC& pc, Task& t) {
         stage(1);
         return true;
       }
-      return storeWanted_ > 0 && inStage() < 10.0;
+      if (storeWanted_ > 0 && inStage() < 10.0) return true;
+      storeWanted_ = 0;  // done, or the store never opened: take nothing later by surprise
+      return false;
     }
 
     case Job::Wait: {
