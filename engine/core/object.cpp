@@ -6,6 +6,7 @@
 
 #include "engine/core/world.hpp"
 #include "engine/math/math.hpp"
+#include "engine/physics/physics.hpp"
 #include "engine/present/ui.hpp"
 #include "engine/services/log.hpp"
 
@@ -21,17 +22,56 @@ Vec3 Transform::localPosition() const {
 }
 
 void Transform::setLocalPosition(Vec3 p) {
-  if (rect_) {
-    rect_->setFromLocalPosition(p);
-    return;
-  }
-  localPosition_ = p;
+  if (rect_) rect_->setFromLocalPosition(p);
+  else localPosition_ = p;
+  markDirty();
 }
 
-void Transform::setLocalRotation(Quat q) { localRotation_ = math::normalize(q); }
+void Transform::setLocalRotation(Quat q) {
+  localRotation_ = math::normalize(q);
+  markDirty();
+}
+
+void Transform::setLocalScale(Vec3 s) {
+  localScale_ = s;
+  markDirty();
+}
 
 Vec3 Transform::localEulerAngles() const { return math::eulerAngles(localRotation_); }
-void Transform::setLocalEulerAngles(Vec3 deg) { localRotation_ = math::euler(deg); }
+void Transform::setLocalEulerAngles(Vec3 deg) {
+  localRotation_ = math::euler(deg);
+  markDirty();
+}
+
+void Transform::markDirty() {
+  if (dirty_) return;  // its descendants are stale already
+  dirty_ = true;
+  for (const auto& ch : owner_->children_) ch->transform_.markDirty();
+}
+
+// The same products, in the same order, as multiplying the local matrices down from the root.
+const Transform::WorldValues& Transform::cached() const {
+  if (!dirty_) return world_;
+  WorldValues& w = world_;
+  if (const Transform* p = parent()) {
+    const WorldValues& pw = p->cached();
+    w.localToWorld = pw.localToWorld * localMatrix();
+    w.position = Vec3(pw.localToWorld * glm::vec4(localPosition(), 1.0f));
+    w.rotation = math::normalize(pw.rotation * localRotation_);
+    w.lossyScale = pw.lossyScale * localScale_;
+    // A parent that stays stale after its recomputation lies under a rect transform, and so does this.
+    dirty_ = rect_ != nullptr || p->dirty_;
+  } else {
+    w.localToWorld = localMatrix();
+    w.position = localPosition();
+    w.rotation = localRotation_;
+    w.lossyScale = localScale_;
+    dirty_ = rect_ != nullptr;
+  }
+  w.inverseValid = false;
+  ++w.version;
+  return w;
+}
 
 glm::mat4 Transform::localMatrix() const {
   glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition());
@@ -40,40 +80,37 @@ glm::mat4 Transform::localMatrix() const {
   return m;
 }
 
-glm::mat4 Transform::localToWorld() const {
-  const Transform* p = parent();
-  return p ? p->localToWorld() * localMatrix() : localMatrix();
+glm::mat4 Transform::localToWorld() const { return cached().localToWorld; }
+
+glm::mat4 Transform::worldToLocal() const {
+  cached();
+  WorldValues& w = world_;
+  if (!w.inverseValid) {
+    w.worldToLocal = glm::inverse(w.localToWorld);
+    w.inverseValid = true;
+  }
+  return w.worldToLocal;
 }
 
-glm::mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
-
-Vec3 Transform::position() const {
-  const Transform* p = parent();
-  return p ? Vec3(p->localToWorld() * glm::vec4(localPosition(), 1.0f)) : localPosition();
-}
+Vec3 Transform::position() const { return cached().position; }
 
 void Transform::setPosition(Vec3 pos) {
   const Transform* p = parent();
   setLocalPosition(p ? Vec3(p->worldToLocal() * glm::vec4(pos, 1.0f)) : pos);
 }
 
-Quat Transform::rotation() const {
-  const Transform* p = parent();
-  return p ? math::normalize(p->rotation() * localRotation_) : localRotation_;
-}
+Quat Transform::rotation() const { return cached().rotation; }
 
 void Transform::setRotation(Quat q) {
   const Transform* p = parent();
   localRotation_ = math::normalize(p ? math::inverse(p->rotation()) * q : q);
+  markDirty();
 }
 
 Vec3 Transform::eulerAngles() const { return math::eulerAngles(rotation()); }
 void Transform::setEulerAngles(Vec3 deg) { setRotation(math::euler(deg)); }
 
-Vec3 Transform::lossyScale() const {
-  const Transform* p = parent();
-  return p ? p->lossyScale() * localScale_ : localScale_;
-}
+Vec3 Transform::lossyScale() const { return cached().lossyScale; }
 
 Vec3 Transform::forward() const { return math::rotate(rotation(), kForward); }
 Vec3 Transform::right() const { return math::rotate(rotation(), kRight); }
@@ -92,8 +129,12 @@ void Transform::translate(Vec3 delta, Space space) {
 
 void Transform::rotate(Vec3 eulerDeg, Space space) {
   Quat r = math::euler(eulerDeg);
-  if (space == Space::Self) localRotation_ = math::normalize(localRotation_ * r);
-  else setRotation(r * rotation());
+  if (space == Space::Self) {
+    localRotation_ = math::normalize(localRotation_ * r);
+    markDirty();
+  } else {
+    setRotation(r * rotation());
+  }
 }
 
 Vec3 Transform::transformPoint(Vec3 p) const { return Vec3(localToWorld() * glm::vec4(p, 1.0f)); }
@@ -181,14 +222,16 @@ void Object::setParent(Object* newParent, bool worldPositionStays) {
   from.erase(it);
   parent_ = newParent;
   (newParent ? newParent->children_ : world_->roots_).push_back(std::move(self));
+  transform_.markDirty();
+  Physics::bodiesChanged(*this);
 
   if (worldPositionStays) {
     transform_.setPosition(pos);
     transform_.setRotation(rot);
     Vec3 parentScale = newParent ? newParent->transform_.lossyScale() : Vec3(1.0f);
     auto safeDiv = [](float a, float b) { return std::abs(b) > 1e-12f ? a / b : a; };
-    transform_.localScale_ = Vec3(safeDiv(scale.x, parentScale.x), safeDiv(scale.y, parentScale.y),
-                                  safeDiv(scale.z, parentScale.z));
+    transform_.setLocalScale(Vec3(safeDiv(scale.x, parentScale.x), safeDiv(scale.y, parentScale.y),
+                                  safeDiv(scale.z, parentScale.z)));
   }
   if (inScene_) world_->applyHierarchy(*this, newParent ? newParent->activeInHierarchy_ : true);
 }

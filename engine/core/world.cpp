@@ -441,6 +441,8 @@ void World::processDestroyQueue() {
     for (auto& r : comps) {
       Component* c = r.get();
       if (!c) continue;
+      // The colliders below a body that goes lose it.
+      if (dynamic_cast<Rigidbody*>(c) || dynamic_cast<CharacterController*>(c)) Physics::bodiesChanged(*c->object_);
       auto& list = c->object_->components_;
       std::erase_if(list, [&](const std::unique_ptr<Component>& p) { return p.get() == c; });
     }
