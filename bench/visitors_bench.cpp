@@ -118,6 +118,7 @@ void BM_TicketPayment(benchmark::State& state) {
     if (p->collactable == zoo::typeOfCollactable::Money) pile = p;
   if (!pile) throw std::runtime_error("the zoo scene has no ticket pile");
   const std::size_t live = zoo.world->liveComponents().size();
+  zoo.pc->coins = 50;  // the start routine read the stored price
   std::int64_t payments = 0;
   for (auto _ : state) {
     zoo::money::Addcoin(*zoo.pc);
@@ -132,6 +133,8 @@ void BM_TicketPayment(benchmark::State& state) {
     }
   }
   state.counters["liveComponents"] = static_cast<double>(live);
+  if (payments % 4096 != 0)
+    state.counters["dropsPerPayment"] = static_cast<double>(pile->money.size()) / static_cast<double>(payments % 4096);
 }
 BENCHMARK(BM_TicketPayment)->Arg(1900)->Arg(53000)->Unit(benchmark::kMicrosecond);
 

@@ -154,11 +154,20 @@ Object::~Object() {
 
 void Object::setActive(bool active) { world_->setObjectActive(*this, active); }
 
+std::size_t Object::indexIn(const std::vector<std::unique_ptr<Object>>& list, const Object& o) {
+  if (list.empty()) return 0;
+  const std::size_t hint = std::min(o.siblingHint_, list.size() - 1);
+  for (std::size_t k = hint + 1; k-- > 0;)
+    if (list[k].get() == &o) return k;
+  for (std::size_t k = hint + 1; k < list.size(); ++k)
+    if (list[k].get() == &o) return k;
+  return list.size();
+}
+
 std::size_t Object::siblingIndex() const {
   const auto& list = parent_ ? parent_->children_ : world_->roots_;
-  for (std::size_t i = 0; i < list.size(); ++i)
-    if (list[i].get() == this) return i;
-  return 0;
+  const std::size_t i = indexIn(list, *this);
+  return i < list.size() ? i : 0;
 }
 
 Object* Object::find(std::string_view path) const {
@@ -216,12 +225,15 @@ void Object::setParent(Object* newParent, bool worldPositionStays) {
   Vec3 scale = transform_.lossyScale();
 
   auto& from = parent_ ? parent_->children_ : world_->roots_;
-  auto it = std::find_if(from.begin(), from.end(), [&](const auto& p) { return p.get() == this; });
-  if (it == from.end()) return;  // a template root: it has no parent list of its own
-  std::unique_ptr<Object> self = std::move(*it);
-  from.erase(it);
+  const std::size_t at = indexIn(from, *this);
+  if (at == from.size()) return;  // a template root: it has no parent list of its own
+  std::unique_ptr<Object> self = std::move(from[at]);
+  from.erase(from.begin() + static_cast<std::ptrdiff_t>(at));
+  for (std::size_t i = at; i < from.size(); ++i) from[i]->siblingHint_ = i;
   parent_ = newParent;
-  (newParent ? newParent->children_ : world_->roots_).push_back(std::move(self));
+  auto& to = newParent ? newParent->children_ : world_->roots_;
+  siblingHint_ = to.size();
+  to.push_back(std::move(self));
   transform_.markDirty();
   Physics::bodiesChanged(*this);
 

@@ -192,15 +192,21 @@ class Object : public Trackable {
   friend class Transform;
   friend class Component;
 
+  // Where this object is in its parent's child list (or the roots): at or above its index, which
+  // only shrinks as objects before it leave.
+  static std::size_t indexIn(const std::vector<std::unique_ptr<Object>>& list, const Object& o);
+
   World* world_;
   Transform transform_{*this};
   Object* parent_ = nullptr;
+  std::size_t siblingHint_ = 0;  // its index when it joined the list, or when the list was last squeezed
   std::vector<std::unique_ptr<Object>> children_;
   std::vector<std::unique_ptr<Component>> components_;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;
   bool inScene_ = false;
   bool destroyQueued_ = false;
+  bool freeing_ = false;  // freed at the end of this destruction round
 };
 
 }  // namespace engine
