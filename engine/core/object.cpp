@@ -49,28 +49,46 @@ void Transform::markDirty() {
   for (const auto& ch : owner_->children_) ch->transform_.markDirty();
 }
 
-// The same products, in the same order, as multiplying the local matrices down from the root.
+// Readies the world values for reading: when stale, the chain above is readied first and every value
+// of this transform is to be recomputed. Each value is then computed when first read, from the
+// parent's, with the same products in the same order as multiplying the local matrices down from the
+// root.
 const Transform::WorldValues& Transform::cached() const {
   if (!dirty_) return world_;
-  WorldValues& w = world_;
-  if (const Transform* p = parent()) {
-    const WorldValues& pw = p->cached();
-    w.localToWorld = pw.localToWorld * localMatrix();
-    w.position = Vec3(pw.localToWorld * glm::vec4(localPosition(), 1.0f));
-    w.rotation = math::normalize(pw.rotation * localRotation_);
-    w.lossyScale = pw.lossyScale * localScale_;
-    // A parent that stays stale after its recomputation lies under a rect transform, and so does this.
-    dirty_ = rect_ != nullptr || p->dirty_;
-  } else {
-    w.localToWorld = localMatrix();
-    w.position = localPosition();
-    w.rotation = localRotation_;
-    w.lossyScale = localScale_;
-    dirty_ = rect_ != nullptr;
+  const Transform* p = parent();
+  if (p) p->cached();
+  world_.have = 0;
+  ++world_.version;
+  // A parent that stays stale lies under a rect transform, and so does this.
+  dirty_ = rect_ != nullptr || (p && p->dirty_);
+  return world_;
+}
+
+const glm::mat4& Transform::matrixNow() const {
+  if (!(world_.have & WorldValues::kMatrix)) {
+    const Transform* p = parent();
+    world_.localToWorld = p ? p->matrixNow() * localMatrix() : localMatrix();
+    world_.have |= WorldValues::kMatrix;
   }
-  w.inverseValid = false;
-  ++w.version;
-  return w;
+  return world_.localToWorld;
+}
+
+Quat Transform::rotationNow() const {
+  if (!(world_.have & WorldValues::kRotation)) {
+    const Transform* p = parent();
+    world_.rotation = p ? math::normalize(p->rotationNow() * localRotation_) : localRotation_;
+    world_.have |= WorldValues::kRotation;
+  }
+  return world_.rotation;
+}
+
+Vec3 Transform::lossyScaleNow() const {
+  if (!(world_.have & WorldValues::kScale)) {
+    const Transform* p = parent();
+    world_.lossyScale = p ? p->lossyScaleNow() * localScale_ : localScale_;
+    world_.have |= WorldValues::kScale;
+  }
+  return world_.lossyScale;
 }
 
 glm::mat4 Transform::localMatrix() const {
@@ -80,26 +98,39 @@ glm::mat4 Transform::localMatrix() const {
   return m;
 }
 
-glm::mat4 Transform::localToWorld() const { return cached().localToWorld; }
+glm::mat4 Transform::localToWorld() const {
+  cached();
+  return matrixNow();
+}
 
 glm::mat4 Transform::worldToLocal() const {
   cached();
-  WorldValues& w = world_;
-  if (!w.inverseValid) {
-    w.worldToLocal = glm::inverse(w.localToWorld);
-    w.inverseValid = true;
+  if (!(world_.have & WorldValues::kInverse)) {
+    world_.worldToLocal = glm::inverse(matrixNow());
+    world_.have |= WorldValues::kInverse;
   }
-  return w.worldToLocal;
+  return world_.worldToLocal;
 }
 
-Vec3 Transform::position() const { return cached().position; }
+Vec3 Transform::position() const {
+  cached();
+  if (!(world_.have & WorldValues::kPosition)) {
+    const Transform* p = parent();
+    world_.position = p ? Vec3(p->matrixNow() * glm::vec4(localPosition(), 1.0f)) : localPosition();
+    world_.have |= WorldValues::kPosition;
+  }
+  return world_.position;
+}
 
 void Transform::setPosition(Vec3 pos) {
   const Transform* p = parent();
   setLocalPosition(p ? Vec3(p->worldToLocal() * glm::vec4(pos, 1.0f)) : pos);
 }
 
-Quat Transform::rotation() const { return cached().rotation; }
+Quat Transform::rotation() const {
+  cached();
+  return rotationNow();
+}
 
 void Transform::setRotation(Quat q) {
   const Transform* p = parent();
@@ -110,7 +141,10 @@ void Transform::setRotation(Quat q) {
 Vec3 Transform::eulerAngles() const { return math::eulerAngles(rotation()); }
 void Transform::setEulerAngles(Vec3 deg) { setRotation(math::euler(deg)); }
 
-Vec3 Transform::lossyScale() const { return cached().lossyScale; }
+Vec3 Transform::lossyScale() const {
+  cached();
+  return lossyScaleNow();
+}
 
 Vec3 Transform::forward() const { return math::rotate(rotation(), kForward); }
 Vec3 Transform::right() const { return math::rotate(rotation(), kRight); }

@@ -82,16 +82,21 @@ class Transform {
   friend class RectTransform;
 
   struct WorldValues {
+    enum : unsigned { kMatrix = 1, kInverse = 2, kPosition = 4, kRotation = 8, kScale = 16 };
     glm::mat4 localToWorld{1.0f};
-    glm::mat4 worldToLocal{1.0f};  // valid while inverseValid
+    glm::mat4 worldToLocal{1.0f};
     Vec3 position{0.0f};
     Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 lossyScale{1.0f};
     std::uint64_t version = 0;
-    bool inverseValid = false;
+    unsigned have = 0;  // the values computed since the last change
   };
-  // The world values, recomputed first when stale.
+  // Readies the world values (when stale: the chain above first, and this one's values are to be
+  // recomputed); the ...Now() accessors then compute a value on its first read.
   const WorldValues& cached() const;
+  const glm::mat4& matrixNow() const;
+  Quat rotationNow() const;
+  Vec3 lossyScaleNow() const;
   // The local values (or the parent) changed: this transform and its descendants are stale.
   void markDirty();
 
