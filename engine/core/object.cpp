@@ -188,13 +188,15 @@ Object::~Object() {
 
 void Object::setActive(bool active) { world_->setObjectActive(*this, active); }
 
+// Only the pointers of the list are read, from the hint down (objects leave from anywhere and join at
+// the end, so an object only ever moves towards the front).
 std::size_t Object::indexIn(const std::vector<std::unique_ptr<Object>>& list, const Object& o) {
   if (list.empty()) return 0;
   const std::size_t hint = std::min(o.siblingHint_, list.size() - 1);
   for (std::size_t k = hint + 1; k-- > 0;)
-    if (list[k].get() == &o) return k;
+    if (list[k].get() == &o) return o.siblingHint_ = k;
   for (std::size_t k = hint + 1; k < list.size(); ++k)
-    if (list[k].get() == &o) return k;
+    if (list[k].get() == &o) return o.siblingHint_ = k;
   return list.size();
 }
 
@@ -263,7 +265,6 @@ void Object::setParent(Object* newParent, bool worldPositionStays) {
   if (at == from.size()) return;  // a template root: it has no parent list of its own
   std::unique_ptr<Object> self = std::move(from[at]);
   from.erase(from.begin() + static_cast<std::ptrdiff_t>(at));
-  for (std::size_t i = at; i < from.size(); ++i) from[i]->siblingHint_ = i;
   parent_ = newParent;
   auto& to = newParent ? newParent->children_ : world_->roots_;
   siblingHint_ = to.size();

@@ -204,7 +204,7 @@ class Object : public Trackable {
   World* world_;
   Transform transform_{*this};
   Object* parent_ = nullptr;
-  std::size_t siblingHint_ = 0;  // its index when it joined the list, or when the list was last squeezed
+  mutable std::size_t siblingHint_ = 0;  // its index when last looked up or added, never below the true one
   std::vector<std::unique_ptr<Object>> children_;
   std::vector<std::unique_ptr<Component>> components_;
   bool activeSelf_ = true;

@@ -482,8 +482,9 @@ void World::processDestroyQueue() {
       auto& list = c->object_->components_;
       std::erase_if(list, [&](const std::unique_ptr<Component>& p) { return p.get() == c; });
     }
-    // Each sibling list is squeezed once, from the first object that leaves it: taking objects off the
-    // end of a long list (the newest money of a pile) costs nothing for the rest.
+    // Each sibling list closes up once, from the first object that leaves it, moving the pointers
+    // behind it: taking objects off the end of a long list (the newest money of a pile) costs nothing
+    // for the rest, and no object that stays is touched.
     std::vector<Object*> leaving;
     for (auto& r : objects) {
       Object* o = r.get();
@@ -491,7 +492,7 @@ void World::processDestroyQueue() {
       o->freeing_ = true;
       leaving.push_back(o);
     }
-    std::vector<std::pair<std::vector<std::unique_ptr<Object>>*, std::size_t>> cuts;  // list, first index
+    std::vector<std::pair<std::vector<std::unique_ptr<Object>>*, std::vector<std::size_t>>> cuts;  // list, indices
     for (Object* o : leaving) {
       bool withAncestor = false;  // then it goes with that one's tree
       for (const Object* a = o->parent_; a && !withAncestor; a = a->parent_) withAncestor = a->freeing_;
@@ -500,14 +501,21 @@ void World::processDestroyQueue() {
       const std::size_t at = Object::indexIn(list, *o);
       if (at == list.size()) continue;
       auto cut = std::find_if(cuts.begin(), cuts.end(), [&](const auto& c) { return c.first == &list; });
-      if (cut == cuts.end()) cuts.emplace_back(&list, at);
-      else cut->second = std::min(cut->second, at);
+      if (cut == cuts.end()) cuts.emplace_back(&list, std::vector<std::size_t>{at});
+      else cut->second.push_back(at);
     }
-    for (auto& [list, first] : cuts) {
-      auto from = list->begin() + static_cast<std::ptrdiff_t>(first);
-      list->erase(std::remove_if(from, list->end(), [](const std::unique_ptr<Object>& p) { return p->freeing_; }),
-                  list->end());
-      for (std::size_t i = first; i < list->size(); ++i) (*list)[i]->siblingHint_ = i;
+    for (auto& [list, at] : cuts) {
+      std::sort(at.begin(), at.end());
+      std::size_t write = at.front();
+      std::size_t next = 0;
+      for (std::size_t read = at.front(); read < list->size(); ++read) {
+        if (next < at.size() && at[next] == read) {
+          ++next;
+          continue;
+        }
+        (*list)[write++] = std::move((*list)[read]);  // frees a leaving object it overwrites
+      }
+      list->resize(write);
     }
     for (auto& phase : phases_) phase.squeeze();
     live_.squeeze();
