@@ -1,6 +1,7 @@
 #include "engine/core/object.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/matrix_inverse.hpp>
 
@@ -91,6 +92,16 @@ Vec3 Transform::lossyScaleNow() const {
   return world_.lossyScale;
 }
 
+float Transform::stretchNow() const {
+  if (!(world_.have & WorldValues::kStretch)) {
+    const float own = std::max({std::abs(localScale_.x), std::abs(localScale_.y), std::abs(localScale_.z)});
+    const Transform* p = parent();
+    world_.stretch = p ? p->stretchNow() * own : own;
+    world_.have |= WorldValues::kStretch;
+  }
+  return world_.stretch;
+}
+
 glm::mat4 Transform::localMatrix() const {
   glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition());
   m *= glm::mat4_cast(localRotation_);
@@ -144,6 +155,11 @@ void Transform::setEulerAngles(Vec3 deg) { setRotation(math::euler(deg)); }
 Vec3 Transform::lossyScale() const {
   cached();
   return lossyScaleNow();
+}
+
+float Transform::maxStretch() const {
+  cached();
+  return stretchNow();
 }
 
 Vec3 Transform::forward() const { return math::rotate(rotation(), kForward); }

@@ -54,6 +54,9 @@ class Transform {
   Vec3 eulerAngles() const;
   void setEulerAngles(Vec3 deg);
   Vec3 lossyScale() const;
+  // At least how much the world matrix lengthens any vector: the product of the largest absolute local
+  // scale of each transform up the chain (rotations keep lengths).
+  float maxStretch() const;
 
   Vec3 forward() const;
   Vec3 right() const;
@@ -82,12 +85,13 @@ class Transform {
   friend class RectTransform;
 
   struct WorldValues {
-    enum : unsigned { kMatrix = 1, kInverse = 2, kPosition = 4, kRotation = 8, kScale = 16 };
+    enum : unsigned { kMatrix = 1, kInverse = 2, kPosition = 4, kRotation = 8, kScale = 16, kStretch = 32 };
     glm::mat4 localToWorld{1.0f};
     glm::mat4 worldToLocal{1.0f};
     Vec3 position{0.0f};
     Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 lossyScale{1.0f};
+    float stretch = 1.0f;
     std::uint64_t version = 0;
     unsigned have = 0;  // the values computed since the last change
   };
@@ -97,6 +101,7 @@ class Transform {
   const glm::mat4& matrixNow() const;
   Quat rotationNow() const;
   Vec3 lossyScaleNow() const;
+  float stretchNow() const;
   // The local values (or the parent) changed: this transform and its descendants are stale.
   void markDirty();
 

@@ -16,8 +16,13 @@ namespace {
 float maxAbs(Vec3 v) { return std::max({std::abs(v.x), std::abs(v.y), std::abs(v.z)}); }
 Vec3 absVec(Vec3 v) { return Vec3(std::abs(v.x), std::abs(v.y), std::abs(v.z)); }
 
-geom::Capsule capsuleFor(const Transform& t, Vec3 center, float radius, float height, int direction) {
-  Vec3 scale = absVec(t.lossyScale());
+// The radius and the half length of a capsule's segment under a lossy scale.
+struct CapsuleSize {
+  float radius;
+  float half;
+};
+CapsuleSize capsuleSize(Vec3 lossyScale, float radius, float height, int direction) {
+  Vec3 scale = absVec(lossyScale);
   int axis = std::clamp(direction, 0, 2);
   float axisScale = scale[axis];
   float radialScale = 0.0f;
@@ -25,11 +30,22 @@ geom::Capsule capsuleFor(const Transform& t, Vec3 center, float radius, float he
     if (i != axis) radialScale = std::max(radialScale, scale[i]);
   float r = std::max(0.0f, radius) * radialScale;
   float half = std::max(0.0f, height * 0.5f * axisScale - r);
+  return CapsuleSize{r, half};
+}
+
+geom::Capsule capsuleFor(const Transform& t, Vec3 center, float radius, float height, int direction) {
+  const CapsuleSize size = capsuleSize(t.lossyScale(), radius, height, direction);
+  int axis = std::clamp(direction, 0, 2);
   Vec3 dir(0.0f);
   dir[axis] = 1.0f;
   Vec3 c = t.transformPoint(center);
-  Vec3 d = math::rotate(t.rotation(), dir) * half;
-  return geom::Capsule{c - d, c + d, r};
+  Vec3 d = math::rotate(t.rotation(), dir) * size.half;
+  return geom::Capsule{c - d, c + d, size.radius};
+}
+
+bool finite(const geom::Aabb& b) {
+  return std::isfinite(b.min.x) && std::isfinite(b.min.y) && std::isfinite(b.min.z) && std::isfinite(b.max.x) &&
+         std::isfinite(b.max.y) && std::isfinite(b.max.z);
 }
 }  // namespace
 
@@ -71,6 +87,31 @@ const geom::Aabb& Collider::worldBounds() const {
   return bounds_;
 }
 
+geom::Aabb Collider::looseBounds() const {
+  const Transform& t = transform();
+  const std::uint64_t version = t.worldVersion();
+  const ShapeInputs inputs = shapeInputs();
+  if (shapeKnown_ && version == shapeVersion_ &&
+      std::memcmp(inputs.data(), shapeInputs_.data(), sizeof(ShapeInputs)) == 0)
+    return bounds_;
+  const float stretch = t.maxStretch();
+  const Vec3 scale = t.lossyScale();
+  if (!reachKnown_ || stretch != reachStretch_ || scale != reachScale_ ||
+      std::memcmp(inputs.data(), reachInputs_.data(), sizeof(ShapeInputs)) != 0) {
+    reach_ = reachFrom(stretch, scale);
+    reachStretch_ = stretch;
+    reachScale_ = scale;
+    reachInputs_ = inputs;
+    reachKnown_ = true;
+  }
+  // The computed shape strays from the exact one by rounding, a few parts in ten million of the
+  // coordinates: the margin is far wider than that.
+  const Vec3 p = t.position();
+  const float margin = reach_ + 1e-4f * (1.0f + reach_ + maxAbs(p));
+  const geom::Aabb box{p - Vec3(margin), p + Vec3(margin)};
+  return finite(box) ? box : worldBounds();
+}
+
 Object* Collider::bodyObject() const {
   if (bodyKnown_) return body_;
   body_ = nullptr;
@@ -109,6 +150,23 @@ Collider::ShapeInputs CapsuleCollider::shapeInputs() const {
   return inputsOf(center, {radius, height, std::bit_cast<float>(direction)});
 }
 Collider::ShapeInputs CharacterController::shapeInputs() const { return inputsOf(center, {radius, height}); }
+
+// The shape's centre lies within stretch * |center| of the position; the shape within its own extent
+// of that centre.
+float BoxCollider::reachFrom(float stretch, Vec3 lossyScale) const {
+  return stretch * math::magnitude(center) + math::magnitude(absVec(lossyScale) * absVec(size) * 0.5f);
+}
+float SphereCollider::reachFrom(float stretch, Vec3 lossyScale) const {
+  return stretch * math::magnitude(center) + std::max(0.0f, radius) * maxAbs(lossyScale);
+}
+float CapsuleCollider::reachFrom(float stretch, Vec3 lossyScale) const {
+  const CapsuleSize size = capsuleSize(lossyScale, radius, height, direction);
+  return stretch * math::magnitude(center) + size.half + size.radius;
+}
+float CharacterController::reachFrom(float stretch, Vec3 lossyScale) const {
+  const CapsuleSize size = capsuleSize(lossyScale, radius, height, 1);
+  return stretch * math::magnitude(center) + size.half + size.radius;
+}
 
 Shape BoxCollider::worldShape() const {
   const Transform& t = transform();
@@ -391,8 +449,9 @@ void Physics::sortBodiless() {
   entries_.reserve(bodiless_.size());
   auto place = [&](Collider* c) {
     c->placedStep_ = step;
-    const float k = c->worldBounds().min.x;
-    entries_.push_back(Entry{std::isnan(k) ? std::numeric_limits<float>::infinity() : k, c});
+    const geom::Aabb box = c->looseBounds();
+    const float k = box.min.x;
+    entries_.push_back(Entry{std::isnan(k) ? std::numeric_limits<float>::infinity() : k, c, box});
   };
   for (Collider* c : sorted_)
     if (c && c->listedStep_ == step && c->placedStep_ != step) place(c);
@@ -425,7 +484,7 @@ void Physics::sortBodiless() {
     sorted_[i] = c;
     c->sortedSlot_ = i;
     // std::max keeps the old value when the width is NaN.
-    maxWidth_ = std::max(maxWidth_, c->worldBounds().max.x - entries_[i].key);
+    maxWidth_ = std::max(maxWidth_, entries_[i].box.max.x - entries_[i].key);
   }
 }
 
@@ -465,20 +524,22 @@ void Physics::step(float h) {
     order_.push_back(key);
   };
 
-  // Bodied against bodiless: the sorted entries whose key lies within reach of the bounds.
+  // Bodied against bodiless: the sorted entries whose key lies within reach of the bounds, whose loose
+  // bounds meet them, and then whose bounds do.
   for (Collider* a : bodied_) {
     const geom::Aabb& box = a->worldBounds();
     const float from = box.min.x - maxWidth_;
     auto it = std::lower_bound(entries_.begin(), entries_.end(), from,
                                [](const Entry& e, float value) { return e.key < value; });
     for (; it != entries_.end() && it->key <= box.max.x; ++it)
-      if (box.overlaps(it->collider->worldBounds())) consider(a, it->collider);
+      if (box.overlaps(it->box) && box.overlaps(it->collider->worldBounds())) consider(a, it->collider);
   }
   // Bodied against bodied: a sweep along x.
   bodiedEntries_.clear();
   for (Collider* c : bodied_) {
-    const float k = c->worldBounds().min.x;
-    bodiedEntries_.push_back(Entry{std::isnan(k) ? std::numeric_limits<float>::infinity() : k, c});
+    const geom::Aabb& box = c->worldBounds();
+    const float k = box.min.x;
+    bodiedEntries_.push_back(Entry{std::isnan(k) ? std::numeric_limits<float>::infinity() : k, c, box});
   }
   std::sort(bodiedEntries_.begin(), bodiedEntries_.end(), [](const Entry& l, const Entry& r) { return l.key < r.key; });
   for (std::size_t i = 0; i < bodiedEntries_.size(); ++i) {

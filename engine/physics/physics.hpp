@@ -52,6 +52,11 @@ class Collider : public Component {
   // The same, kept while neither changed.
   const Shape& shape() const;
   const geom::Aabb& worldBounds() const;
+  // A box that holds the world shape, around the object's position: the kept bounds while they are
+  // current, else a cube as wide as the shape reaches from the position whatever the rotation (kept
+  // while the scales and the shape fields stay), so an object that moves or turns does not need its
+  // shape computed to be found far from everything.
+  geom::Aabb looseBounds() const;
   // The object of the nearest rigid body or character controller, from this object upwards.
   Object* bodyObject() const;
   bool hasBody() const { return bodyObject() != nullptr; }
@@ -64,6 +69,9 @@ class Collider : public Component {
   void colliderFields(FieldVisitor& v);
   // Every field the world shape depends on besides the transform (unused slots stay 0).
   virtual ShapeInputs shapeInputs() const = 0;
+  // How far the world shape reaches from the object's position, for a transform that lengthens
+  // vectors by at most `stretch` and has that lossy scale.
+  virtual float reachFrom(float stretch, Vec3 lossyScale) const = 0;
 
  private:
   friend class Physics;
@@ -76,6 +84,12 @@ class Collider : public Component {
   mutable ShapeInputs shapeInputs_{};
   mutable std::uint64_t shapeVersion_ = 0;  // the transform's world version
   mutable bool shapeKnown_ = false;
+  // Kept reach and what it was made of.
+  mutable float reach_ = 0.0f;
+  mutable float reachStretch_ = 0.0f;
+  mutable Vec3 reachScale_{0.0f};
+  mutable ShapeInputs reachInputs_{};
+  mutable bool reachKnown_ = false;
   // Kept body object (Physics::bodiesChanged forgets it).
   mutable Object* body_ = nullptr;
   mutable bool bodyKnown_ = false;
@@ -93,6 +107,7 @@ class BoxCollider final : public Collider {
 
  protected:
   ShapeInputs shapeInputs() const override;
+  float reachFrom(float stretch, Vec3 lossyScale) const override;
 };
 
 class SphereCollider final : public Collider {
@@ -103,6 +118,7 @@ class SphereCollider final : public Collider {
 
  protected:
   ShapeInputs shapeInputs() const override;
+  float reachFrom(float stretch, Vec3 lossyScale) const override;
 };
 
 class CapsuleCollider : public Collider {
@@ -115,6 +131,7 @@ class CapsuleCollider : public Collider {
 
  protected:
   ShapeInputs shapeInputs() const override;
+  float reachFrom(float stretch, Vec3 lossyScale) const override;
 };
 
 class Rigidbody final : public Component {
@@ -160,6 +177,7 @@ class CharacterController final : public Collider {
  protected:
   void onAttached() override;
   ShapeInputs shapeInputs() const override;
+  float reachFrom(float stretch, Vec3 lossyScale) const override;
 
  private:
   bool grounded_ = false;
@@ -248,8 +266,9 @@ class Physics {
   // step to step (re-sorting what moved a little is close to linear); each collider under a body looks
   // up the ones its bounds reach.
   struct Entry {
-    float key;  // bounds.min.x, or +infinity when that is NaN
+    float key;  // box.min.x, or +infinity when that is NaN
     Collider* collider;
+    geom::Aabb box;  // the collider's loose bounds
   };
   std::uint64_t stepCount_ = 0;
   std::vector<Collider*> bodied_;    // live colliders under a body, in registration order
