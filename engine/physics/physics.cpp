@@ -308,13 +308,20 @@ void Physics::add(Collider& c) {
   if (c.physics_) return;
   c.physics_ = this;
   c.id_ = nextId_++;
+  c.listHint_ = colliders_.size();
   colliders_.push_back(&c);
 }
 
 void Physics::remove(Collider& c) {
   if (c.physics_ != this) return;
   dropContacts(c);
-  std::erase(colliders_, &c);
+  // Colliders join at the end and leave from anywhere, so one only moves towards the front: look from
+  // where it was last seen down.
+  for (std::size_t k = std::min(c.listHint_ + 1, colliders_.size()); k-- > 0;)
+    if (colliders_[k] == &c) {
+      colliders_.erase(colliders_.begin() + static_cast<std::ptrdiff_t>(k));
+      break;
+    }
   if (c.sortedSlot_ < sorted_.size() && sorted_[c.sortedSlot_] == &c) sorted_[c.sortedSlot_] = nullptr;
   c.physics_ = nullptr;
 }

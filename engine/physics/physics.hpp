@@ -94,6 +94,7 @@ class Collider : public Component {
   mutable Object* body_ = nullptr;
   mutable bool bodyKnown_ = false;
   // The broad phase's bookkeeping.
+  std::size_t listHint_ = 0;     // index in Physics::colliders_ when added or last looked up, never below it
   std::size_t sortedSlot_ = 0;   // index in Physics::sorted_ while listed there
   std::uint64_t listedStep_ = 0;  // the step that found it live and bodiless
   std::uint64_t placedStep_ = 0;  // the step that placed it in the sorted list
