@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "engine/core/world.hpp"
+#include "engine/physics/broadphase.hpp"
 #include "engine/math/math.hpp"
 
 namespace engine {
@@ -466,23 +467,7 @@ void Physics::sortBodiless() {
     if (c->placedStep_ != step) place(c);
 
   const std::size_t n = entries_.size();
-  const std::size_t budget = 8 * n + 16;
-  std::size_t moves = 0;
-  bool sorted = true;
-  for (std::size_t i = 1; i < n && sorted; ++i) {
-    const Entry x = entries_[i];
-    std::size_t j = i;
-    while (j > 0 && x.key < entries_[j - 1].key) {
-      entries_[j] = entries_[j - 1];
-      --j;
-      if (++moves > budget) {
-        sorted = false;
-        break;
-      }
-    }
-    entries_[j] = x;
-  }
-  if (!sorted) std::sort(entries_.begin(), entries_.end(), [](const Entry& l, const Entry& r) { return l.key < r.key; });
+  if (!geom::insertionSortBounded(entries_, 8 * n + 16)) std::sort(entries_.begin(), entries_.end(), [](const Entry& l, const Entry& r) { return l.key < r.key; });
 
   sorted_.resize(n);
   maxWidth_ = 0.0f;
