@@ -54,7 +54,7 @@ class Transform {
   Vec3 eulerAngles() const;
   void setEulerAngles(Vec3 deg);
   Vec3 lossyScale() const;
-  // At least how much the world matrix lengthens any vector: the product of the largest absolute local
+  // A bound on how much the world matrix lengthens a vector: the product of the largest absolute local
   // scale of each transform up the chain (rotations keep lengths).
   float maxStretch() const;
 

@@ -94,7 +94,7 @@ class Collider : public Component {
   mutable Object* body_ = nullptr;
   mutable bool bodyKnown_ = false;
   // The broad phase's bookkeeping.
-  std::size_t listHint_ = 0;     // index in Physics::colliders_ when added or last looked up, never below it
+  std::size_t listHint_ = 0;     // index in Physics::colliders_ when added; it only moves towards the front
   std::size_t sortedSlot_ = 0;   // index in Physics::sorted_ while listed there
   std::uint64_t listedStep_ = 0;  // the step that found it live and bodiless
   std::uint64_t placedStep_ = 0;  // the step that placed it in the sorted list
@@ -263,8 +263,8 @@ class Physics {
   std::unordered_map<std::uint64_t, Contact> contacts_;
   std::vector<TriggerEvent> events_;
 
-  // Broad phase of one step. The live bodiless colliders stay sorted by the low x of their bounds from
-  // step to step (re-sorting what moved a little is close to linear); each collider under a body looks
+  // Broad phase of one step. The live bodiless colliders stay sorted by the low x of their loose bounds
+  // from step to step (re-sorting what moved a little is close to linear); each collider under a body looks
   // up the ones its bounds reach.
   struct Entry {
     float key;  // box.min.x, or +infinity when that is NaN
