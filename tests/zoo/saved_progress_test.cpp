@@ -1,13 +1,15 @@
 // Saved progress on the zoo scene: what the start routine rebuilds from the preference store after a
 // restart (every line's land, counts, price texts and animals on the walk points of its stage; the
 // ticket price and capacity; a half-paid pad; the tutorial's pans), the values written every tick, a
-// damaged count, and a step that meets a broken scene reference.
+// damaged count, a step that meets a broken scene reference, and pads whose keys no other value uses.
 //
 // Elsewhere: the carried stack from 249 / 250 / 40 000 coins (money_stack_test), the crate and shop
 // texts of steps 7 to 9 (food_crates_test, shops_upgrade_test), the away earnings (away_earnings.zoo,
 // services_reminders_test) and the whole zoo compared before and after a restart
 // (saved_whole_zoo_restart.zoo).
 #include <functional>
+#include <set>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -262,6 +264,33 @@ TEST_F(SavedProgressTest, APadLeftRightAfterAStepComesBackOneStepDearer) {
     EXPECT_EQ(pad(path).moneytext->text, std::to_string(c.price));
     EXPECT_EQ(balance(), 100000 - c.step);
   }
+}
+
+// A pad's keys are "gate" and "moneyValue" followed by its object's name: two pads of one name would share
+// their progress, and a pad named "count" would write the gate count. Every pad of the scene has keys of
+// its own.
+TEST_F(SavedProgressTest, EveryPadOfTheSceneHasKeysNoOtherValueUses) {
+  std::set<std::string> others = {
+      "TutorialDone", "FirstTutorialUnlock", "ThirdTutorialUnlock", "FourthTutorialUnlock", "FifthTutorialUnlock",
+      "SixthTutorialUnlock", "SevenTutorialUnlock", "gatecount", "MaxPeople", "ticketPrice", "TotalCash",
+      "foodCrateStack", "foodGeneration", "foodCrateCoins", "foodTimeCoins", "coffeeTable", "coffeeUpgradeCoin",
+      "IcecreamTable", "IcecreamUpgradeCoin", "timePeople", "peopleSpawnTime", "TotalCoins",
+      "Collection_LifeTime_Money", "Collection_LifeTime_Money_Last", "PlayerName", "IsMusicOff", "IsVibrateOff",
+      "sysString", "LastShopRewardRedeemed"};
+  for (const SpeciesLine& l : zoo::speciesLines()) {
+    for (std::string_view key : {l.landKey, l.totalKey, l.addCoinKey, l.boughtKey, l.mergesKey, l.unlockBannerKey})
+      if (!key.empty()) others.emplace(key);
+    for (const zoo::TierRow& t : l.tiers) others.emplace(t.countKey);
+  }
+  std::set<std::string> padKeys;
+  for (const zoo::UnlockItems* p : world->findObjectsOfType<zoo::UnlockItems>(true)) {
+    for (const std::string& key : {p->gateKey(), p->moneyValueKey()}) {
+      EXPECT_TRUE(padKeys.insert(key).second) << key << " belongs to two pads";
+      EXPECT_EQ(others.count(key), 0u) << key << " is a pad's and another value's";
+      EXPECT_FALSE(key.starts_with("Power_")) << key;
+    }
+  }
+  EXPECT_FALSE(padKeys.empty());
 }
 
 // ---- the tutorial -------------------------------------------------------------------------------------
