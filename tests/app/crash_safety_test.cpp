@@ -28,6 +28,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/core/world.hpp"
@@ -155,28 +156,38 @@ void folderProblems(const fs::path& data, std::vector<std::string>& problems) {
   }
 }
 
-// Starts the game on the folder as the executable would and reads what it restored; the problems a
-// restart must not meet go to `problems`.
-std::optional<Saved> restart(const fs::path& data, std::vector<std::string>& problems) {
+// Starts the game on the scene and the folder as the executable would, lets `read` look at what it
+// restored, and quits. What a restart must not meet goes to `problems`: a store that does not open, a
+// warning or error in the log, a file set aside or left half saved. Nothing when the scene does not load.
+template <class Read>
+auto startAndRead(const fs::path& data, const fs::path& sceneFile, std::vector<std::string>& problems, Read read)
+    -> std::optional<decltype(read(std::declval<engine::HeadlessServices&>(), std::declval<engine::World&>()))> {
   std::lock_guard lock(gRestart);
   engine::HeadlessOptions o;
   o.dataDir = data;
   o.assetsDir = fs::path(ZOO_SOURCE_DIR) / "assets";
   engine::HeadlessServices services(o);
   if (!services.prefs.isOpen()) problems.push_back("the preference store does not open");
-  engine::SceneLoad load = engine::loadSceneFile(scene(), services.platform(), 1);
+  engine::SceneLoad load = engine::loadSceneFile(sceneFile, services.platform(), 1);
   if (!load.ok()) {
     problems.push_back("the scene does not load: " + engine::formatProblems(load.problems));
     return std::nullopt;
   }
-  auto* profile = zoo::UserProfile::Instance.get();
-  if (!profile || !profile->xdoc_userData) problems.push_back("no profile is loaded");
+  auto result = read(services, *load.world);
   for (const auto& l : services.log.lines())
     if (l.level >= engine::LogLevel::Warning) problems.push_back("the restart logged: " + l.text);
-  Saved s{zoo::UserProfile::CoinBalance(), services.prefs.getInt(kStepKey, 0)};
   load.world->quit();
   folderProblems(data, problems);
-  return s;
+  return result;
+}
+
+// The balance and the step the profile scene restored.
+std::optional<Saved> restart(const fs::path& data, std::vector<std::string>& problems) {
+  return startAndRead(data, scene(), problems, [&](engine::HeadlessServices& services, engine::World&) {
+    auto* profile = zoo::UserProfile::Instance.get();
+    if (!profile || !profile->xdoc_userData) problems.push_back("no profile is loaded");
+    return Saved{zoo::UserProfile::CoinBalance(), services.prefs.getInt(kStepKey, 0)};
+  });
 }
 
 struct LaneFigures {
@@ -310,61 +321,48 @@ struct ZooSaved {
 // Starts the zoo on the folder, plays its first frame (the zoo controller's start routine) and reads
 // the keys of the steps; the world it rebuilt must be the one those keys describe.
 std::optional<ZooSaved> restartZoo(const fs::path& data, std::vector<std::string>& problems) {
-  std::lock_guard lock(gRestart);
-  engine::HeadlessOptions o;
-  o.dataDir = data;
-  o.assetsDir = fs::path(ZOO_SOURCE_DIR) / "assets";
-  engine::HeadlessServices services(o);
-  if (!services.prefs.isOpen()) problems.push_back("the preference store does not open");
-  engine::SceneLoad load = engine::loadSceneFile(zooScene(), services.platform(), 1);
-  if (!load.ok()) {
-    problems.push_back("the scene does not load: " + engine::formatProblems(load.problems));
-    return std::nullopt;
-  }
-  engine::World& w = *load.world;
-  w.stepHeadless();
-  const zoo::PlayerController* pc = zoo::PlayerController::Instance.get();
-  if (!pc) {
-    problems.push_back("the zoo has no controller");
-    return std::nullopt;
-  }
-  ZooSaved s;
-  s.balance = zoo::UserProfile::CoinBalance();
-  for (const ZooStep& step : zooSteps())
-    for (const auto& [key, value] : step.atLeast) s.keys[key] = services.prefs.getInt(key, 0);
-  const engine::Prefs& prefs = services.prefs;
-  auto expectWorld = [&](bool holds, const std::string& what) {
-    if (!holds) problems.push_back("the restored world does not match its keys: " + what);
-  };
-  auto active = [&](const char* path) {
-    const engine::Object* obj = w.findByPath(path);
-    return obj && obj->activeSelf();
-  };
-  const int level = prefs.getInt("LionPlace", 0);
-  const int cats = prefs.getInt("Cat", 0);
-  int catsMade = 0;
-  for (const auto& child : pc->LionCave->children()) catsMade += child->name == "Cat(Clone)";
-  expectWorld(pc->GateCount == prefs.getInt("gatecount", 0), "GateCount");
-  expectWorld(active("Entrance/Gates/Gate") == (prefs.getInt("gateGateUnlock", 0) == 1), "the first gate");
-  expectWorld(active("MoneyShop") == (prefs.getInt("gateCollectMoneyUnlock", 0) == 1), "the money area");
-  for (const char* pad : {"Entrance/GatePads/GateUnlock", "CollectMoneyUnlock", "LionPlace/landShopUnlock",
-                          "LionPlace/AnimalShopUnlock"}) {
-    const std::string name = fs::path(pad).filename().string();
-    expectWorld(active(pad) == (prefs.getInt("gate" + name, 0) != 1), std::string("the pad ") + pad);
-  }
-  const auto* gate2 = w.findByPath("Entrance/GatePads/Gate2Unlock")->getComponent<zoo::UnlockItems>();
-  expectWorld(gate2->ItemValue == prefs.getInt("moneyValueGate2Unlock", 2000), "the half-paid pad's price");
-  expectWorld(pc->lane == level, "the lion's land level");
-  expectWorld(active("LionPlace/lionB") == (level == 1) && active("LionPlace/lionC") == (level == 2), "the lion's stage");
-  expectWorld(pc->animal == cats && catsMade == cats, "the cats: " + std::to_string(catsMade) + " made, " +
-                                                          std::to_string(cats) + " stored");
-  expectWorld(pc->LionBread == prefs.getInt("LionBread", 0) && pc->Cat_Animal == prefs.getInt("Cat_animal", 0),
-              "the lion's counters");
-  for (const auto& l : services.log.lines())
-    if (l.level >= engine::LogLevel::Warning) problems.push_back("the restart logged: " + l.text);
-  w.quit();
-  folderProblems(data, problems);
-  return s;
+  return startAndRead(data, zooScene(), problems, [&](engine::HeadlessServices& services, engine::World& w) {
+    w.stepHeadless();
+    ZooSaved s;
+    const zoo::PlayerController* pc = zoo::PlayerController::Instance.get();
+    if (!pc) {
+      problems.push_back("the zoo has no controller");
+      return s;
+    }
+    s.balance = zoo::UserProfile::CoinBalance();
+    for (const ZooStep& step : zooSteps())
+      for (const auto& [key, value] : step.atLeast) s.keys[key] = services.prefs.getInt(key, 0);
+    const engine::Prefs& prefs = services.prefs;
+    auto expectWorld = [&](bool holds, const std::string& what) {
+      if (!holds) problems.push_back("the restored world does not match its keys: " + what);
+    };
+    auto active = [&](const char* path) {
+      const engine::Object* obj = w.findByPath(path);
+      return obj && obj->activeSelf();
+    };
+    const int level = prefs.getInt("LionPlace", 0);
+    const int cats = prefs.getInt("Cat", 0);
+    int catsMade = 0;
+    for (const auto& child : pc->LionCave->children()) catsMade += child->name == "Cat(Clone)";
+    expectWorld(pc->GateCount == prefs.getInt("gatecount", 0), "GateCount");
+    expectWorld(active("Entrance/Gates/Gate") == (prefs.getInt("gateGateUnlock", 0) == 1), "the first gate");
+    expectWorld(active("MoneyShop") == (prefs.getInt("gateCollectMoneyUnlock", 0) == 1), "the money area");
+    for (const char* pad : {"Entrance/GatePads/GateUnlock", "CollectMoneyUnlock", "LionPlace/landShopUnlock",
+                            "LionPlace/AnimalShopUnlock"}) {
+      const std::string name = fs::path(pad).filename().string();
+      expectWorld(active(pad) == (prefs.getInt("gate" + name, 0) != 1), std::string("the pad ") + pad);
+    }
+    const auto* gate2 = w.findByPath("Entrance/GatePads/Gate2Unlock")->getComponent<zoo::UnlockItems>();
+    expectWorld(gate2->ItemValue == prefs.getInt("moneyValueGate2Unlock", 2000), "the half-paid pad's price");
+    expectWorld(pc->lane == level, "the lion's land level");
+    expectWorld(active("LionPlace/lionB") == (level == 1) && active("LionPlace/lionC") == (level == 2),
+                "the lion's stage");
+    expectWorld(pc->animal == cats && catsMade == cats,
+                "the cats: " + std::to_string(catsMade) + " made, " + std::to_string(cats) + " stored");
+    expectWorld(pc->LionBread == prefs.getInt("LionBread", 0) && pc->Cat_Animal == prefs.getInt("Cat_animal", 0),
+                "the lion's counters");
+    return s;
+  });
 }
 
 // A fresh folder for every kill; the run is killed after the step the kill aims at.
