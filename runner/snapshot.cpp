@@ -15,12 +15,6 @@ using engine::Json;
 
 namespace {
 
-// As the object dumps write them: a float that is zero but for rounding noise is 0.
-Json vec3(engine::Vec3 v) {
-  auto r = [](float f) { return std::abs(f) < 5e-7f ? 0.0 : static_cast<double>(f); };
-  return Json::array({r(v.x), r(v.y), r(v.z)});
-}
-
 // Each object of a list of siblings with the name `expect` finds it by: Name, or Name[i] when the
 // name is not unique among them.
 template <class Objects>
@@ -39,10 +33,10 @@ std::vector<std::pair<engine::Object*, std::string>> stepNames(const Objects& ob
 
 void addObject(Snapshot& s, engine::Object& o, const std::string& ref) {
   s[ref + ".active"] = o.activeSelf();
-  s[ref + ".position"] = vec3(o.transform().position());
-  s[ref + ".localPosition"] = vec3(o.transform().localPosition());
-  s[ref + ".rotation"] = vec3(o.transform().eulerAngles());
-  s[ref + ".scale"] = vec3(o.transform().localScale());
+  s[ref + ".position"] = vec3Value(o.transform().position());
+  s[ref + ".localPosition"] = vec3Value(o.transform().localPosition());
+  s[ref + ".rotation"] = vec3Value(o.transform().eulerAngles());
+  s[ref + ".scale"] = vec3Value(o.transform().localScale());
   std::unordered_map<std::string, int> sameType;
   for (const auto& c : o.components()) {
     // A second component of one type is told apart as the object dumps do: Type#2.
