@@ -1,5 +1,6 @@
-// Benchmark of one headless frame of the engine at zoo scale: a thousand ticking objects, two hundred
-// trigger volumes and a few bodies walking through them.
+// Benchmarks of the engine at zoo scale: one headless frame with a thousand ticking objects, two hundred
+// trigger volumes and a few bodies walking through them; and the frame that destroys one object of a
+// long list of siblings (a ticket pile of money objects).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -101,5 +102,44 @@ void BM_FrameThousandObjects(benchmark::State& state) {
 }
 // The time column is nanoseconds per frame.
 BENCHMARK(BM_FrameThousandObjects)->Unit(benchmark::kNanosecond);
+
+// A component without hooks, like most of a money object's.
+class Inert : public engine::Component {
+  ENGINE_COMPONENT(Inert)
+};
+
+// N siblings under one parent, each with four components of which three are disabled (a money object
+// on a pile). Each iteration is the frame in which one of them is destroyed, the oldest (argument 0:
+// first in the sibling list and among the components) or the newest (1: the last, as the keeper takes
+// them off a pile); a new sibling replaces it outside the timing, so N stays. Destroying one object
+// should cost the same, whatever N.
+void BM_FrameDestroyingOneOfSiblings(benchmark::State& state) {
+  const std::size_t siblings = static_cast<std::size_t>(state.range(0));
+  const bool newest = state.range(1) != 0;
+  engine::HeadlessOptions o;
+  o.logToFile = false;
+  engine::HeadlessServices services(o);
+  engine::World world(services.platform(), 1);
+  engine::Object* pile = world.createObject("Pile");
+  int serial = 0;
+  auto add = [&] {
+    engine::Object* m = world.createObject("Money" + std::to_string(serial++), pile);
+    for (int i = 0; i < 4; ++i) m->addComponent<Inert>()->setEnabled(i == 0);
+  };
+  for (std::size_t i = 0; i < siblings; ++i) add();
+  world.stepHeadless();
+  for (auto _ : state) {
+    world.destroy(pile->child(newest ? pile->childCount() - 1 : 0));
+    world.stepHeadless();
+    state.PauseTiming();
+    add();
+    state.ResumeTiming();
+  }
+  state.counters["siblings"] = static_cast<double>(pile->childCount());
+}
+BENCHMARK(BM_FrameDestroyingOneOfSiblings)
+    ->ArgNames({"siblings", "newest"})
+    ->ArgsProduct({{1000, 5000, 20000}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -23,6 +23,7 @@ bool Component::isActiveAndEnabled() const {
 void Component::setEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
+  if (object_ && object_->inScene_) world().refreshPhases(*this);
   if (!object_ || !object_->inScene_ || !object_->activeInHierarchy_ || world().loading()) return;
   if (enabled) world().enableComponent(*this);
   else world().disableComponent(*this);

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "engine/core/reflect.hpp"
 #include "engine/core/ref.hpp"
@@ -117,14 +118,48 @@ class Component : public Trackable {
   bool startQueued_ = false;
   bool enableDelivered_ = false;
   bool destroyQueued_ = false;
+  unsigned listedPhases_ = 0;  // the frame phases whose lists hold it (World::refreshPhases)
   std::uint64_t creationOrder_ = 0;
 };
 
-// Type information of a component class: its name, a factory and its callable table.
+// The per-frame hooks a component class may have: the world's loops visit only the components of
+// classes that override them.
+enum FramePhases : unsigned {
+  kPhaseFixedUpdate = 1u << 0,
+  kPhaseUpdate = 1u << 1,
+  kPhaseLateUpdate = 1u << 2,
+  kAllFramePhases = kPhaseFixedUpdate | kPhaseUpdate | kPhaseLateUpdate,
+};
+
+// Whether T (or a base below Component) overrides a hook: the pointer to an inherited member names the
+// class that declares it. A hook that cannot be named from here (not public) counts as overridden.
+template <class T>
+constexpr unsigned framePhasesOf() {
+  unsigned phases = 0;
+  if constexpr (requires { &T::fixedUpdate; }) {
+    if constexpr (!std::is_same_v<decltype(&T::fixedUpdate), void (Component::*)()>) phases |= kPhaseFixedUpdate;
+  } else {
+    phases |= kPhaseFixedUpdate;
+  }
+  if constexpr (requires { &T::update; }) {
+    if constexpr (!std::is_same_v<decltype(&T::update), void (Component::*)()>) phases |= kPhaseUpdate;
+  } else {
+    phases |= kPhaseUpdate;
+  }
+  if constexpr (requires { &T::lateUpdate; }) {
+    if constexpr (!std::is_same_v<decltype(&T::lateUpdate), void (Component::*)()>) phases |= kPhaseLateUpdate;
+  } else {
+    phases |= kPhaseLateUpdate;
+  }
+  return phases;
+}
+
+// Type information of a component class: its name, a factory, its callable table and its frame hooks.
 struct TypeInfo {
   std::string name;
   std::unique_ptr<Component> (*create)() = nullptr;
   MethodTable methods;
+  unsigned framePhases = kAllFramePhases;
 };
 
 template <class T>
@@ -132,6 +167,7 @@ const TypeInfo& typeInfoOf() {
   static const TypeInfo info = [] {
     TypeInfo t;
     t.name = std::string(T::kTypeName);
+    t.framePhases = framePhasesOf<T>();
     if constexpr (std::is_default_constructible_v<T>) {
       t.create = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };
     }

@@ -1,11 +1,13 @@
 #include "engine/core/object.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/matrix_inverse.hpp>
 
 #include "engine/core/world.hpp"
 #include "engine/math/math.hpp"
+#include "engine/physics/physics.hpp"
 #include "engine/present/ui.hpp"
 #include "engine/services/log.hpp"
 
@@ -21,17 +23,84 @@ Vec3 Transform::localPosition() const {
 }
 
 void Transform::setLocalPosition(Vec3 p) {
-  if (rect_) {
-    rect_->setFromLocalPosition(p);
-    return;
-  }
-  localPosition_ = p;
+  if (rect_) rect_->setFromLocalPosition(p);
+  else localPosition_ = p;
+  markDirty();
 }
 
-void Transform::setLocalRotation(Quat q) { localRotation_ = math::normalize(q); }
+void Transform::setLocalRotation(Quat q) {
+  localRotation_ = math::normalize(q);
+  markDirty();
+}
+
+void Transform::setLocalScale(Vec3 s) {
+  localScale_ = s;
+  markDirty();
+}
 
 Vec3 Transform::localEulerAngles() const { return math::eulerAngles(localRotation_); }
-void Transform::setLocalEulerAngles(Vec3 deg) { localRotation_ = math::euler(deg); }
+void Transform::setLocalEulerAngles(Vec3 deg) {
+  localRotation_ = math::euler(deg);
+  markDirty();
+}
+
+void Transform::markDirty() {
+  if (dirty_) return;  // its descendants are stale already
+  dirty_ = true;
+  for (const auto& ch : owner_->children_) ch->transform_.markDirty();
+}
+
+// Readies the world values for reading: when stale, the chain above is readied first and every value
+// of this transform is to be recomputed. Each value is then computed when first read, from the
+// parent's, with the same products in the same order as multiplying the local matrices down from the
+// root.
+const Transform::WorldValues& Transform::cached() const {
+  if (!dirty_) return world_;
+  const Transform* p = parent();
+  if (p) p->cached();
+  world_.have = 0;
+  ++world_.version;
+  // A parent that stays stale lies under a rect transform, and so does this.
+  dirty_ = rect_ != nullptr || (p && p->dirty_);
+  return world_;
+}
+
+const glm::mat4& Transform::matrixNow() const {
+  if (!(world_.have & WorldValues::kMatrix)) {
+    const Transform* p = parent();
+    world_.localToWorld = p ? p->matrixNow() * localMatrix() : localMatrix();
+    world_.have |= WorldValues::kMatrix;
+  }
+  return world_.localToWorld;
+}
+
+Quat Transform::rotationNow() const {
+  if (!(world_.have & WorldValues::kRotation)) {
+    const Transform* p = parent();
+    world_.rotation = p ? math::normalize(p->rotationNow() * localRotation_) : localRotation_;
+    world_.have |= WorldValues::kRotation;
+  }
+  return world_.rotation;
+}
+
+Vec3 Transform::lossyScaleNow() const {
+  if (!(world_.have & WorldValues::kScale)) {
+    const Transform* p = parent();
+    world_.lossyScale = p ? p->lossyScaleNow() * localScale_ : localScale_;
+    world_.have |= WorldValues::kScale;
+  }
+  return world_.lossyScale;
+}
+
+float Transform::stretchNow() const {
+  if (!(world_.have & WorldValues::kStretch)) {
+    const float own = std::max({std::abs(localScale_.x), std::abs(localScale_.y), std::abs(localScale_.z)});
+    const Transform* p = parent();
+    world_.stretch = p ? p->stretchNow() * own : own;
+    world_.have |= WorldValues::kStretch;
+  }
+  return world_.stretch;
+}
 
 glm::mat4 Transform::localMatrix() const {
   glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition());
@@ -41,15 +110,27 @@ glm::mat4 Transform::localMatrix() const {
 }
 
 glm::mat4 Transform::localToWorld() const {
-  const Transform* p = parent();
-  return p ? p->localToWorld() * localMatrix() : localMatrix();
+  cached();
+  return matrixNow();
 }
 
-glm::mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
+glm::mat4 Transform::worldToLocal() const {
+  cached();
+  if (!(world_.have & WorldValues::kInverse)) {
+    world_.worldToLocal = glm::inverse(matrixNow());
+    world_.have |= WorldValues::kInverse;
+  }
+  return world_.worldToLocal;
+}
 
 Vec3 Transform::position() const {
-  const Transform* p = parent();
-  return p ? Vec3(p->localToWorld() * glm::vec4(localPosition(), 1.0f)) : localPosition();
+  cached();
+  if (!(world_.have & WorldValues::kPosition)) {
+    const Transform* p = parent();
+    world_.position = p ? Vec3(p->matrixNow() * glm::vec4(localPosition(), 1.0f)) : localPosition();
+    world_.have |= WorldValues::kPosition;
+  }
+  return world_.position;
 }
 
 void Transform::setPosition(Vec3 pos) {
@@ -58,21 +139,27 @@ void Transform::setPosition(Vec3 pos) {
 }
 
 Quat Transform::rotation() const {
-  const Transform* p = parent();
-  return p ? math::normalize(p->rotation() * localRotation_) : localRotation_;
+  cached();
+  return rotationNow();
 }
 
 void Transform::setRotation(Quat q) {
   const Transform* p = parent();
   localRotation_ = math::normalize(p ? math::inverse(p->rotation()) * q : q);
+  markDirty();
 }
 
 Vec3 Transform::eulerAngles() const { return math::eulerAngles(rotation()); }
 void Transform::setEulerAngles(Vec3 deg) { setRotation(math::euler(deg)); }
 
 Vec3 Transform::lossyScale() const {
-  const Transform* p = parent();
-  return p ? p->lossyScale() * localScale_ : localScale_;
+  cached();
+  return lossyScaleNow();
+}
+
+float Transform::maxStretch() const {
+  cached();
+  return stretchNow();
 }
 
 Vec3 Transform::forward() const { return math::rotate(rotation(), kForward); }
@@ -92,8 +179,12 @@ void Transform::translate(Vec3 delta, Space space) {
 
 void Transform::rotate(Vec3 eulerDeg, Space space) {
   Quat r = math::euler(eulerDeg);
-  if (space == Space::Self) localRotation_ = math::normalize(localRotation_ * r);
-  else setRotation(r * rotation());
+  if (space == Space::Self) {
+    localRotation_ = math::normalize(localRotation_ * r);
+    markDirty();
+  } else {
+    setRotation(r * rotation());
+  }
 }
 
 Vec3 Transform::transformPoint(Vec3 p) const { return Vec3(localToWorld() * glm::vec4(p, 1.0f)); }
@@ -113,11 +204,22 @@ Object::~Object() {
 
 void Object::setActive(bool active) { world_->setObjectActive(*this, active); }
 
+// Only the pointers of the list are read, from the hint down (objects leave from anywhere and join at
+// the end, so an object only ever moves towards the front).
+std::size_t Object::indexIn(const std::vector<std::unique_ptr<Object>>& list, const Object& o) {
+  if (list.empty()) return 0;
+  const std::size_t hint = std::min(o.siblingHint_, list.size() - 1);
+  for (std::size_t k = hint + 1; k-- > 0;)
+    if (list[k].get() == &o) return o.siblingHint_ = k;
+  for (std::size_t k = hint + 1; k < list.size(); ++k)
+    if (list[k].get() == &o) return o.siblingHint_ = k;
+  return list.size();
+}
+
 std::size_t Object::siblingIndex() const {
   const auto& list = parent_ ? parent_->children_ : world_->roots_;
-  for (std::size_t i = 0; i < list.size(); ++i)
-    if (list[i].get() == this) return i;
-  return 0;
+  const std::size_t i = indexIn(list, *this);
+  return i < list.size() ? i : 0;
 }
 
 void Object::setAsLastSibling() {
@@ -182,20 +284,24 @@ void Object::setParent(Object* newParent, bool worldPositionStays) {
   Vec3 scale = transform_.lossyScale();
 
   auto& from = parent_ ? parent_->children_ : world_->roots_;
-  auto it = std::find_if(from.begin(), from.end(), [&](const auto& p) { return p.get() == this; });
-  if (it == from.end()) return;  // a template root: it has no parent list of its own
-  std::unique_ptr<Object> self = std::move(*it);
-  from.erase(it);
+  const std::size_t at = indexIn(from, *this);
+  if (at == from.size()) return;  // a template root: it has no parent list of its own
+  std::unique_ptr<Object> self = std::move(from[at]);
+  from.erase(from.begin() + static_cast<std::ptrdiff_t>(at));
   parent_ = newParent;
-  (newParent ? newParent->children_ : world_->roots_).push_back(std::move(self));
+  auto& to = newParent ? newParent->children_ : world_->roots_;
+  siblingHint_ = to.size();
+  to.push_back(std::move(self));
+  transform_.markDirty();
+  Physics::bodiesChanged(*this);
 
   if (worldPositionStays) {
     transform_.setPosition(pos);
     transform_.setRotation(rot);
     Vec3 parentScale = newParent ? newParent->transform_.lossyScale() : Vec3(1.0f);
     auto safeDiv = [](float a, float b) { return std::abs(b) > 1e-12f ? a / b : a; };
-    transform_.localScale_ = Vec3(safeDiv(scale.x, parentScale.x), safeDiv(scale.y, parentScale.y),
-                                  safeDiv(scale.z, parentScale.z));
+    transform_.setLocalScale(Vec3(safeDiv(scale.x, parentScale.x), safeDiv(scale.y, parentScale.y),
+                                  safeDiv(scale.z, parentScale.z)));
   }
   if (inScene_) world_->applyHierarchy(*this, newParent ? newParent->activeInHierarchy_ : true);
 }

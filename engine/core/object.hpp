@@ -1,5 +1,6 @@
 #pragma once
 // Scene objects and their transforms.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,8 +20,15 @@ class RectTransform;
 
 enum class Space { Self, World };
 
-// Position, rotation and scale of an object relative to its parent. World values are derived from the
-// parent chain on every read, so they are always current.
+// Position, rotation and scale of an object relative to its parent.
+//
+// World values are derived from the parent chain and kept until something on the chain changes: every
+// change of a local value, or of the parent, marks the transform and its descendants stale, and the next
+// read recomputes them from the parent's (itself recomputed first when stale), with the same arithmetic
+// as a walk from the root, so a cached value is the value a fresh walk would give. A stale transform's
+// descendants are all stale, so marking stops at the first one that already is. Under a rect transform
+// the layout (anchors, the parent's size, the screen) moves x and y without the transform hearing of
+// it: such a chain is recomputed on every read, as if nothing were kept.
 class Transform {
  public:
   explicit Transform(Object& owner) : owner_(&owner) {}
@@ -35,7 +43,7 @@ class Transform {
   Quat localRotation() const { return localRotation_; }
   void setLocalRotation(Quat q);
   Vec3 localScale() const { return localScale_; }
-  void setLocalScale(Vec3 s) { localScale_ = s; }
+  void setLocalScale(Vec3 s);
   Vec3 localEulerAngles() const;
   void setLocalEulerAngles(Vec3 deg);
 
@@ -46,6 +54,9 @@ class Transform {
   Vec3 eulerAngles() const;
   void setEulerAngles(Vec3 deg);
   Vec3 lossyScale() const;
+  // A bound on how much the world matrix lengthens a vector: the product of the largest absolute local
+  // scale of each transform up the chain (rotations keep lengths).
+  float maxStretch() const;
 
   Vec3 forward() const;
   Vec3 right() const;
@@ -64,15 +75,43 @@ class Transform {
   Vec3 transformDirection(Vec3 d) const;
   Vec3 inverseTransformDirection(Vec3 d) const;
 
+  // Grows whenever the world values are recomputed (on every read under a rect transform): a cache of
+  // something derived from them (a collider's world shape) is current while the number is unchanged.
+  std::uint64_t worldVersion() const { return cached().version; }
+
  private:
   friend class Object;
   friend class World;
   friend class RectTransform;
+
+  struct WorldValues {
+    enum : unsigned { kMatrix = 1, kInverse = 2, kPosition = 4, kRotation = 8, kScale = 16, kStretch = 32 };
+    glm::mat4 localToWorld{1.0f};
+    glm::mat4 worldToLocal{1.0f};
+    Vec3 position{0.0f};
+    Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    Vec3 lossyScale{1.0f};
+    float stretch = 1.0f;
+    std::uint64_t version = 0;
+    unsigned have = 0;  // the values computed since the last change
+  };
+  // Readies the world values (when stale: the chain above first, and this one's values are to be
+  // recomputed); the ...Now() accessors then compute a value on its first read.
+  const WorldValues& cached() const;
+  const glm::mat4& matrixNow() const;
+  Quat rotationNow() const;
+  Vec3 lossyScaleNow() const;
+  float stretchNow() const;
+  // The local values (or the parent) changed: this transform and its descendants are stale.
+  void markDirty();
+
   Object* owner_;
   Vec3 localPosition_{0.0f};
   Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   Vec3 localScale_{1.0f};
   RectTransform* rect_ = nullptr;  // set while the object has a RectTransform: it owns x and y
+  mutable WorldValues world_;
+  mutable bool dirty_ = true;
 };
 
 class Object : public Trackable {
@@ -165,15 +204,21 @@ class Object : public Trackable {
   friend class Transform;
   friend class Component;
 
+  // Where this object is in its parent's child list (or the roots): at or above its index, which
+  // only shrinks as objects before it leave.
+  static std::size_t indexIn(const std::vector<std::unique_ptr<Object>>& list, const Object& o);
+
   World* world_;
   Transform transform_{*this};
   Object* parent_ = nullptr;
+  mutable std::size_t siblingHint_ = 0;  // its index when last looked up or added, never below the true one
   std::vector<std::unique_ptr<Object>> children_;
   std::vector<std::unique_ptr<Component>> components_;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;
   bool inScene_ = false;
   bool destroyQueued_ = false;
+  bool freeing_ = false;  // freed at the end of this destruction round
 };
 
 }  // namespace engine

@@ -17,11 +17,27 @@ void Scheduler::clear() {
   while (!queue_.empty()) queue_.pop();
   beforeFirstUpdate_.clear();
   invokes_.clear();
+  invokeCount_.clear();
+  sequenceCount_.clear();
   // Destroy frames outside the map walk: a frame's destructor may hold Refs but runs no script code.
   auto seqs = std::move(sequences_);
   sequences_.clear();
   for (auto& [id, e] : seqs)
     if (e->root) e->root.destroy();
+}
+
+void Scheduler::counted(std::unordered_map<const Component*, std::size_t>& counts, const Component* c, bool added) {
+  if (added) {
+    ++counts[c];
+    return;
+  }
+  auto it = counts.find(c);
+  if (it != counts.end() && --it->second == 0) counts.erase(it);
+}
+
+void Scheduler::eraseInvoke(std::unordered_map<std::uint64_t, InvokeEntry>::iterator it) {
+  counted(invokeCount_, it->second.targetKey, false);
+  invokes_.erase(it);
 }
 
 void Scheduler::push(Ticks due, std::int64_t minFrame, bool isInvoke, std::uint64_t key, std::coroutine_handle<> h) {
@@ -33,6 +49,7 @@ void Scheduler::push(Ticks due, std::int64_t minFrame, bool isInvoke, std::uint6
 void Scheduler::invoke(Component& target, std::string_view method, Ticks delay, Ticks repeat) {
   std::uint64_t key = nextOrder_;  // unique: push() consumes this order number
   invokes_.emplace(key, InvokeEntry{Ref<Component>(&target), &target, std::string(method), repeat});
+  counted(invokeCount_, &target, true);
   if (delay <= 0 && !firstUpdateReached_) {
     ++nextOrder_;  // the key keeps its order number
     beforeFirstUpdate_.emplace_back(key, now_);
@@ -50,11 +67,16 @@ void Scheduler::runCallsIssuedBeforeFirstUpdate() {
 }
 
 void Scheduler::cancelInvoke(const Component& target, std::string_view method) {
-  std::erase_if(invokes_, [&](const auto& kv) { return kv.second.targetKey == &target && kv.second.method == method; });
+  if (!invokeCount_.count(&target)) return;
+  std::size_t erased =
+      std::erase_if(invokes_, [&](const auto& kv) { return kv.second.targetKey == &target && kv.second.method == method; });
+  while (erased-- > 0) counted(invokeCount_, &target, false);
 }
 
 void Scheduler::cancelAllInvokes(const Component& target) {
+  if (!invokeCount_.count(&target)) return;
   std::erase_if(invokes_, [&](const auto& kv) { return kv.second.targetKey == &target; });
+  invokeCount_.erase(&target);
 }
 
 bool Scheduler::isInvoking(const Component& target, std::string_view method) const {
@@ -73,7 +95,7 @@ void Scheduler::fireInvoke(std::uint64_t key, Ticks due) {
   if (it == invokes_.end()) return;  // cancelled
   Component* target = it->second.target.get();
   if (!target) {
-    invokes_.erase(it);
+    eraseInvoke(it);
     return;
   }
   std::string method = it->second.method;
@@ -86,7 +108,7 @@ void Scheduler::fireInvoke(std::uint64_t key, Ticks due) {
     invokes_.emplace(nextKey, std::move(next));
     push(due + repeat, frame_ + 1, true, nextKey, {});
   } else {
-    invokes_.erase(it);
+    eraseInvoke(it);
   }
   const MethodInfo* m = target->typeInfo().methods.find(method);
   if (!m) {
@@ -110,6 +132,7 @@ SequenceId Scheduler::start(Component& owner, Sequence&& seq) {
   entry->ownerKey = &owner;
   h.promise().ctx = &entry->ctx;
   sequences_.emplace(id, std::move(entry));
+  counted(sequenceCount_, &owner, true);
   resume(id, h);
   return id;
 }
@@ -149,6 +172,7 @@ void Scheduler::destroySequence(SequenceId id) {
   if (it == sequences_.end()) return;
   std::unique_ptr<SequenceEntry> e = std::move(it->second);
   sequences_.erase(it);
+  counted(sequenceCount_, e->ownerKey, false);
   if (e->root) e->root.destroy();
 }
 
@@ -163,6 +187,7 @@ void Scheduler::stop(SequenceId id) {
 }
 
 void Scheduler::stopAllOf(const Component& owner) {
+  if (!sequenceCount_.count(&owner)) return;
   std::vector<SequenceId> ids;
   for (const auto& [id, e] : sequences_)
     if (e->ownerKey == &owner) ids.push_back(id);

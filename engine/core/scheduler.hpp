@@ -115,6 +115,12 @@ class Scheduler {
   std::priority_queue<Due, std::vector<Due>, std::greater<Due>> queue_;
   std::unordered_map<std::uint64_t, InvokeEntry> invokes_;
   std::map<SequenceId, std::unique_ptr<SequenceEntry>> sequences_;
+  // How many entries of each map a component has: a component with none (most of those destroyed or
+  // deactivated) is passed over without a walk over every pending call and sequence.
+  std::unordered_map<const Component*, std::size_t> invokeCount_;
+  std::unordered_map<const Component*, std::size_t> sequenceCount_;
+  void counted(std::unordered_map<const Component*, std::size_t>& counts, const Component* c, bool added);
+  void eraseInvoke(std::unordered_map<std::uint64_t, InvokeEntry>::iterator it);
 };
 
 }  // namespace engine

@@ -58,6 +58,9 @@ World::~World() {
   tweens_->clear();
   for (auto& root : roots_) tearDownObject(*root, false);
   live_.clear();
+  byType_.clear();
+  for (auto& phase : phases_) phase.clear();
+  dying_.clear();
   roots_.clear();
   templates_.clear();
 }
@@ -67,7 +70,9 @@ World::~World() {
 Object* World::adopt(std::unique_ptr<Object> obj, Object* parent) {
   Object* raw = obj.get();
   raw->parent_ = parent;
-  (parent ? parent->children_ : roots_).push_back(std::move(obj));
+  auto& list = parent ? parent->children_ : roots_;
+  raw->siblingHint_ = list.size();
+  list.push_back(std::move(obj));
   // Added to a tree that is being destroyed (from one of its destroy hooks): it goes with the tree.
   if (parent && parent->destroyQueued_) abandon(*raw);
   return raw;
@@ -78,12 +83,13 @@ void World::abandon(Object& o) {
   o.destroyQueued_ = true;
   o.activeInHierarchy_ = false;
   for (auto& c : o.components_) {
+    if (!c->destroyQueued_) markDying(*c);
     c->destroyQueued_ = true;
+    refreshPhases(*c);
     scheduler_.cancelAllInvokes(*c);
     scheduler_.stopAllOf(*c);
   }
   for (auto& ch : o.children_) abandon(*ch);
-  liveDirty_ = true;
 }
 
 Object* World::createObject(std::string name, Object* parent) {
@@ -171,10 +177,16 @@ std::vector<Object*> World::findAllByName(std::string_view name) const {
   return out;
 }
 
+const ComponentList& World::liveComponentsOf(const TypeInfo& type) const {
+  static const ComponentList none;
+  auto it = byType_.find(&type);
+  return it == byType_.end() ? none : it->second;
+}
+
 Camera* World::mainCamera() const {
   Camera* any = nullptr;
-  for (Component* c : live_) {
-    auto* cam = dynamic_cast<Camera*>(c);
+  for (Component* c : liveComponentsOf(typeInfoOf<Camera>())) {
+    auto* cam = static_cast<Camera*>(c);
     if (!cam || !cam->isActiveAndEnabled()) continue;
     if (cam->gameObject().tag == "MainCamera") return cam;
     if (!any) any = cam;
@@ -193,7 +205,8 @@ void World::registerComponent(Component& c) {
     c.destroyQueued_ = true;  // added to a dying object: it goes with it and never wakes
     return;
   }
-  live_.push_back(&c);
+  live_.insert(c, c.creationOrder_);
+  byType_[&c.typeInfo()].insert(c, c.creationOrder_);
   if (loading_ || !o.activeInHierarchy_) return;
   if (!c.awoken_) {
     c.awoken_ = true;
@@ -222,6 +235,20 @@ void World::disableComponent(Component& c) {
   events_->cancelClicksOf(c);
 }
 
+void World::refreshPhases(Component& c) {
+  const bool runs = c.started_ && c.enabled_ && !c.destroyQueued_ && c.object_->activeInHierarchy_;
+  const unsigned want = runs ? c.typeInfo().framePhases : 0u;
+  if (want == c.listedPhases_) return;
+  for (unsigned p = 0; p < 3; ++p) {
+    const unsigned bit = 1u << p;
+    if ((want & bit) && !(c.listedPhases_ & bit)) phases_[p].insert(c, c.creationOrder_);
+    else if (!(want & bit) && (c.listedPhases_ & bit)) phases_[p].remove(c.creationOrder_);
+  }
+  c.listedPhases_ = want;
+}
+
+void World::markDying(Component& c) { dying_.push_back(&c); }
+
 void World::queueStart(Component& c) {
   if (c.started_ || c.startQueued_) return;
   c.startQueued_ = true;
@@ -239,6 +266,7 @@ void World::markHierarchy(Object& o, bool parentActive, std::vector<ObjectRef>& 
   bool now = parentActive && o.activeSelf_ && !o.destroyQueued_;
   if (now == o.activeInHierarchy_) return;
   o.activeInHierarchy_ = now;
+  for (auto& c : o.components_) refreshPhases(*c);
   changed.emplace_back(&o);
   for (auto& ch : o.children_) markHierarchy(*ch, now, changed);
 }
@@ -334,6 +362,7 @@ std::unique_ptr<Object> World::cloneTree(const Object& src, Object* membership,
     if (ch->destroyQueued_) continue;
     auto kid = cloneTree(*ch, obj.get(), objectMap, componentMap);
     kid->parent_ = obj.get();
+    kid->siblingHint_ = obj->children_.size();
     obj->children_.push_back(std::move(kid));
   }
   return obj;
@@ -398,6 +427,8 @@ void World::tearDownObject(Object& root, bool sendHooks) {
       Component* comp = rc.get();
       if (!comp || comp->destroyQueued_) continue;
       comp->destroyQueued_ = true;
+      markDying(*comp);
+      refreshPhases(*comp);
       scheduler_.cancelAllInvokes(*comp);
       scheduler_.stopAllOf(*comp);
       if (!sendHooks) continue;
@@ -405,8 +436,8 @@ void World::tearDownObject(Object& root, bool sendHooks) {
       if (comp->awoken_) guarded(comp, "onDestroy", [&] { comp->onDestroy(); });
     }
     o->activeInHierarchy_ = false;
+    for (auto& c : o->components_) refreshPhases(*c);
   }
-  liveDirty_ = true;
 }
 
 void World::processDestroyQueue() {
@@ -421,49 +452,87 @@ void World::processDestroyQueue() {
       Component* c = r.get();
       if (!c || c->destroyQueued_) continue;
       c->destroyQueued_ = true;
+      markDying(*c);
+      refreshPhases(*c);
       scheduler_.cancelAllInvokes(*c);
       scheduler_.stopAllOf(*c);
       disableComponent(*c);
       if (c->awoken_) guarded(c, "onDestroy", [&] { c->onDestroy(); });
-      liveDirty_ = true;
     }
     for (auto& r : objects) {
       Object* o = r.get();
       if (!o || o->destroyQueued_) continue;
       tearDownObject(*o, true);
     }
-    if (liveDirty_) {
-      std::erase_if(live_, [](Component* c) { return c->destroyQueued_; });
+    if (!dying_.empty()) {
+      for (Component* c : dying_) {
+        live_.remove(c->creationOrder_);
+        auto it = byType_.find(&c->typeInfo());
+        if (it != byType_.end()) it->second.remove(c->creationOrder_);
+      }
+      dying_.clear();
       std::erase_if(pendingStart_, [](const Ref<Component>& c) { return !c || c->destroyQueued_; });
-      liveDirty_ = false;
     }
     // Now free them: references read as null from here on.
     for (auto& r : comps) {
       Component* c = r.get();
       if (!c) continue;
+      // The colliders below a body that goes lose it.
+      if (dynamic_cast<Rigidbody*>(c) || dynamic_cast<CharacterController*>(c)) Physics::bodiesChanged(*c->object_);
       auto& list = c->object_->components_;
       std::erase_if(list, [&](const std::unique_ptr<Component>& p) { return p.get() == c; });
     }
+    // Each sibling list closes up once, from the first object that leaves it, moving the pointers
+    // behind it: taking objects off the end of a long list (the newest money of a pile) costs nothing
+    // for the rest, and no object that stays is touched.
+    std::vector<Object*> leaving;
     for (auto& r : objects) {
       Object* o = r.get();
-      if (!o) continue;
-      auto& list = o->parent_ ? o->parent_->children_ : roots_;
-      std::erase_if(list, [&](const std::unique_ptr<Object>& p) { return p.get() == o; });
+      if (!o || o->freeing_) continue;
+      o->freeing_ = true;
+      leaving.push_back(o);
     }
+    std::vector<std::pair<std::vector<std::unique_ptr<Object>>*, std::vector<std::size_t>>> cuts;  // list, indices
+    for (Object* o : leaving) {
+      bool withAncestor = false;  // then it goes with that one's tree
+      for (const Object* a = o->parent_; a && !withAncestor; a = a->parent_) withAncestor = a->freeing_;
+      if (withAncestor) continue;
+      auto& list = o->parent_ ? o->parent_->children_ : roots_;
+      const std::size_t at = Object::indexIn(list, *o);
+      if (at == list.size()) continue;
+      auto cut = std::find_if(cuts.begin(), cuts.end(), [&](const auto& c) { return c.first == &list; });
+      if (cut == cuts.end()) cuts.emplace_back(&list, std::vector<std::size_t>{at});
+      else cut->second.push_back(at);
+    }
+    for (auto& [list, at] : cuts) {
+      std::sort(at.begin(), at.end());
+      std::size_t write = at.front();
+      std::size_t next = 0;
+      for (std::size_t read = at.front(); read < list->size(); ++read) {
+        if (next < at.size() && at[next] == read) {
+          ++next;
+          continue;
+        }
+        (*list)[write++] = std::move((*list)[read]);  // frees a leaving object it overwrites
+      }
+      list->resize(write);
+    }
+    for (auto& phase : phases_) phase.squeeze();
+    live_.squeeze();
+    for (auto& [type, list] : byType_) list.squeeze();
   }
 }
 
 // ---- frame loop ---------------------------------------------------------------------------------
 
+// The components of a phase's list, in creation order; those created during the loop wait for the next
+// frame.
 template <class F>
-void World::forEachLive(F&& f) {
-  // Components created during the loop wait for the next frame.
-  const std::size_t n = live_.size();
-  for (std::size_t i = 0; i < n && i < live_.size(); ++i) {
-    Component* c = live_[i];
-    if (!c->started_ || !c->enabled_ || c->destroyQueued_ || !c->object_->activeInHierarchy_) continue;
-    f(*c);
-  }
+void World::forEachInPhase(int phase, F&& f) {
+  phases_[phase].forEachBefore(nextCreation_, [&](Component& c) {
+    if (!c.started_ || !c.enabled_ || c.destroyQueued_ || !c.object_->activeInHierarchy_) return;
+    f(c);
+  });
 }
 
 void World::runPendingStarts() {
@@ -477,6 +546,7 @@ void World::runPendingStarts() {
       if (c->started_ || c->destroyQueued_) continue;
       if (!c->enabled_ || !c->object_->activeInHierarchy_) continue;  // re-queued when enabled again
       c->started_ = true;
+      refreshPhases(*c);
       guarded(c, "start", [&] { c->start(); });
     }
   }
@@ -491,7 +561,7 @@ void World::runFixedSteps() {
     // what this step's fixed updates make starts before the physics step tests its colliders: no
     // component gets a fixed update or a trigger report before its start.
     runPendingStarts();
-    forEachLive([&](Component& c) { guarded(&c, "fixedUpdate", [&] { c.fixedUpdate(); }); });
+    forEachInPhase(0, [&](Component& c) { guarded(&c, "fixedUpdate", [&] { c.fixedUpdate(); }); });
     runPendingStarts();
     physics_->step(static_cast<float>(ticksToSeconds(kFixedStepTicks)));
     dispatchTriggers();
@@ -559,10 +629,10 @@ void World::runFrame(Ticks dt) {
   events_->process();
   runFixedSteps();
   scheduler_.runCallsIssuedBeforeFirstUpdate();
-  forEachLive([&](Component& c) { guarded(&c, "update", [&] { c.update(); }); });
+  forEachInPhase(1, [&](Component& c) { guarded(&c, "update", [&] { c.update(); }); });
   tweens_->update(deltaTime());
   scheduler_.runPass();
-  forEachLive([&](Component& c) { guarded(&c, "lateUpdate", [&] { c.lateUpdate(); }); });
+  forEachInPhase(2, [&](Component& c) { guarded(&c, "lateUpdate", [&] { c.lateUpdate(); }); });
   processDestroyQueue();
   if (platform_.prefs) prefs().autosave(ticksToSeconds(unscaledTime_));
   input_->endFrame();

@@ -25,10 +25,13 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/asset.hpp"
 #include "engine/core/component.hpp"
+#include "engine/core/component_list.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/platform.hpp"
 #include "engine/core/scheduler.hpp"
@@ -90,23 +93,27 @@ class World {
   Object* findByPath(std::string_view path) const;
   // Every scene object with that name (active or not), in scene order.
   std::vector<Object*> findAllByName(std::string_view name) const;
+  // A final component class that declares its own type information is looked up in the index of its
+  // type (as many steps as there are of them); any other class by a walk over every live component.
   template <class T>
   std::vector<T*> findObjectsOfType(bool includeInactive = false) const {
     std::vector<T*> out;
-    for (Component* c : live_)
-      if (c && !c->destroyQueued_ && (includeInactive || c->object_->activeInHierarchy()))
+    for (Component* c : candidatesOf<T>())
+      if (!c->destroyQueued_ && (includeInactive || c->object_->activeInHierarchy()))
         if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
     return out;
   }
   template <class T>
   T* findObjectOfType(bool includeInactive = false) const {
-    for (Component* c : live_)
-      if (c && !c->destroyQueued_ && (includeInactive || c->object_->activeInHierarchy()))
+    for (Component* c : candidatesOf<T>())
+      if (!c->destroyQueued_ && (includeInactive || c->object_->activeInHierarchy()))
         if (auto* t = dynamic_cast<T*>(c)) return t;
     return nullptr;
   }
   // Every live component of the scene in creation order (inactive ones included).
-  const std::vector<Component*>& liveComponents() const { return live_; }
+  const ComponentList& liveComponents() const { return live_; }
+  // The live components of exactly that type, in creation order.
+  const ComponentList& liveComponentsOf(const TypeInfo& type) const;
   // Calls f for every scene object, depth first, roots in order.
   void forEachObject(const std::function<void(Object&)>& f) const;
 
@@ -206,8 +213,25 @@ class World {
     int& depth_;
   };
 
+  template <class T>
+  const ComponentList& candidatesOf() const {
+    if constexpr (std::is_final_v<T> && requires { &T::typeInfo; }) {
+      if constexpr (std::is_same_v<decltype(&T::typeInfo), const TypeInfo& (T::*)() const>)
+        return liveComponentsOf(typeInfoOf<T>());
+      else
+        return live_;
+    } else {
+      return live_;
+    }
+  }
+
   Object* adopt(std::unique_ptr<Object> obj, Object* parent);
   void registerComponent(Component& c);
+  // Puts the component in, or takes it out of, the lists of the frame phases it has hooks for: it is
+  // in them while it is started, enabled, not being destroyed and its object is active.
+  void refreshPhases(Component& c);
+  // It is being destroyed: it leaves the live lists at the end of the destruction round.
+  void markDying(Component& c);
   void setObjectActive(Object& o, bool active);
   void applyHierarchy(Object& o, bool parentActive);
   void markHierarchy(Object& o, bool parentActive, std::vector<ObjectRef>& changed);
@@ -230,7 +254,7 @@ class World {
                                     std::vector<std::pair<const Object*, Object*>>& objectMap,
                                     std::vector<std::pair<const Component*, Component*>>& componentMap);
   template <class F>
-  void forEachLive(F&& f);
+  void forEachInPhase(int phase, F&& f);
 
   Platform platform_;
   Scheduler scheduler_;
@@ -244,11 +268,13 @@ class World {
   std::vector<std::unique_ptr<Object>> roots_;
   std::map<std::string, std::unique_ptr<Object>, std::less<>> templates_;
   std::vector<std::shared_ptr<Asset>> assets_;
-  std::vector<Component*> live_;
+  ComponentList live_;
+  std::unordered_map<const TypeInfo*, ComponentList> byType_;
+  ComponentList phases_[3];         // fixed update, update, late update
+  std::vector<Component*> dying_;  // live components marked for destruction, still in the live lists
   std::vector<Ref<Component>> pendingStart_;
   std::vector<ObjectRef> destroyObjects_;
   std::vector<Ref<Component>> destroyComponents_;
-  bool liveDirty_ = false;
 
   Ticks time_ = 0;
   Ticks fixedTime_ = 0;

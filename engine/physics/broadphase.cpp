@@ -5,30 +5,6 @@
 #include <limits>
 
 namespace engine::geom {
-namespace {
-
-// Insertion sort by key that gives up after `budget` element moves, leaving a permutation
-// (so a full sort can take over). Nearly sorted input, the frame-to-frame case, stays linear.
-template <typename T>
-bool insertionSortBounded(std::vector<T>& v, std::size_t budget) {
-    std::size_t moves = 0;
-    for (std::size_t i = 1; i < v.size(); ++i) {
-        const T x = v[i];
-        std::size_t j = i;
-        while (j > 0 && x.key < v[j - 1].key) {
-            v[j] = v[j - 1];
-            --j;
-            if (++moves > budget) {
-                v[j] = x;
-                return false;
-            }
-        }
-        v[j] = x;
-    }
-    return true;
-}
-
-}  // namespace
 
 void SweepAndPrune::clear() {
     entries_.clear();

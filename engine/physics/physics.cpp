@@ -1,9 +1,14 @@
 #include "engine/physics/physics.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
+#include <initializer_list>
+#include <limits>
 
 #include "engine/core/world.hpp"
+#include "engine/physics/broadphase.hpp"
 #include "engine/math/math.hpp"
 
 namespace engine {
@@ -12,8 +17,13 @@ namespace {
 float maxAbs(Vec3 v) { return std::max({std::abs(v.x), std::abs(v.y), std::abs(v.z)}); }
 Vec3 absVec(Vec3 v) { return Vec3(std::abs(v.x), std::abs(v.y), std::abs(v.z)); }
 
-geom::Capsule capsuleFor(const Transform& t, Vec3 center, float radius, float height, int direction) {
-  Vec3 scale = absVec(t.lossyScale());
+// The radius and the half length of a capsule's segment under a lossy scale.
+struct CapsuleSize {
+  float radius;
+  float half;
+};
+CapsuleSize capsuleSize(Vec3 lossyScale, float radius, float height, int direction) {
+  Vec3 scale = absVec(lossyScale);
   int axis = std::clamp(direction, 0, 2);
   float axisScale = scale[axis];
   float radialScale = 0.0f;
@@ -21,11 +31,22 @@ geom::Capsule capsuleFor(const Transform& t, Vec3 center, float radius, float he
     if (i != axis) radialScale = std::max(radialScale, scale[i]);
   float r = std::max(0.0f, radius) * radialScale;
   float half = std::max(0.0f, height * 0.5f * axisScale - r);
+  return CapsuleSize{r, half};
+}
+
+geom::Capsule capsuleFor(const Transform& t, Vec3 center, float radius, float height, int direction) {
+  const CapsuleSize size = capsuleSize(t.lossyScale(), radius, height, direction);
+  int axis = std::clamp(direction, 0, 2);
   Vec3 dir(0.0f);
   dir[axis] = 1.0f;
   Vec3 c = t.transformPoint(center);
-  Vec3 d = math::rotate(t.rotation(), dir) * half;
-  return geom::Capsule{c - d, c + d, r};
+  Vec3 d = math::rotate(t.rotation(), dir) * size.half;
+  return geom::Capsule{c - d, c + d, size.radius};
+}
+
+bool finite(const geom::Aabb& b) {
+  return std::isfinite(b.min.x) && std::isfinite(b.min.y) && std::isfinite(b.min.z) && std::isfinite(b.max.x) &&
+         std::isfinite(b.max.y) && std::isfinite(b.max.z);
 }
 }  // namespace
 
@@ -48,15 +69,104 @@ void Collider::colliderFields(FieldVisitor& v) {
   v("center", center);
 }
 
-geom::Aabb Collider::worldBounds() const {
-  return std::visit([](const auto& s) { return geom::bounds(s); }, worldShape());
+const Shape& Collider::shape() const {
+  const std::uint64_t version = transform().worldVersion();
+  const ShapeInputs inputs = shapeInputs();
+  if (!shapeKnown_ || version != shapeVersion_ ||
+      std::memcmp(inputs.data(), shapeInputs_.data(), sizeof(ShapeInputs)) != 0) {
+    shape_ = worldShape();
+    bounds_ = std::visit([](const auto& sh) { return geom::bounds(sh); }, shape_);
+    shapeInputs_ = inputs;
+    shapeVersion_ = version;
+    shapeKnown_ = true;
+  }
+  return shape_;
+}
+
+const geom::Aabb& Collider::worldBounds() const {
+  shape();
+  return bounds_;
+}
+
+geom::Aabb Collider::looseBounds() const {
+  const Transform& t = transform();
+  const std::uint64_t version = t.worldVersion();
+  const ShapeInputs inputs = shapeInputs();
+  if (shapeKnown_ && version == shapeVersion_ &&
+      std::memcmp(inputs.data(), shapeInputs_.data(), sizeof(ShapeInputs)) == 0)
+    return bounds_;
+  const float stretch = t.maxStretch();
+  const Vec3 scale = t.lossyScale();
+  if (!reachKnown_ || stretch != reachStretch_ || scale != reachScale_ ||
+      std::memcmp(inputs.data(), reachInputs_.data(), sizeof(ShapeInputs)) != 0) {
+    reach_ = reachFrom(stretch, scale);
+    reachStretch_ = stretch;
+    reachScale_ = scale;
+    reachInputs_ = inputs;
+    reachKnown_ = true;
+  }
+  // The computed shape strays from the exact one by rounding, a few parts in ten million of the
+  // coordinates: the margin is far wider than that.
+  const Vec3 p = t.position();
+  const float margin = reach_ + 1e-4f * (1.0f + reach_ + maxAbs(p));
+  const geom::Aabb box{p - Vec3(margin), p + Vec3(margin)};
+  return finite(box) ? box : worldBounds();
 }
 
 Object* Collider::bodyObject() const {
+  if (bodyKnown_) return body_;
+  body_ = nullptr;
   for (Object* o = &gameObject(); o; o = o->parent()) {
-    if (o->getComponent<Rigidbody>() || o->getComponent<CharacterController>()) return o;
+    if (o->getComponent<Rigidbody>() || o->getComponent<CharacterController>()) {
+      body_ = o;
+      break;
+    }
   }
-  return nullptr;
+  bodyKnown_ = true;
+  return body_;
+}
+
+void Physics::bodiesChanged(Object& root) {
+  for (const auto& c : root.components())
+    if (auto* col = dynamic_cast<Collider*>(c.get())) col->bodyKnown_ = false;
+  for (const auto& ch : root.children()) bodiesChanged(*ch);
+}
+
+namespace {
+// Floats and ints side by side, compared bit for bit.
+Collider::ShapeInputs inputsOf(Vec3 center, std::initializer_list<float> rest) {
+  Collider::ShapeInputs in{};
+  in[0] = center.x;
+  in[1] = center.y;
+  in[2] = center.z;
+  std::size_t i = 3;
+  for (float f : rest) in[i++] = f;
+  return in;
+}
+}  // namespace
+
+Collider::ShapeInputs BoxCollider::shapeInputs() const { return inputsOf(center, {size.x, size.y, size.z}); }
+Collider::ShapeInputs SphereCollider::shapeInputs() const { return inputsOf(center, {radius}); }
+Collider::ShapeInputs CapsuleCollider::shapeInputs() const {
+  return inputsOf(center, {radius, height, std::bit_cast<float>(direction)});
+}
+Collider::ShapeInputs CharacterController::shapeInputs() const { return inputsOf(center, {radius, height}); }
+
+// The shape's centre lies within stretch * |center| of the position; the shape within its own extent
+// of that centre.
+float BoxCollider::reachFrom(float stretch, Vec3 lossyScale) const {
+  return stretch * math::magnitude(center) + math::magnitude(absVec(lossyScale) * absVec(size) * 0.5f);
+}
+float SphereCollider::reachFrom(float stretch, Vec3 lossyScale) const {
+  return stretch * math::magnitude(center) + std::max(0.0f, radius) * maxAbs(lossyScale);
+}
+float CapsuleCollider::reachFrom(float stretch, Vec3 lossyScale) const {
+  const CapsuleSize size = capsuleSize(lossyScale, radius, height, direction);
+  return stretch * math::magnitude(center) + size.half + size.radius;
+}
+float CharacterController::reachFrom(float stretch, Vec3 lossyScale) const {
+  const CapsuleSize size = capsuleSize(lossyScale, radius, height, 1);
+  return stretch * math::magnitude(center) + size.half + size.radius;
 }
 
 Shape BoxCollider::worldShape() const {
@@ -95,6 +205,7 @@ Rigidbody::~Rigidbody() {
 
 void Rigidbody::onAttached() {
   if (!physics_ && !gameObject().isTemplate()) world().physics().add(*this);
+  Physics::bodiesChanged(gameObject());
 }
 
 void Rigidbody::fields(FieldVisitor& v) {
@@ -107,6 +218,11 @@ void Rigidbody::fields(FieldVisitor& v) {
 // ---- character controller -----------------------------------------------------------------------
 
 Shape CharacterController::worldShape() const { return capsuleFor(transform(), center, radius, height, 1); }
+
+void CharacterController::onAttached() {
+  Collider::onAttached();
+  Physics::bodiesChanged(gameObject());
+}
 
 void CharacterController::fields(FieldVisitor& v) {
   colliderFields(v);
@@ -133,10 +249,22 @@ unsigned CharacterController::move(Vec3 motion) {
   Vec3 delta = motion / static_cast<float>(steps);
   Object* self = bodyObject();
   unsigned flags = kCollidedNone;
+  // The solid colliders near the whole motion are picked out once; the sub-steps test only them while
+  // the capsule stays in that region.
+  Physics& physics = world().physics();
+  Physics::Region region;
+  {
+    geom::Capsule end = cap;
+    end.a += motion;
+    end.b += motion;
+    const float margin = std::max(1.0f, cap.radius);
+    region.box = geom::bounds(cap).merged(geom::bounds(end)).expanded(margin);
+  }
+  physics.solidsIn(region);
   for (int i = 0; i < steps; ++i) {
     cap.a += delta;
     cap.b += delta;
-    flags |= world().physics().resolveCapsule(cap, self);
+    flags |= physics.resolveCapsule(cap, self, &region);
   }
   // The capsule's centre moved by the same offset as the object.
   auto before = std::get<geom::Capsule>(worldShape());
@@ -181,13 +309,21 @@ void Physics::add(Collider& c) {
   if (c.physics_) return;
   c.physics_ = this;
   c.id_ = nextId_++;
+  c.listHint_ = colliders_.size();
   colliders_.push_back(&c);
 }
 
 void Physics::remove(Collider& c) {
   if (c.physics_ != this) return;
   dropContacts(c);
-  std::erase(colliders_, &c);
+  // Colliders join at the end and leave from anywhere, so one only moves towards the front: look from
+  // where it was last seen down.
+  for (std::size_t k = std::min(c.listHint_ + 1, colliders_.size()); k-- > 0;)
+    if (colliders_[k] == &c) {
+      colliders_.erase(colliders_.begin() + static_cast<std::ptrdiff_t>(k));
+      break;
+    }
+  if (c.sortedSlot_ < sorted_.size() && sorted_[c.sortedSlot_] == &c) sorted_[c.sortedSlot_] = nullptr;
   c.physics_ = nullptr;
 }
 
@@ -230,7 +366,7 @@ void Physics::integrateBodies(float h) {
     // contact is dropped.
     for (Collider* own : rb->gameObject().getComponents<Collider>()) {
       if (own->isTrigger || !colliderLive(*own)) continue;
-      Shape s = own->worldShape();
+      const Shape& s = own->shape();
       geom::Capsule cap;
       if (auto* sp = std::get_if<geom::Sphere>(&s)) cap = geom::Capsule{sp->center, sp->center, sp->radius};
       else if (auto* cp = std::get_if<geom::Capsule>(&s)) cap = *cp;
@@ -253,18 +389,42 @@ void Physics::integrateBodies(float h) {
 }
 
 unsigned Physics::resolveCapsule(geom::Capsule& capsule, const Object* ignoreBody) const {
+  return resolveCapsule(capsule, ignoreBody, nullptr);
+}
+
+namespace {
+bool inside(const geom::Aabb& box, const geom::Aabb& region) {
+  return region.min.x <= box.min.x && region.min.y <= box.min.y && region.min.z <= box.min.z &&
+         box.max.x <= region.max.x && box.max.y <= region.max.y && box.max.z <= region.max.z;
+}
+}  // namespace
+
+void Physics::solidsIn(Region& region) const {
+  region.solids.clear();
+  for (std::size_t i = 0; i < colliders_.size(); ++i) {
+    const Collider* c = colliders_[i];
+    if (c->isTrigger || !colliderLive(*c)) continue;
+    if (region.box.overlaps(c->worldBounds())) region.solids.push_back(i);
+  }
+}
+
+// The colliders are tested in registration order. With a region, those outside it are skipped while
+// the capsule's bounds stay inside it (they cannot meet them); once a push takes the capsule out, the
+// rest of the pass tests every collider, as without one.
+unsigned Physics::resolveCapsule(geom::Capsule& capsule, const Object* ignoreBody, const Region* region) const {
   unsigned flags = kCollidedNone;
   for (int iteration = 0; iteration < 4; ++iteration) {
     bool moved = false;
     geom::Aabb box = geom::bounds(capsule);
-    for (Collider* other : colliders_) {
-      if (other->isTrigger || !colliderLive(*other)) continue;
-      Shape s = other->worldShape();
-      if (!box.overlaps(std::visit([](const auto& sh) { return geom::bounds(sh); }, s))) continue;
-      if (ignoreBody && other->bodyObject() == ignoreBody) continue;
+    // Tests one collider; false once the capsule has left the region.
+    auto test = [&](Collider* other) {
+      if (other->isTrigger || !colliderLive(*other)) return;
+      const Shape& s = other->shape();
+      if (!box.overlaps(other->worldBounds())) return;
+      if (ignoreBody && other->bodyObject() == ignoreBody) return;
       geom::Contact ct = std::visit(
           [&](const auto& sh) -> geom::Contact { return geom::penetration(capsule, sh); }, s);
-      if (!ct.hit || ct.depth <= 0.0f) continue;
+      if (!ct.hit || ct.depth <= 0.0f) return;
       Vec3 push = ct.normal * ct.depth;
       capsule.a += push;
       capsule.b += push;
@@ -273,50 +433,114 @@ unsigned Physics::resolveCapsule(geom::Capsule& capsule, const Object* ignoreBod
       if (ct.normal.y > 0.7f) flags |= kCollidedBelow;
       else if (ct.normal.y < -0.7f) flags |= kCollidedAbove;
       else flags |= kCollidedSides;
+    };
+    std::size_t next = 0;  // the first index of colliders_ not tested yet
+    if (region && inside(box, region->box)) {
+      for (std::size_t i : region->solids) {
+        test(colliders_[i]);
+        next = i + 1;
+        if (!inside(box, region->box)) break;
+      }
+      if (inside(box, region->box)) next = colliders_.size();
     }
+    for (std::size_t i = next; i < colliders_.size(); ++i) test(colliders_[i]);
     if (!moved) break;
   }
   return flags;
 }
 
+// The bodiless colliders of this step, sorted by key: last step's order for those still there, the new
+// ones after them, then an insertion sort that gives up for a full sort when too much has changed.
+void Physics::sortBodiless() {
+  const std::uint64_t step = stepCount_;
+  entries_.clear();
+  entries_.reserve(bodiless_.size());
+  auto place = [&](Collider* c) {
+    c->placedStep_ = step;
+    const geom::Aabb box = c->looseBounds();
+    const float k = box.min.x;
+    entries_.push_back(Entry{std::isnan(k) ? std::numeric_limits<float>::infinity() : k, c, box});
+  };
+  for (Collider* c : sorted_)
+    if (c && c->listedStep_ == step && c->placedStep_ != step) place(c);
+  for (Collider* c : bodiless_)
+    if (c->placedStep_ != step) place(c);
+
+  const std::size_t n = entries_.size();
+  if (!geom::insertionSortBounded(entries_, 8 * n + 16)) std::sort(entries_.begin(), entries_.end(), [](const Entry& l, const Entry& r) { return l.key < r.key; });
+
+  sorted_.resize(n);
+  maxWidth_ = 0.0f;
+  for (std::size_t i = 0; i < n; ++i) {
+    Collider* c = entries_[i].collider;
+    sorted_[i] = c;
+    c->sortedSlot_ = i;
+    // std::max keeps the old value when the width is NaN.
+    maxWidth_ = std::max(maxWidth_, entries_[i].box.max.x - entries_[i].key);
+  }
+}
+
 void Physics::step(float h) {
   integrateBodies(h);
+  ++stepCount_;
 
-  // Broad phase over every live collider, then the narrow test for pairs that can report.
-  std::vector<Collider*> live;
-  std::vector<Object*> bodies;  // each live collider's body object, looked up once per step
-  live.reserve(colliders_.size());
-  bodies.reserve(colliders_.size());
-  broadphase_.clear();
+  // Live colliders, split by whether a body is above them.
+  bodied_.clear();
+  bodiless_.clear();
   for (Collider* c : colliders_) {
     if (!colliderLive(*c)) continue;
-    broadphase_.add(static_cast<std::uint32_t>(live.size()), c->worldBounds());
-    live.push_back(c);
-    bodies.push_back(c->bodyObject());
+    if (c->bodyObject()) {
+      bodied_.push_back(c);
+    } else {
+      c->listedStep_ = stepCount_;
+      bodiless_.push_back(c);
+    }
   }
-  pairs_.clear();
-  broadphase_.findPairs(pairs_);
+  sortBodiless();
 
+  // A pair reports when one side is a trigger, a body is on either side (the bodied side is) and the
+  // two are not under the same body; the narrow test decides on the world shapes.
   std::unordered_map<std::uint64_t, Contact> current;
-  std::vector<std::uint64_t> order;
-  for (auto [i, j] : pairs_) {
-    Collider* a = live[i];
-    Collider* b = live[j];
-    if (!a->isTrigger && !b->isTrigger) continue;
-    Object* bodyA = bodies[i];
-    Object* bodyB = bodies[j];
-    if (!bodyA && !bodyB) continue;
-    if (bodyA && bodyA == bodyB) continue;
-    if (!shapesOverlap(a->worldShape(), b->worldShape())) continue;
+  order_.clear();
+  auto consider = [&](Collider* a, Collider* b) {
+    if (!a->isTrigger && !b->isTrigger) return;
+    Object* bodyA = a->bodyObject();
+    if (bodyA && bodyA == b->bodyObject()) return;
+    if (!shapesOverlap(a->shape(), b->shape())) return;
     // The trigger side goes first; two triggers go in registration order.
     Collider* first = a;
     Collider* second = b;
     if ((!a->isTrigger && b->isTrigger) || (a->isTrigger && b->isTrigger && b->id_ < a->id_)) std::swap(first, second);
     std::uint64_t key = pairKey(a->id_, b->id_);
     current.emplace(key, Contact{Ref<Collider>(first), Ref<Collider>(second)});
-    order.push_back(key);
+    order_.push_back(key);
+  };
+
+  // Bodied against bodiless: the sorted entries whose key lies within reach of the bounds, whose loose
+  // bounds meet them, and then whose bounds do.
+  for (Collider* a : bodied_) {
+    const geom::Aabb& box = a->worldBounds();
+    const float from = box.min.x - maxWidth_;
+    auto it = std::lower_bound(entries_.begin(), entries_.end(), from,
+                               [](const Entry& e, float value) { return e.key < value; });
+    for (; it != entries_.end() && it->key <= box.max.x; ++it)
+      if (box.overlaps(it->box) && box.overlaps(it->collider->worldBounds())) consider(a, it->collider);
   }
-  std::sort(order.begin(), order.end());
+  // Bodied against bodied: a sweep along x.
+  bodiedEntries_.clear();
+  for (Collider* c : bodied_) {
+    const geom::Aabb& box = c->worldBounds();
+    const float k = box.min.x;
+    bodiedEntries_.push_back(Entry{std::isnan(k) ? std::numeric_limits<float>::infinity() : k, c, box});
+  }
+  std::sort(bodiedEntries_.begin(), bodiedEntries_.end(), [](const Entry& l, const Entry& r) { return l.key < r.key; });
+  for (std::size_t i = 0; i < bodiedEntries_.size(); ++i) {
+    const geom::Aabb& box = bodiedEntries_[i].collider->worldBounds();
+    for (std::size_t j = i + 1; j < bodiedEntries_.size() && bodiedEntries_[j].key <= box.max.x; ++j)
+      if (box.overlaps(bodiedEntries_[j].collider->worldBounds()))
+        consider(bodiedEntries_[i].collider, bodiedEntries_[j].collider);
+  }
+  std::sort(order_.begin(), order_.end());
 
   // Exits for pairs that separated while both colliders stayed live; drops for the rest.
   std::vector<std::uint64_t> gone;
@@ -329,7 +553,7 @@ void Physics::step(float h) {
     Collider* b = c.b.get();
     if (a && b && colliderLive(*a) && colliderLive(*b)) events_.push_back(TriggerEvent{TriggerEvent::Exit, c.a, c.b});
   }
-  for (std::uint64_t key : order) {
+  for (std::uint64_t key : order_) {
     bool existed = contacts_.count(key) != 0;
     const Contact& c = current[key];
     events_.push_back(TriggerEvent{existed ? TriggerEvent::Stay : TriggerEvent::Enter, c.a, c.b});
@@ -345,8 +569,7 @@ std::optional<RaycastHit> Physics::raycast(const geom::Ray& ray, float maxDistan
     if (!hitTriggers && c->isTrigger) continue;
     int layer = c->gameObject().layer;
     if (layer < 0 || layer > 31 || !(layerMask & (1u << layer))) continue;
-    Shape s = c->worldShape();
-    auto hit = std::visit([&](const auto& sh) { return geom::raycast(ray, sh, maxDistance); }, s);
+    auto hit = std::visit([&](const auto& sh) { return geom::raycast(ray, sh, maxDistance); }, c->shape());
     if (hit && (!best || hit->distance < best->distance)) best = RaycastHit{c, hit->point, hit->normal, hit->distance};
   }
   return best;
@@ -359,7 +582,7 @@ std::vector<Collider*> Physics::overlapSphere(Vec3 center, float radius, std::ui
     if (!colliderLive(*c)) continue;
     int layer = c->gameObject().layer;
     if (layer < 0 || layer > 31 || !(layerMask & (1u << layer))) continue;
-    if (shapesOverlap(probe, c->worldShape())) out.push_back(c);
+    if (shapesOverlap(probe, c->shape())) out.push_back(c);
   }
   return out;
 }

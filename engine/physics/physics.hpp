@@ -13,6 +13,12 @@
 //     ancestor) and, on the other side, the object holding the body (or the collider's object when it
 //     has none). Each contact's report goes first to the trigger side, then to the other side; if both
 //     are triggers, the collider registered first is the first side.
+//
+// A pair without a body can never report, so the step only looks for overlaps of colliders under a
+// body with each other and with the rest: a crowd of bodiless trigger volumes costs one pass over them,
+// however they overlap. A collider keeps its world shape while its transform and its shape fields are
+// unchanged, and its body while the objects above it keep their bodies and their parents.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
@@ -22,7 +28,6 @@
 #include "engine/core/component.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/ref.hpp"
-#include "engine/physics/broadphase.hpp"
 #include "engine/physics/geometry.hpp"
 
 namespace engine {
@@ -37,11 +42,21 @@ class Collider : public Component {
   static constexpr std::string_view kTypeName = "Collider";
   ~Collider() override;
 
+  using ShapeInputs = std::array<float, 8>;
+
   bool isTrigger = false;
   Vec3 center{0.0f};
 
+  // Computed from the transform and the shape fields.
   virtual Shape worldShape() const = 0;
-  geom::Aabb worldBounds() const;
+  // The same, kept while neither changed.
+  const Shape& shape() const;
+  const geom::Aabb& worldBounds() const;
+  // A box that holds the world shape, around the object's position: the kept bounds while they are
+  // current, else a cube as wide as the shape reaches from the position whatever the rotation (kept
+  // while the scales and the shape fields stay), so an object that moves or turns does not need its
+  // shape computed to be found far from everything.
+  geom::Aabb looseBounds() const;
   // The object of the nearest rigid body or character controller, from this object upwards.
   Object* bodyObject() const;
   bool hasBody() const { return bodyObject() != nullptr; }
@@ -52,11 +67,37 @@ class Collider : public Component {
  protected:
   void onAttached() override;
   void colliderFields(FieldVisitor& v);
+  // Every field the world shape depends on besides the transform (unused slots stay 0).
+  virtual ShapeInputs shapeInputs() const = 0;
+  // How far the world shape reaches from the object's position, for a transform that lengthens
+  // vectors by at most `stretch` and has that lossy scale.
+  virtual float reachFrom(float stretch, Vec3 lossyScale) const = 0;
 
  private:
   friend class Physics;
   std::uint32_t id_ = 0;
   Physics* physics_ = nullptr;
+
+  // Kept world shape and what it was made of.
+  mutable Shape shape_;
+  mutable geom::Aabb bounds_;
+  mutable ShapeInputs shapeInputs_{};
+  mutable std::uint64_t shapeVersion_ = 0;  // the transform's world version
+  mutable bool shapeKnown_ = false;
+  // Kept reach and what it was made of.
+  mutable float reach_ = 0.0f;
+  mutable float reachStretch_ = 0.0f;
+  mutable Vec3 reachScale_{0.0f};
+  mutable ShapeInputs reachInputs_{};
+  mutable bool reachKnown_ = false;
+  // Kept body object (Physics::bodiesChanged forgets it).
+  mutable Object* body_ = nullptr;
+  mutable bool bodyKnown_ = false;
+  // The broad phase's bookkeeping.
+  std::size_t listHint_ = 0;     // index in Physics::colliders_ when added; it only moves towards the front
+  std::size_t sortedSlot_ = 0;   // index in Physics::sorted_ while listed there
+  std::uint64_t listedStep_ = 0;  // the step that found it live and bodiless
+  std::uint64_t placedStep_ = 0;  // the step that placed it in the sorted list
 };
 
 class BoxCollider final : public Collider {
@@ -64,6 +105,10 @@ class BoxCollider final : public Collider {
   Vec3 size{1.0f};
   Shape worldShape() const override;
   void fields(FieldVisitor& v) override;
+
+ protected:
+  ShapeInputs shapeInputs() const override;
+  float reachFrom(float stretch, Vec3 lossyScale) const override;
 };
 
 class SphereCollider final : public Collider {
@@ -71,6 +116,10 @@ class SphereCollider final : public Collider {
   float radius = 0.5f;
   Shape worldShape() const override;
   void fields(FieldVisitor& v) override;
+
+ protected:
+  ShapeInputs shapeInputs() const override;
+  float reachFrom(float stretch, Vec3 lossyScale) const override;
 };
 
 class CapsuleCollider : public Collider {
@@ -80,6 +129,10 @@ class CapsuleCollider : public Collider {
   int direction = 1;  // 0 = x, 1 = y, 2 = z
   Shape worldShape() const override;
   void fields(FieldVisitor& v) override;
+
+ protected:
+  ShapeInputs shapeInputs() const override;
+  float reachFrom(float stretch, Vec3 lossyScale) const override;
 };
 
 class Rigidbody final : public Component {
@@ -121,6 +174,11 @@ class CharacterController final : public Collider {
 
   Shape worldShape() const override;
   void fields(FieldVisitor& v) override;
+
+ protected:
+  void onAttached() override;
+  ShapeInputs shapeInputs() const override;
+  float reachFrom(float stretch, Vec3 lossyScale) const override;
 
  private:
   bool grounded_ = false;
@@ -172,11 +230,25 @@ class Physics {
   // Slides a capsule out of the solid colliders it overlaps (not those under `ignoreBody`).
   unsigned resolveCapsule(geom::Capsule& capsule, const Object* ignoreBody) const;
 
+  // The bodies above the colliders of this subtree may have changed (it moved to another parent, or a
+  // rigid body or character controller was added to or removed from its root).
+  static void bodiesChanged(Object& root);
+
   static std::vector<Object*> recipientsOf(const Collider& c);
   static bool colliderLive(const Collider& c);
 
  private:
+  friend class CharacterController;
+  // The live solid colliders whose bounds meet a region, in registration order: a capsule whose bounds
+  // stay inside the region meets no other solid collider.
+  struct Region {
+    geom::Aabb box;
+    std::vector<std::size_t> solids;  // indices into colliders_, ascending
+  };
+  void solidsIn(Region& region) const;
+  unsigned resolveCapsule(geom::Capsule& capsule, const Object* ignoreBody, const Region* region) const;
   void integrateBodies(float h);
+  void sortBodiless();
   static std::uint64_t pairKey(std::uint32_t a, std::uint32_t b) {
     return (static_cast<std::uint64_t>(a < b ? a : b) << 32) | (a < b ? b : a);
   }
@@ -190,8 +262,23 @@ class Physics {
   };
   std::unordered_map<std::uint64_t, Contact> contacts_;
   std::vector<TriggerEvent> events_;
-  geom::SweepAndPrune broadphase_;
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs_;
+
+  // Broad phase of one step. The live bodiless colliders stay sorted by the low x of their loose bounds
+  // from step to step (re-sorting what moved a little is close to linear); each collider under a body looks
+  // up the ones its bounds reach.
+  struct Entry {
+    float key;  // box.min.x, or +infinity when that is NaN
+    Collider* collider;
+    geom::Aabb box;  // the collider's loose bounds
+  };
+  std::uint64_t stepCount_ = 0;
+  std::vector<Collider*> bodied_;    // live colliders under a body, in registration order
+  std::vector<Collider*> bodiless_;  // live colliders without one, in registration order
+  std::vector<Collider*> sorted_;    // last step's bodiless colliders by key (null: removed since)
+  std::vector<Entry> entries_;       // this step's bodiless colliders by key
+  float maxWidth_ = 0.0f;            // widest of them along x
+  std::vector<Entry> bodiedEntries_;
+  std::vector<std::uint64_t> order_;
 };
 
 // Overlap of two world shapes.

@@ -10,12 +10,21 @@ void AnimatorParameter::fields(FieldVisitor& v) {
   v("boolValue", boolValue);
 }
 
-AnimatorParameter& Animator::param(std::string_view name, AnimatorParameterType type) {
+// The parameter of that name: by its hash, kept from when the animator took the parameter (creating
+// it, or in fields(), through which loading, cloning and the runner write parameters); a parameter
+// added or renamed directly has no current hash and is found by its name instead.
+AnimatorParameter& Animator::param(const AnimatorKey& key, AnimatorParameterType type) {
   for (auto& p : parameters)
-    if (p.name == name) return p;
+    if (p.nameHash_ == key.hash() && p.name == key.name()) return p;
+  for (auto& p : parameters)
+    if (p.name == key.name()) {
+      p.nameHash_ = key.hash();
+      return p;
+    }
   AnimatorParameter p;
-  p.name = std::string(name);
+  p.name = std::string(key.name());
   p.type = type;
+  p.nameHash_ = key.hash();
   parameters.push_back(std::move(p));
   return parameters.back();
 }
@@ -26,27 +35,31 @@ const AnimatorParameter* Animator::parameter(std::string_view name) const {
   return nullptr;
 }
 
-void Animator::setInteger(std::string_view name, int value) { param(name, AnimatorParameterType::Int).intValue = value; }
+void Animator::setInteger(const AnimatorKey& key, int value) { param(key, AnimatorParameterType::Int).intValue = value; }
 int Animator::getInteger(std::string_view name) const {
   const auto* p = parameter(name);
   return p ? p->intValue : 0;
 }
-void Animator::setFloat(std::string_view name, float value) {
-  param(name, AnimatorParameterType::Float).floatValue = value;
+void Animator::setFloat(const AnimatorKey& key, float value) {
+  param(key, AnimatorParameterType::Float).floatValue = value;
 }
 float Animator::getFloat(std::string_view name) const {
   const auto* p = parameter(name);
   return p ? p->floatValue : 0.0f;
 }
-void Animator::setBool(std::string_view name, bool value) {
-  param(name, AnimatorParameterType::Bool).boolValue = value ? 1 : 0;
+void Animator::setBool(const AnimatorKey& key, bool value) {
+  param(key, AnimatorParameterType::Bool).boolValue = value ? 1 : 0;
 }
 bool Animator::getBool(std::string_view name) const {
   const auto* p = parameter(name);
   return p && p->boolValue != 0;
 }
-void Animator::setTrigger(std::string_view name) { param(name, AnimatorParameterType::Trigger).boolValue = 1; }
-void Animator::resetTrigger(std::string_view name) { param(name, AnimatorParameterType::Trigger).boolValue = 0; }
+void Animator::setTrigger(std::string_view name) {
+  param(AnimatorKey(name), AnimatorParameterType::Trigger).boolValue = 1;
+}
+void Animator::resetTrigger(std::string_view name) {
+  param(AnimatorKey(name), AnimatorParameterType::Trigger).boolValue = 0;
+}
 
 namespace {
 // A parameter's value as one field under its own name; the visitor may change it.
@@ -70,6 +83,7 @@ void Animator::fields(FieldVisitor& v) {
   v("speed", speed);
   v("parameters", parameters);
   for (auto& p : parameters) visitValue(v, p);
+  for (auto& p : parameters) p.nameHash_ = AnimatorKey::hashOf(p.name);
 }
 
 }  // namespace engine

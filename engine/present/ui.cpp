@@ -18,10 +18,14 @@ namespace engine {
 void RectTransform::onAttached() {
   z_ = transform().localPosition_.z;
   transform().rect_ = this;
+  transform().markDirty();
 }
 
 RectTransform::~RectTransform() {
-  if (attached() && transform().rect_ == this) transform().rect_ = nullptr;
+  if (attached() && transform().rect_ == this) {
+    transform().rect_ = nullptr;
+    transform().markDirty();
+  }
 }
 
 void RectTransform::fields(FieldVisitor& v) {

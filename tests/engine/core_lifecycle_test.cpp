@@ -598,6 +598,112 @@ TEST_F(Lifecycle, QuitFromAHookTakesEffectOnceTheRunningFrameIsOver) {
   }
 }
 
+// ---- the frame's loops -------------------------------------------------------------------------------
+
+// One update pass in creation order over a..e: a turns the others on and off. What it changes ahead of
+// the pass counts in this pass, what lies behind it waits for the next; a destroy waits for the end of
+// the frame.
+TEST_F(Lifecycle, WhatAnUpdateChangesAheadOfTheLoopCountsInThatPassAndWhatLiesBehindInTheNext) {
+  Object* early = withRecorder("early");  // created before a: behind the pass when a runs
+  Object* a = withRecorder("a");
+  Object* b = withRecorder("b");
+  Object* c = withRecorder("c");
+  Object* d = withRecorder("d");
+  Object* e = withRecorder("e");
+  frames(1);  // all started
+  rec(early)->setEnabled(false);
+  rec(c)->setEnabled(false);
+  d->setActive(false);
+  frames(1);
+  rec(a)->onUpdate = [&](Recorder&) {
+    rec(early)->setEnabled(true);
+    rec(b)->setEnabled(false);
+    rec(c)->setEnabled(true);
+    d->setActive(true);
+    world.destroy(e);
+    rec(a)->onUpdate = nullptr;
+  };
+  trace.clear();
+  frames(1);
+  const Strings updated = [&] {
+    Strings out;
+    for (const auto& ev : trace.events)
+      if (ev.size() > 7 && ev.compare(ev.size() - 7, 7, ":update") == 0) out.push_back(ev);
+    return out;
+  }();
+  EXPECT_EQ(updated, Strings({"a:update", "c:update", "d:update", "e:update"}));
+  trace.clear();
+  frames(1);
+  EXPECT_EQ(trace.count("early:update"), 1) << "enabled behind the pass: from the next frame on";
+  EXPECT_EQ(trace.count("b:update"), 0);
+  EXPECT_EQ(trace.count("e:update"), 0);
+
+  // A component that disables itself and is enabled again by a later one in the same pass runs once.
+  rec(b)->setEnabled(true);
+  rec(b)->onUpdate = [&](Recorder& self) {
+    self.setEnabled(false);
+    rec(c)->onUpdate = [&](Recorder&) { rec(b)->setEnabled(true); };
+    self.onUpdate = nullptr;
+  };
+  frames(1);
+  trace.clear();
+  frames(1);
+  EXPECT_EQ(trace.count("b:update"), 1);
+}
+
+// A type that declares its own type information and can have no subclass is found through its own
+// index; any other through the walk over every live component. Both give creation order, skip inactive
+// objects unless asked and drop destroyed components.
+class Sealed final : public engine::Component {
+  ENGINE_COMPONENT(Sealed)
+};
+
+TEST_F(Lifecycle, FindObjectsOfTypeGivesCreationOrderThroughTheTypeIndexAndTheWalkAlike) {
+  std::vector<Sealed*> made;
+  for (int i = 0; i < 6; ++i) {
+    Object* o = world.createObject("s" + std::to_string(i));
+    withRecorder("r" + std::to_string(i), o);
+    made.push_back(o->addComponent<Sealed>());
+  }
+  made[1]->gameObject().setActive(false);
+  world.destroy(made[3]);
+  world.destroy(&made[4]->gameObject());
+  frames(1);
+  auto viaWalk = [&](bool inactive) {
+    std::vector<Sealed*> out;
+    for (engine::Component* c : world.findObjectsOfType<engine::Component>(inactive))
+      if (auto* s = dynamic_cast<Sealed*>(c)) out.push_back(s);
+    return out;
+  };
+  EXPECT_EQ(world.findObjectsOfType<Sealed>(), std::vector<Sealed*>({made[0], made[2], made[5]}));
+  EXPECT_EQ(world.findObjectsOfType<Sealed>(true), std::vector<Sealed*>({made[0], made[1], made[2], made[5]}));
+  EXPECT_EQ(world.findObjectsOfType<Sealed>(), viaWalk(false));
+  EXPECT_EQ(world.findObjectsOfType<Sealed>(true), viaWalk(true));
+  EXPECT_EQ(world.findObjectOfType<Sealed>(), made[0]);
+  EXPECT_EQ(world.liveComponentsOf(engine::typeInfoOf<Sealed>()).size(), 4u);
+}
+
+// The loops of a frame skip the classes that do not override a hook; a hook this code cannot name is
+// taken to be overridden.
+class OnlyUpdates : public engine::Component {
+  ENGINE_COMPONENT(OnlyUpdates)
+  void update() override {}
+};
+class PrivateLateUpdate : public OnlyUpdates {
+  ENGINE_COMPONENT(PrivateLateUpdate)
+
+ private:
+  void lateUpdate() override {}
+};
+TEST_F(Lifecycle, AClassRunsInTheFramePhasesWhoseHooksItOverrides) {
+  EXPECT_EQ(engine::framePhasesOf<Sealed>(), 0u);
+  EXPECT_EQ(engine::framePhasesOf<OnlyUpdates>(), unsigned{engine::kPhaseUpdate});
+  EXPECT_EQ(engine::framePhasesOf<PrivateLateUpdate>(),
+            unsigned{engine::kPhaseUpdate | engine::kPhaseLateUpdate});
+  EXPECT_EQ(engine::framePhasesOf<Recorder>(), unsigned{engine::kAllFramePhases});
+  EXPECT_EQ(engine::typeInfoOf<OnlyUpdates>().framePhases, unsigned{engine::kPhaseUpdate});
+}
+
 // ---- disable, deactivate, destroy -------------------------------------------------------------------
 
 // The subject sits in a trigger volume, runs an endless sequence and has a delayed call pending

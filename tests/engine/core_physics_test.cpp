@@ -1,5 +1,6 @@
-// Tests of trigger contacts (when enter, stay and exit come, who receives them, what disabling does)
-// and of the character controller (sliding, grounding, the minimum move distance).
+// Tests of trigger contacts (when enter, stay and exit come, who receives them, what disabling does, the
+// kept shapes and bodies) and of the character controller (sliding, grounding, the minimum move
+// distance, the solid colliders a move tests).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -222,6 +223,112 @@ TEST_F(Triggers, DestroyingAColliderMidContactSendsNoExit) {
   }
 }
 
+// A collider keeps its world shape and its body between steps; each change below must show at the next
+// step as a fresh computation would see it. The trigger zone (2 wide, bodiless) starts on the ball.
+TEST_F(Triggers, KeptShapesAndBodiesFollowEveryChangeAtTheNextStep) {
+  struct Case {
+    const char* name;
+    std::function<void(World& w, Object& zone, Object& ball)> change;
+    Strings next;  // the reports of the step after the change
+  };
+  const Strings exits{"zone:exit:ball", "ball:exit:zone"};
+  const Strings enters{"zone:enter:ball", "ball:enter:zone"};
+  const Case cases[] = {
+      {"the zone's parent moves it away", [](World&, Object& z, Object&) {
+         z.parent()->transform().setPosition(Vec3(10.0f, 0.0f, 0.0f));
+       }, exits},
+      {"the parent's scale shrinks the zone to miss the ball", [](World&, Object& z, Object& b) {
+         b.transform().setPosition(Vec3(1.4f, 0.0f, 0.0f));
+         z.parent()->transform().setLocalScale(Vec3(0.25f));
+       }, exits},
+      {"the box's size is written", [](World&, Object& z, Object& b) {
+         b.transform().setPosition(Vec3(1.4f, 0.0f, 0.0f));
+         z.getComponent<BoxCollider>()->size = Vec3(0.5f);
+       }, exits},
+      {"the box's center is written", [](World&, Object& z, Object&) {
+         z.getComponent<BoxCollider>()->center = Vec3(0.0f, 5.0f, 0.0f);
+       }, exits},
+      {"the ball's radius is written", [](World&, Object&, Object& b) {
+         b.transform().setPosition(Vec3(2.0f, 0.0f, 0.0f));
+         b.getComponent<SphereCollider>()->radius = 1.2f;
+       }, Strings({"zone:stay:ball", "ball:stay:zone"})},
+      {"the ball's body is destroyed", [](World& w, Object&, Object& b) {
+         w.destroy(b.getComponent<Rigidbody>());
+         w.stepTicks(engine::kFixedStepTicks);  // its step still has the body; it goes at the frame's end
+       }, exits},
+      {"the ball's body is destroyed and the ball moves under another", [](World& w, Object&, Object& b) {
+         w.destroy(b.getComponent<Rigidbody>());
+         w.stepTicks(engine::kFixedStepTicks);
+         Object* carrier = recorded(w, "carrier", Vec3(0.0f));
+         kinematic(carrier);
+         b.setParent(carrier, true);
+       }, Strings({"zone:stay:ball", "carrier:stay:zone"})},
+      {"a bodiless collider on the zone moves under a body", [](World& w, Object&, Object&) {
+         recorded(w, "loose", Vec3(0.0f))->addComponent<SphereCollider>();
+         w.stepTicks(engine::kFixedStepTicks);  // bodiless against bodiless: nothing
+         Object* carrier = recorded(w, "carrier", Vec3(0.0f));
+         kinematic(carrier);
+         w.findAllByName("loose")[0]->setParent(carrier, true);
+       }, Strings({"zone:stay:ball", "ball:stay:zone", "zone:enter:loose", "carrier:enter:zone"})},
+      {"the zone gets a body on its parent", [](World&, Object& z, Object&) {
+         kinematic(z.parent());
+       }, Strings({"zone:stay:ball", "holder:stay:ball", "ball:stay:zone"})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w(svc.platform(), 1);
+    Object* holder = recorded(w, "holder", Vec3(0.0f));
+    Object* z = zone(w, "zone", Vec3(0.0f), Vec3(2.0f), holder);
+    Object* b = ball(w, "ball", Vec3(0.0f));
+    for (Recorder* r : w.findObjectsOfType<Recorder>()) r->setEnabled(false);
+    for (int i = 0; i < 2; ++i) w.stepTicks(engine::kFixedStepTicks);
+    c.change(w, *z, *b);
+    for (Recorder* r : w.findObjectsOfType<Recorder>()) r->setEnabled(false);
+    trace.clear();
+    w.stepTicks(engine::kFixedStepTicks);
+    EXPECT_EQ(contactEvents(trace), c.next);
+  }
+}
+
+// The loose box the broad phase files a bodiless collider under holds its exact bounds, whatever the
+// rotations and (non-uniform) scales above it.
+TEST_F(Triggers, LooseBoundsHoldTheWorldShapeUnderTurnedAndStretchedParents) {
+  Object* top = world.createObject("top");
+  top->transform().setPosition(Vec3(-30.0f, 2.0f, 55.0f));
+  top->transform().setLocalScale(Vec3(3.0f, 0.5f, 1.0f));
+  top->transform().setEulerAngles(Vec3(20.0f, 70.0f, -10.0f));
+  Object* mid = world.createObject("mid", top);
+  mid->transform().setLocalPosition(Vec3(4.0f, -1.0f, 2.0f));
+  mid->transform().setLocalEulerAngles(Vec3(0.0f, -35.0f, 60.0f));
+  mid->transform().setLocalScale(Vec3(0.7f, 2.5f, 1.5f));
+  Object* leaf = world.createObject("leaf", mid);
+  leaf->transform().setLocalEulerAngles(Vec3(45.0f, 10.0f, 5.0f));
+  auto* box = leaf->addComponent<BoxCollider>();
+  box->center = Vec3(1.0f, -2.0f, 0.5f);
+  box->size = Vec3(1.0f, 3.0f, 0.2f);
+  auto* sphere = leaf->addComponent<SphereCollider>();
+  sphere->center = Vec3(-2.0f, 0.0f, 1.0f);
+  auto* capsule = leaf->addComponent<engine::CapsuleCollider>();
+  capsule->center = Vec3(0.0f, 1.5f, -1.0f);
+  capsule->direction = 2;
+  const engine::Collider* colliders[] = {box, sphere, capsule};
+  for (int turn = 0; turn < 12; ++turn) {
+    mid->transform().rotate(Vec3(13.0f, 29.0f, 7.0f));
+    leaf->transform().setLocalPosition(Vec3(0.3f * static_cast<float>(turn), 0.0f, -0.2f * static_cast<float>(turn)));
+    for (const engine::Collider* c : colliders) {
+      const engine::geom::Aabb loose = c->looseBounds();  // before the shape is computed
+      const engine::geom::Aabb exact = c->worldBounds();
+      SCOPED_TRACE(c->typeName());
+      EXPECT_LE(loose.min.x, exact.min.x);
+      EXPECT_LE(loose.min.y, exact.min.y);
+      EXPECT_LE(loose.min.z, exact.min.z);
+      EXPECT_GE(loose.max.x, exact.max.x);
+      EXPECT_GE(loose.max.y, exact.max.y);
+      EXPECT_GE(loose.max.z, exact.max.z);
+    }
+  }
+}
+
 TEST_F(Triggers, FramesWithoutAFixedStepDeliverNothing) {
   zone(world, "zone", Vec3(0.0f), Vec3(2.0f));
   ball(world, "ball", Vec3(0.0f));
@@ -289,6 +396,34 @@ TEST_F(Controller, SimpleMoveFallsOntoTheGroundAndStaysThere) {
     EXPECT_NEAR(cc->transform().position().y, 1.0f, 0.01f);
   }
   EXPECT_NEAR(cc->transform().position().x - x0, 2.0f, 1e-3f) << "2 units a second for one second";
+}
+
+// A move tests only the solid colliders near its path while the capsule stays near it. Here the first
+// box throws the capsule 2.5 units aside (its shortest way out), far out of that region, into a second
+// box that lies beyond it: the move must end as testing every collider does.
+TEST_F(Controller, APushOutOfTheMovesRegionStillMeetsTheCollidersBeyondIt) {
+  solidBox(Vec3(4.0f, 0.0f, 0.0f), Vec3(12.0f, 4.0f, 40.0f));  // x from -2 to 10: the capsule deep inside
+  solidBox(Vec3(-2.9f, 0.0f, 0.0f), Vec3(0.6f, 4.0f, 4.0f));   // x from -3.2 to -2.6: where it lands
+  BoxCollider* second = world.findAllByName("solid")[1]->getComponent<BoxCollider>();
+  CharacterController* cc = keeper(Vec3(0.0f));
+  const Vec3 motion(0.01f, 0.0f, 0.0f);
+  auto moved = [&] {
+    cc->transform().setPosition(Vec3(0.0f));
+    auto expected = std::get<engine::geom::Capsule>(cc->worldShape());
+    expected.a += motion;
+    expected.b += motion;
+    world.physics().resolveCapsule(expected, cc->bodyObject());  // every collider, in order
+    cc->move(motion);
+    const auto got = std::get<engine::geom::Capsule>(cc->worldShape());
+    EXPECT_EQ(got.a, expected.a);
+    EXPECT_EQ(got.b, expected.b);
+    return got.a;
+  };
+  const Vec3 withSecond = moved();
+  EXPECT_LT(withSecond.x, -1.5f) << "thrown out of the region";
+  second->setEnabled(false);
+  const Vec3 withoutSecond = moved();
+  EXPECT_NE(withSecond.x, withoutSecond.x) << "the box beyond the region took part";
 }
 
 TEST_F(Controller, MotionsShorterThanTheMinimumMoveDistanceAreIgnored) {

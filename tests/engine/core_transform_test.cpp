@@ -1,13 +1,18 @@
 // Tests of transforms (world and local values through parents, reparenting, forward, look-at,
-// translate), of the active state through the hierarchy, and of finding objects and components.
+// translate, the kept world values), of the active state through the hierarchy, and of finding objects
+// and components.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
+
+#include <glm/gtc/matrix_inverse.hpp>
 
 #include "core_test_support.hpp"
 #include "engine/core/world.hpp"
 #include "engine/math/math.hpp"
+#include "engine/present/ui.hpp"
 
 namespace enginetest {
 namespace {
@@ -93,6 +98,105 @@ TEST_F(Transforms, SetParentKeepsTheWorldPoseOrTheLocalValues) {
     world.destroy(o);
     frames(1);
   }
+}
+
+// The world values of a walk from the root, multiplying the local matrices down the chain: what a
+// transform must give however much of it it kept from earlier reads.
+struct Walked {
+  glm::mat4 matrix;
+  Vec3 position;
+  Quat rotation;
+  Vec3 scale;
+};
+Walked walk(const engine::Transform& t) {
+  const engine::Transform* p = t.parent();
+  if (!p) return {t.localMatrix(), t.localPosition(), t.localRotation(), t.localScale()};
+  const Walked w = walk(*p);
+  return {w.matrix * t.localMatrix(), Vec3(w.matrix * glm::vec4(t.localPosition(), 1.0f)),
+          math::normalize(w.rotation * t.localRotation()), w.scale * t.localScale()};
+}
+::testing::AssertionResult sameAsWalk(const Object& o) {
+  const engine::Transform& t = o.transform();
+  const Walked w = walk(t);
+  if (t.localToWorld() != w.matrix) return ::testing::AssertionFailure() << o.name << ": matrix";
+  if (t.worldToLocal() != glm::inverse(w.matrix)) return ::testing::AssertionFailure() << o.name << ": inverse";
+  if (t.position() != w.position) return ::testing::AssertionFailure() << o.name << ": position";
+  if (t.rotation() != w.rotation) return ::testing::AssertionFailure() << o.name << ": rotation";
+  if (t.lossyScale() != w.scale) return ::testing::AssertionFailure() << o.name << ": scale";
+  return ::testing::AssertionSuccess();
+}
+
+// Two chains, a -> b -> c and x -> y, read (so their world values are kept) before and after every
+// kind of change; every value must be exactly that of a fresh walk.
+TEST_F(Transforms, KeptWorldValuesAreThoseOfAWalkFromTheRootAfterEveryChange) {
+  Object* a = world.createObject("a");
+  Object* b = world.createObject("b", a);
+  Object* c = world.createObject("c", b);
+  Object* x = world.createObject("x");
+  Object* y = world.createObject("y", x);
+  a->transform().setPosition(Vec3(1.0f, 2.0f, 3.0f));
+  a->transform().setEulerAngles(Vec3(10.0f, 30.0f, 0.0f));
+  b->transform().setLocalPosition(Vec3(0.5f, 0.0f, 2.0f));
+  b->transform().setLocalScale(Vec3(2.0f, 1.0f, 0.5f));
+  c->transform().setLocalPosition(Vec3(0.0f, 1.0f, 1.0f));
+  c->transform().setLocalEulerAngles(Vec3(0.0f, 45.0f, 20.0f));
+  x->transform().setPosition(Vec3(-4.0f, 0.0f, 7.0f));
+  x->transform().setLocalScale(Vec3(3.0f));
+  y->transform().setLocalPosition(Vec3(1.0f, 0.0f, 0.0f));
+
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+  };
+  const Change changes[] = {
+      {"the root's local position", [&] { a->transform().setLocalPosition(Vec3(-2.0f, 0.5f, 9.0f)); }},
+      {"the middle's local rotation", [&] { b->transform().setLocalRotation(math::euler(5.0f, -60.0f, 0.0f)); }},
+      {"the middle's local scale", [&] { b->transform().setLocalScale(Vec3(1.0f, 3.0f, 1.0f)); }},
+      {"the middle's world position", [&] { b->transform().setPosition(Vec3(4.0f, 4.0f, 4.0f)); }},
+      {"the leaf's world rotation", [&] { c->transform().setRotation(math::euler(0.0f, 90.0f, 0.0f)); }},
+      {"a turn in self space", [&] { a->transform().rotate(Vec3(0.0f, 15.0f, 0.0f)); }},
+      {"a move in world space", [&] { c->transform().translate(Vec3(1.0f, 0.0f, 0.0f), Space::World); }},
+      {"the middle under the other chain, world pose kept", [&] { b->setParent(y, true); }},
+      {"the middle back, local values kept", [&] { b->setParent(a, false); }},
+      {"the leaf to the roots", [&] { c->setParent(nullptr, true); }},
+      {"the root under the old leaf", [&] { a->setParent(c, true); }},
+      {"the other root's scale", [&] { x->transform().setLocalScale(Vec3(0.5f, 2.0f, 1.0f)); }},
+  };
+  for (Object* o : {a, b, c, x, y}) EXPECT_TRUE(sameAsWalk(*o));
+  for (const Change& ch : changes) {
+    SCOPED_TRACE(ch.what);
+    ch.apply();
+    for (Object* o : {a, b, c, x, y}) EXPECT_TRUE(sameAsWalk(*o));
+  }
+}
+
+// A rect transform places x and y by its anchors and its parent's size, which change without a
+// transform setter: what lies under it follows at once.
+TEST_F(Transforms, WorldValuesUnderARectTransformFollowItsLayoutFields) {
+  Object* canvas = world.createObject("canvas");
+  auto* canvasRect = canvas->addComponent<engine::RectTransform>();
+  canvasRect->sizeDelta = engine::Vec2(200.0f, 100.0f);
+  auto* panelRect = world.createObject("panel", canvas)->addComponent<engine::RectTransform>();
+  panelRect->anchorMin = engine::Vec2(0.0f);
+  panelRect->anchorMax = engine::Vec2(0.0f);
+  Object* icon = world.createObject("icon", &panelRect->gameObject());
+  icon->transform().setLocalPosition(Vec3(1.0f, 2.0f, 0.0f));
+  const Vec3 before = icon->transform().position();
+  EXPECT_TRUE(sameAsWalk(*icon));
+
+  panelRect->anchoredPosition = engine::Vec2(30.0f, 0.0f);
+  EXPECT_EQ(icon->transform().position(), before + Vec3(30.0f, 0.0f, 0.0f));
+  canvasRect->sizeDelta = engine::Vec2(400.0f, 100.0f);
+  EXPECT_EQ(icon->transform().position(), before + Vec3(30.0f - 100.0f, 0.0f, 0.0f))
+      << "the panel's anchor moved with the canvas's left edge";
+  EXPECT_TRUE(sameAsWalk(*icon));
+
+  // Without its rect transform the panel is placed by its own local values again.
+  world.destroy(panelRect);
+  frames(1);
+  EXPECT_TRUE(sameAsWalk(*icon));
+  icon->transform().setLocalPosition(Vec3(5.0f, 0.0f, 0.0f));
+  EXPECT_TRUE(sameAsWalk(*icon));
 }
 
 TEST_F(Transforms, ForwardOfEulerAngles) {

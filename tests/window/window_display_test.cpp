@@ -532,7 +532,8 @@ TEST_F(Window, ANewPlayerOpensTheFirstGateWithTheMouse) {
   ASSERT_NE(pc, nullptr);
   EXPECT_FALSE(pc->isTutorialDone);
   EXPECT_TRUE(w.findByPath("TutorialArrows/GateTutorial")->activeInHierarchy());
-  // The coins the tutorial scenario gives too: a new profile's 50 do not pay the gate's 100.
+  // The coins the tutorial scenario gives too: a new profile's 50 do not pay the gate's 100 (a new player
+  // takes the store's free coins first).
   zoo::UserProfile::SetDirectCoins(3000);
 
   engine::Object* gate = w.findByPath("Entrance/Gates/Gate");

@@ -15,17 +15,18 @@ namespace zoo {
 // along his new forward at the full keeper speed, whatever the deflection; below a deflection of 0.1 he
 // stands. The "player" parameter tells running from standing, with or without crates.
 void PlayerController::TouchSection() {
+  static constexpr engine::AnimatorKey kPlayer{"player"};
   float h = playerJoyStick->horizontal();
   float v = playerJoyStick->vertical();
   Vec3 d(-h, 0.0f, -v);
   bool carrying = !CollectedItems.empty();
   if (engine::math::magnitude(d) >= 0.1f) {
-    anim->setInteger("player", carrying ? 3 : 1);
+    anim->setInteger(kPlayer, carrying ? 3 : 1);
     float yaw = std::atan2(d.x, d.z) * engine::math::kRad2Deg - 20.0f;
     transform().setRotation(engine::math::euler(0.0f, yaw, 0.0f));
     characterController->simpleMove(transform().forward() * PlayerSpeed);
   } else {
-    anim->setInteger("player", carrying ? 2 : 0);
+    anim->setInteger(kPlayer, carrying ? 2 : 0);
     characterController->simpleMove(Vec3(0.0f));
   }
 }

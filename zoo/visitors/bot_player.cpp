@@ -59,9 +59,11 @@ void BotPlayer::chooseRoute(const ZooState& pc) {
 }
 
 void BotPlayer::setWalking(bool walking) {
+  static constexpr engine::AnimatorKey kIdle{"Idle"};
+  static constexpr engine::AnimatorKey kWalk{"Walk"};
   if (engine::Animator* a = anim.get()) {
-    a->setBool("Idle", !walking);
-    a->setBool("Walk", walking);
+    a->setBool(kIdle, !walking);
+    a->setBool(kWalk, walking);
   }
 }
 
