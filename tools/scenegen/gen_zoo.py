@@ -87,18 +87,19 @@ MATERIALS = {
     "VisitorBlue": {"color": [0.3, 0.5, 0.85, 1]},
     "VisitorYellow": {"color": [0.9, 0.8, 0.3, 1]},
     "Skin": {"color": [0.95, 0.78, 0.62, 1]},
-    # The tiers of a line differ in colour as well as in size.
-    "Cat": {"color": [0.97, 0.85, 0.6, 1]},
-    "Lioness": {"color": [0.88, 0.62, 0.3, 1]},
-    "Lion": {"color": [0.7, 0.38, 0.12, 1]},
-    "Popy": {"color": [0.6, 0.4, 0.8, 1]},
+    # The tiers of a line differ in colour as well as in size, and every animal stands out of its
+    # enclosure's ground.
+    "Cat": {"color": [0.5, 0.52, 0.58, 1]},
+    "Lioness": {"color": [0.82, 0.55, 0.25, 1]},
+    "Lion": {"color": [0.55, 0.28, 0.08, 1]},
+    "Popy": {"color": [0.95, 0.45, 0.7, 1]},
     "Bat": {"color": [0.3, 0.25, 0.35, 1]},
     "Orc": {"color": [0.35, 0.55, 0.3, 1]},
     "Donkey": {"color": [0.6, 0.55, 0.5, 1]},
     "Horse": {"color": [0.55, 0.35, 0.2, 1]},
     "Unicorn": {"color": [0.98, 0.95, 1, 1]},
-    "Little_TRex": {"color": [0.65, 0.88, 0.35, 1]},
-    "TRex": {"color": [0.25, 0.48, 0.2, 1]},
+    "Little_TRex": {"color": [0.8, 0.92, 0.35, 1]},
+    "TRex": {"color": [0.2, 0.38, 0.16, 1]},
     "Stegosaurus": {"color": [0.55, 0.5, 0.3, 1]},
 }
 
