@@ -544,7 +544,25 @@ TEST_F(Window, ANewPlayerOpensTheFirstGateWithTheMouse) {
   };
   auto blue = [](Rgb c) { return c.b > c.r + 60 && c.b > c.g + 20; };
   ASSERT_FALSE(gate->activeSelf());
-  EXPECT_FALSE(blue(at(picture(), wintest::pictureXY(w, postCentre()))));
+  const Picture& before = picture();
+  EXPECT_FALSE(blue(at(before, wintest::pictureXY(w, postCentre()))));
+  // The guide arrow over the pad is an arrow head pointing down, not a square: yellow along its top
+  // edge and down its middle, the ground at its lower corners.
+  auto* guide = w.findByPath("TutorialArrows/GateTutorial")->getComponent<engine::SpriteRenderer>();
+  ASSERT_NE(guide, nullptr);
+  {
+    const engine::Quat facing = w.mainCamera()->transform().rotation();
+    const Vec3 right = facing * Vec3(1, 0, 0), up = facing * Vec3(0, 1, 0);
+    const Vec3 centre = guide->transform().position();
+    const float half = 0.5f * guide->size.x * guide->transform().lossyScale().x;
+    auto yellowAt = [&](float x, float y) {
+      Rgb c = at(before, wintest::pictureXY(w, centre + right * (x * half) + up * (y * half)));
+      return c.r > 200 && c.g > 170 && c.b < 100;
+    };
+    EXPECT_TRUE(yellowAt(-0.7f, 0.85f) && yellowAt(0.7f, 0.85f)) << "the head's top edge";
+    EXPECT_TRUE(yellowAt(0.0f, -0.6f)) << "towards its point";
+    EXPECT_FALSE(yellowAt(-0.85f, -0.85f) || yellowAt(0.85f, -0.85f)) << "the square's lower corners";
+  }
 
   // Press on the lower screen and drag towards the pad (as seen on the screen) until the keeper is on it.
   engine::Object* keeper = w.findWithTag("Player");
