@@ -56,6 +56,9 @@ class Window : public ::testing::Test {
     window->setDataDir(dataDir);
   }
   void TearDown() override {
+    // The display's pointer outlives the window: a test that moved it (over a text box) would leave the
+    // next window's Dear ImGui hovering there, taking that test's clicks.
+    if (window) SDL_WarpMouseGlobal(0, 0);
     session.reset();
     window.reset();
     std::error_code ec;
