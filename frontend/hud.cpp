@@ -53,6 +53,24 @@ struct Hud::Projector {
   float unit() const { return dist((*this)(engine::Vec2(0.0f, 0.0f)), (*this)(engine::Vec2(0.0f, 1.0f))); }
 };
 
+float textSizeToFit(const ImFont* font, float size, const std::string& text, float width) {
+  if (width <= 1.0f || size <= 0.0f) return size;
+  float widest = 0.0f;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find_first_of(" \n", start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) {
+      const char* b = text.c_str() + start;
+      widest = std::max(widest, font->CalcTextSizeA(size, 1e9f, 0.0f, b, text.c_str() + end).x);
+    }
+    start = end + 1;
+  }
+  if (widest <= width) return size;
+  // A little under the exact fit: the word wrap breaks a line that only just fills the box.
+  return std::max(size * 0.6f, 0.96f * size * width / widest);
+}
+
 std::vector<std::string> layoutLines(const ImFont* font, float size, const std::string& text, float wrapWidth) {
   std::vector<std::string> lines;
   float scale = size / font->FontSize;
@@ -282,6 +300,7 @@ void drawText(ImDrawList* dl, const engine::Text& t, const engine::ScreenRect& r
   // A label drawn larger than its box keeps to its lines (no wrapping in a box made for smaller text),
   // centred on the box, with an outline that sets it off from the ground.
   const bool enlarged = size > projected * 1.01f;
+  if (!enlarged) size = textSizeToFit(font, size, t.text, width);
   auto lines = layoutLines(font, size, t.text, width > 1.0f && !enlarged ? width : 0.0f);
   float lineHeight = size * 1.1f;
   float total = lineHeight * static_cast<float>(lines.size());

@@ -63,6 +63,10 @@ bool worldLabelShows(engine::World& world, const engine::Camera& camera, engine:
 inline constexpr float kMinWorldText = 15.0f;
 float worldTextSize(float projected);
 
+// The size `text` is drawn at in a box `width` wide: `size`, or smaller (down to 60 % of it) where one
+// of its words (a big coin count) would not fit the box and would be cut across two lines.
+float textSizeToFit(const ImFont* font, float size, const std::string& text, float width);
+
 // Lines of `text` as they are laid out in a box `wrapWidth` wide (0: no wrapping) at `size` pixels.
 std::vector<std::string> layoutLines(const ImFont* font, float size, const std::string& text, float wrapWidth);
 

@@ -232,6 +232,15 @@ TEST(WindowUnit, TextWrapsAtTheBoxWidth) {
   auto lines = layoutLines(font, 13.0f, "alpha beta gamma", font->CalcTextSizeA(13.0f, 1e9f, 0.0f, "alpha beta").x + 1.0f);
   EXPECT_EQ(lines, (std::vector<std::string>{"alpha beta", "gamma"}));
   EXPECT_EQ(layoutLines(font, 13.0f, "", 50.0f), std::vector<std::string>{""});
+  // A word wider than its box (a big coin count) is drawn smaller to stay on one line, down to 60 %;
+  // text whose words fit keeps its size and wraps between them.
+  const float number = font->CalcTextSizeA(13.0f, 1e9f, 0.0f, "48966140").x;
+  const float fitted = textSizeToFit(font, 13.0f, "48966140", number * 0.8f);
+  EXPECT_NEAR(fitted, 13.0f * 0.8f, 0.6f);
+  EXPECT_LT(fitted, 13.0f * 0.8f);
+  EXPECT_EQ(layoutLines(font, fitted, "48966140", number * 0.8f), std::vector<std::string>{"48966140"});
+  EXPECT_FLOAT_EQ(textSizeToFit(font, 13.0f, "48966140", number * 0.3f), 13.0f * 0.6f);
+  EXPECT_FLOAT_EQ(textSizeToFit(font, 13.0f, "alpha beta gamma", number), 13.0f);
   ImGui::DestroyContext();
 }
 
