@@ -6,6 +6,7 @@
 #include <optional>
 #include <ostream>
 #include <sstream>
+#include <vector>
 
 #include "engine/core/world.hpp"
 #include "engine/services/paths.hpp"
@@ -146,7 +147,10 @@ int play(const PlayOptions& options, std::ostream& out, std::ostream& err) {
     window->setVsync(false);
     window->setFpsCap(0);
     double step = 0.0, draw = 0.0;
+    const double tick = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 start = SDL_GetPerformanceCounter();
+    Uint64 last = start;
+    std::vector<double> frameMs;  // wall time of each frame, for the slow ones
     long long played = 0;
     while (played < options.benchFrames) {
       GameWindow::FrameResult r = playFrame();
@@ -154,22 +158,32 @@ int play(const PlayOptions& options, std::ostream& out, std::ostream& err) {
         closed = true;
         break;
       }
+      const Uint64 now = SDL_GetPerformanceCounter();
       if (r != GameWindow::FrameResult::Played) continue;
+      frameMs.push_back(static_cast<double>(now - last) * 1000.0 / tick);
+      last = now;
       ++played;
       step += window->lastStepSeconds();
       draw += window->lastDrawSeconds();
     }
-    double seconds = static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(SDL_GetPerformanceFrequency());
+    double seconds = static_cast<double>(SDL_GetPerformanceCounter() - start) / tick;
+    // The frame time 95 of 100 frames stay under (a frame rate is only as smooth as its slow frames).
+    double p95 = 0.0;
+    if (!frameMs.empty()) {
+      std::sort(frameMs.begin(), frameMs.end());
+      p95 = frameMs[std::min(frameMs.size() - 1, frameMs.size() * 95 / 100)];
+    }
     const ScreenMap m = window->screenMap();
     const DrawStats& ds = window->drawStats();
     auto perFrame = [&](double total) { return played ? total * 1000.0 / static_cast<double>(played) : 0.0; };
     char line[400];
     std::snprintf(line, sizeof line,
-                  "bench: %lld frames of %s at %dx%d in %.2f s: %.1f fps (step %.2f ms, draw %.2f ms a frame; "
-                  "%d shapes, %d translucent, %d shadows, %d draw calls, %d out of view)\n",
+                  "bench: %lld frames of %s at %dx%d in %.2f s: %.1f fps (%.2f ms a frame, 95%% under %.2f ms; "
+                  "step %.2f ms, draw %.2f ms a frame; %d shapes, %d translucent, %d shadows, %d draw calls, %d out "
+                  "of view)\n",
                   played, options.scene.filename().string().c_str(), m.drawableWidth, m.drawableHeight, seconds,
-                  seconds > 0 ? static_cast<double>(played) / seconds : 0.0, perFrame(step), perFrame(draw), ds.opaque,
-                  ds.translucent, ds.shadows, ds.drawCalls, ds.culled);
+                  seconds > 0 ? static_cast<double>(played) / seconds : 0.0, perFrame(seconds), p95, perFrame(step),
+                  perFrame(draw), ds.opaque, ds.translucent, ds.shadows, ds.drawCalls, ds.culled);
     out << line;
   }
 

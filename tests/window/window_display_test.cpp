@@ -654,7 +654,7 @@ TEST(WindowPlay, TheScreenshotFrameAndTheBenchmarkLine) {
                                            data / "d"));
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("screenshot " + shot.string() + " after 5 frames"), std::string::npos) << r.out;
-  std::regex line(R"(bench: 30 frames of demo\.json at 360x640 in [0-9.]+ s: [0-9.]+ fps)");
+  std::regex line(R"(bench: 30 frames of demo\.json at 360x640 in [0-9.]+ s: [0-9.]+ fps \([0-9.]+ ms a frame, 95% under [0-9.]+ ms;)");
   EXPECT_TRUE(std::regex_search(r.out, line)) << r.out;
   EXPECT_GT(wintest::readPng(shot).width, 0);
   std::filesystem::remove_all(data);
