@@ -696,6 +696,13 @@ TEST(WindowUnit, PlayWithoutADisplaySaysSoInOneLine) {
   EXPECT_EQ(wintest::runCommand(wintest::zooBinary() + " play --help >/dev/null").status, 0);
 }
 
+// A player looking for the saved game finds its folder in the help, as it is on this machine.
+TEST(WindowUnit, PlayHelpSaysWhereTheDataFolderIs) {
+  auto r = wintest::runCommand("env XDG_DATA_HOME=/srv/games-data " + wintest::zooBinary() + " play --help");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("/srv/games-data/zoo"), std::string::npos) << r.out;
+}
+
 // A display that is named but cannot be reached is no display either: SDL would otherwise draw off
 // screen, and the game would play unseen for ever.
 TEST(WindowUnit, PlayOnADisplayThatCannotBeReachedSaysSoAndExits1) {
