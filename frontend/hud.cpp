@@ -498,8 +498,8 @@ void Hud::drawField(ImDrawList* dl, engine::World& world, engine::InputField& fi
 
 float worldTextSize(float projected) {
   if (projected >= kMinWorldText) return projected;
-  // Up to four times the projected size: a label so far off that even that is small stays small.
-  return std::min(kMinWorldText, projected * 4.0f);
+  // Up to six times the projected size: a label so far off that even that is small stays small.
+  return std::min(kMinWorldText, projected * 6.0f);
 }
 
 namespace {

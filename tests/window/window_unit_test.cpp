@@ -285,12 +285,12 @@ TEST(WindowUnit, WorldLabelsHideBehindSolidThingsAndUnderTheHud) {
   EXPECT_TRUE(worldLabelShows(w, cam, tag, {engine::ScreenRect{Vec2(s.x + 6, s.y - 5), Vec2(s.x + 20, s.y + 5)}}));
 }
 
-// Small world labels are drawn at a readable size, up to four times their own; large ones as they are.
+// Small world labels are drawn at a readable size, up to six times their own; large ones as they are.
 TEST(WindowUnit, WorldTextIsDrawnAtAReadableSize) {
   EXPECT_FLOAT_EQ(worldTextSize(30.0f), 30.0f);
   EXPECT_FLOAT_EQ(worldTextSize(kMinWorldText), kMinWorldText);
   EXPECT_FLOAT_EQ(worldTextSize(6.0f), kMinWorldText);
-  EXPECT_FLOAT_EQ(worldTextSize(2.0f), 8.0f);
+  EXPECT_FLOAT_EQ(worldTextSize(2.0f), 12.0f);
 }
 
 // ---- the input bridge on a headless world -----------------------------------------------------------
