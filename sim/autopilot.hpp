@@ -17,9 +17,9 @@
 //   upgrades, and land and animals while a new animal still raises the ticket price; the rest once nothing
 //   useful is left), and otherwise collect the money that lies on the piles, feed the lines that have
 //   eaten everything, or wait on the ticket pile for more.
-// - A new game has 50 coins and nothing to earn before the tutorial opens the money area; while nothing
-//   the zoo can earn pays the next step, it takes the store's free coins (its coin-plus button), unless
-//   told not to. The coins taken are counted.
+// - A new game's coins pay the tutorial's steps up to the money area, before which nothing earns; should
+//   a game run short while nothing the zoo can earn pays the next step, it takes the store's free coins
+//   (its coin-plus button), unless told not to. The coins taken are counted.
 #include <cstdint>
 #include <limits>
 #include <optional>

@@ -155,7 +155,7 @@ TEST(ProfileRunnerTest, TheWalletScriptSurvivesRestartsAndLeavesItsTraces) {
   ASSERT_EQ(show.code, 0) << show.err;
   auto shown = doc::parse(show.out);
   ASSERT_TRUE(shown);
-  EXPECT_EQ(doc::intAttribute(shown->document_element().child("CoinValue"), "value"), 2530);
+  EXPECT_EQ(doc::intAttribute(shown->document_element().child("CoinValue"), "value"), 6480);
   EXPECT_EQ(doc::intAttribute(shown->document_element().child("PlayerDressID"), "value"), 3);
   EXPECT_STREQ(shown->document_element().child("PlayerDressID").attribute("OwenedDresses").value(), "1,3");
 }

@@ -125,7 +125,7 @@ TEST_F(AutopilotTest, FromAFreshDataFolderItCompletesTheTutorialWithinItsBudgetA
   EXPECT_EQ(r.exitCode, zoosim::kSimOk) << r.summary;
   EXPECT_EQ(r.errors, 0) << r.summary;
   EXPECT_LT(r.gameSeconds, kTutorialBudgetSeconds);
-  EXPECT_GT(r.storeCoins, 0) << "a new game has 50 coins and no income before the money area";
+  EXPECT_EQ(r.storeCoins, 0) << "a new game's coins pay the tutorial's steps before the money area earns";
 
   // The milestones: every tutorial step, in the director's order, in time order, then the end.
   std::vector<std::string> ms = lines(read(report.path / "milestones.csv"));
@@ -154,7 +154,18 @@ TEST_F(AutopilotTest, FromAFreshDataFolderItCompletesTheTutorialWithinItsBudgetA
   EXPECT_NE(read(report.path / "summary.txt").find("tutorial done: at "), std::string::npos);
 }
 
-TEST_F(AutopilotTest, WithoutTheStoresCoinsANewGameIsStuckAtTheGateAndTheRunSaysWhere) {
+TEST_F(AutopilotTest, WithoutTheStoresCoinsAGameWithFewCoinsIsStuckAtTheGateAndTheRunSaysWhere) {
+  {
+    // A profile left with 50 coins before its first gate: nothing earns before the money area.
+    zoorun::SessionOptions so;
+    so.scene = kScene;
+    so.dataDir = data.path;
+    zoorun::Session session(so);
+    std::string problems;
+    ASSERT_TRUE(session.start(problems)) << problems;
+    zoo::UserProfile::SetDirectCoins(50);
+    session.quit();
+  }
   zoosim::SimOptions o = options();
   o.storeCoins = false;
   o.hours = 0.2;

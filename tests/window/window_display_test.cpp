@@ -535,9 +535,8 @@ TEST_F(Window, ANewPlayerOpensTheFirstGateWithTheMouse) {
   ASSERT_NE(pc, nullptr);
   EXPECT_FALSE(pc->isTutorialDone);
   EXPECT_TRUE(w.findByPath("TutorialArrows/GateTutorial")->activeInHierarchy());
-  // The coins the tutorial scenario gives too: a new profile's 50 do not pay the gate's 100 (a new player
-  // takes the store's free coins first).
-  zoo::UserProfile::SetDirectCoins(3000);
+  const int coins = zoo::UserProfile::CoinBalance();
+  EXPECT_GE(coins, 100) << "a new profile's coins pay the gate";
 
   engine::Object* gate = w.findByPath("Entrance/Gates/Gate");
   engine::Object* post = w.findByPath("Entrance/Gates/Gate/PostL");
@@ -592,7 +591,7 @@ TEST_F(Window, ANewPlayerOpensTheFirstGateWithTheMouse) {
   // Standing still on the pad: it takes its price and the gate opens.
   ASSERT_TRUE(framesUntilActive("Entrance/Gates/Gate", 240));
   EXPECT_EQ(pc->GateCount, 1);
-  EXPECT_EQ(zoo::UserProfile::CoinBalance(), 2900);
+  EXPECT_EQ(zoo::UserProfile::CoinBalance(), coins - 100);
   frames(2);
   Rgb seen = at(picture(), wintest::pictureXY(w, postCentre()));
   EXPECT_TRUE(blue(seen)) << wintest::text(seen);

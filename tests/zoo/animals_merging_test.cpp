@@ -338,6 +338,7 @@ TEST_F(MergingTest, AMonsterBoardClosesWithoutThePopupClose) {
 // sequences and the gift boxes alike) must not die with him.
 TEST_F(MergingTest, TheZoosSequencesRunOnWhileAMonsterBoardHasTheKeeperDeactivated) {
   const SpeciesLine& l = line(kMonster);
+  wallet(0);  // nothing else pulses the coin counter meanwhile
   openAt(l, 1);
   animals(l, 1, 2);
   standOn("MonsterPlace/MonsterMergeShop");

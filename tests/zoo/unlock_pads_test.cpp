@@ -153,9 +153,7 @@ TEST_F(UnlockPadTest, ABalanceBelowTheStepIsTakenWholeAndTheNextReportFindsTheWa
 }
 
 TEST_F(UnlockPadTest, TheEmptyWalletSendsThePadsPendingMoneyObjectsOffTheCarriedStack) {
-  coins(500);
-  zoo::money::StackRebuild(*pc);  // two objects on the back, as a start with 500 coins shows
-  steps(1);
+  wallet(500);  // two objects on the back, as a start with 500 coins shows
   ASSERT_EQ(pc->CollectedMoney.size(), 2u);
   stayReports("CoffeeShopUnlock", 50);
   EXPECT_EQ(balance(), 0);
@@ -167,9 +165,7 @@ TEST_F(UnlockPadTest, TheEmptyWalletSendsThePadsPendingMoneyObjectsOffTheCarried
 }
 
 TEST_F(UnlockPadTest, CompletionPaysOutTheCarriedMoneyAndRaisesTheCapacityOnce) {
-  coins(5000);
-  zoo::money::StackRebuild(*pc);
-  steps(1);
+  wallet(5000);
   ASSERT_EQ(pc->CollectedMoney.size(), 20u);
   UnlockItems& p = pad("MonsterUnlock");
   ASSERT_EQ(p.people, 10);
