@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/matrix_inverse.hpp>
 
@@ -22,18 +23,34 @@ Vec3 Transform::localPosition() const {
   return localPosition_;
 }
 
+namespace {
+// A write of the very value a transform holds (same bits) leaves its world values as they are: no
+// need to mark its subtree stale, nor to make the colliders under it recompute their shapes.
+template <class T>
+bool sameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+}  // namespace
+
 void Transform::setLocalPosition(Vec3 p) {
-  if (rect_) rect_->setFromLocalPosition(p);
-  else localPosition_ = p;
+  if (rect_) {
+    rect_->setFromLocalPosition(p);
+  } else {
+    if (sameBits(localPosition_, p)) return;
+    localPosition_ = p;
+  }
   markDirty();
 }
 
 void Transform::setLocalRotation(Quat q) {
-  localRotation_ = math::normalize(q);
+  const Quat n = math::normalize(q);
+  if (sameBits(localRotation_, n)) return;
+  localRotation_ = n;
   markDirty();
 }
 
 void Transform::setLocalScale(Vec3 s) {
+  if (sameBits(localScale_, s)) return;
   localScale_ = s;
   markDirty();
 }
@@ -145,7 +162,9 @@ Quat Transform::rotation() const {
 
 void Transform::setRotation(Quat q) {
   const Transform* p = parent();
-  localRotation_ = math::normalize(p ? math::inverse(p->rotation()) * q : q);
+  const Quat local = math::normalize(p ? math::inverse(p->rotation()) * q : q);
+  if (sameBits(localRotation_, local)) return;
+  localRotation_ = local;
   markDirty();
 }
 
