@@ -35,18 +35,19 @@ bool sameBits(const T& a, const T& b) {
 void Transform::setLocalPosition(Vec3 p) {
   if (rect_) {
     rect_->setFromLocalPosition(p);
-  } else {
-    if (sameBits(localPosition_, p)) return;
-    localPosition_ = p;
+    markDirty();
+    return;
   }
-  markDirty();
+  if (sameBits(localPosition_, p)) return;
+  localPosition_ = p;
+  ownChanged(WorldValues::kMatrix | WorldValues::kInverse | WorldValues::kPosition);
 }
 
 void Transform::setLocalRotation(Quat q) {
   const Quat n = math::normalize(q);
   if (sameBits(localRotation_, n)) return;
   localRotation_ = n;
-  markDirty();
+  ownChanged(WorldValues::kMatrix | WorldValues::kInverse | WorldValues::kRotation);
 }
 
 void Transform::setLocalScale(Vec3 s) {
@@ -59,6 +60,16 @@ Vec3 Transform::localEulerAngles() const { return math::eulerAngles(localRotatio
 void Transform::setLocalEulerAngles(Vec3 deg) {
   localRotation_ = math::euler(deg);
   markDirty();
+}
+
+// A transform's world position depends on its local position and the chain above, not on its own
+// rotation, and its world rotation not on its own position: a change of one keeps the other (and the
+// scales), computed as before. Its descendants depend on both and are stale.
+void Transform::ownChanged(unsigned staleValues) {
+  if (dirty_) return;  // nothing is kept
+  world_.have &= ~staleValues;
+  ++world_.version;
+  for (const auto& ch : owner_->children_) ch->transform_.markDirty();
 }
 
 void Transform::markDirty() {
@@ -165,7 +176,7 @@ void Transform::setRotation(Quat q) {
   const Quat local = math::normalize(p ? math::inverse(p->rotation()) * q : q);
   if (sameBits(localRotation_, local)) return;
   localRotation_ = local;
-  markDirty();
+  ownChanged(WorldValues::kMatrix | WorldValues::kInverse | WorldValues::kRotation);
 }
 
 Vec3 Transform::eulerAngles() const { return math::eulerAngles(rotation()); }

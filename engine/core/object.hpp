@@ -104,6 +104,9 @@ class Transform {
   float stretchNow() const;
   // The local values (or the parent) changed: this transform and its descendants are stale.
   void markDirty();
+  // Only the local values of this transform changed: drops `staleValues` (WorldValues bits), marks
+  // the descendants stale.
+  void ownChanged(unsigned staleValues);
 
   Object* owner_;
   Vec3 localPosition_{0.0f};
