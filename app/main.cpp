@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <unistd.h>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include "engine/services/headless.hpp"
 #include "engine/services/paths.hpp"
 #include "runner/runner.hpp"
+#include "sim/sim_run.hpp"
 #include "zoo/register.hpp"
 #ifdef ZOO_HAVE_WINDOW
 #include "app/play.hpp"
@@ -150,6 +152,29 @@ int main(int argc, char** argv) {
       ->check(clockValidator());
   run->footer(zoorun::scriptHelp());
 
+  zoosim::SimOptions simOpts;
+  simOpts.scene = engine::findAssetsDir() / "scenes" / "zoo.json";
+  simOpts.version = ZOO_VERSION;
+  std::string simUntil = "hours";
+  bool simNoStore = false;
+  auto* sim = app.add_subcommand("sim", "Let the autopilot play a scene headless, far faster than real time, and "
+                                        "write an economy report");
+  sim->add_option("--scene", simOpts.scene, "Scene file (default: assets/scenes/zoo.json)");
+  sim->add_option("--data-dir", simOpts.dataDir, "Persistent data folder to play on (default: a fresh temporary folder)");
+  sim->add_option("--seed", simOpts.seed, "Seed of every random draw");
+  sim->add_option("--hours", simOpts.hours, "Game hours to play (default 4)")->check(CLI::Range(0.0, 1000.0));
+  sim->add_option("--report", simOpts.reportDir,
+                  "Folder for the report: series.csv, milestones.csv, summary.txt and PNG charts");
+  sim->add_option("--until", simUntil, "Stop early once this is reached: tutorial, everything (every gate, enclosure "
+                                       "and shop open), or hours (play them all; the default)")
+      ->check(CLI::IsMember({"hours", "tutorial", "everything"}));
+  sim->add_option("--map", simOpts.mapPng, "Write a picture of the walkable ground with the keeper's trail (PNG)");
+  sim->add_flag("--no-store-coins", simNoStore,
+                "Never take the store's free coins (a new game then cannot pay the tutorial's first steps)");
+  sim->footer("Exit codes: 0 played; 1 stuck (nothing progressed for five game minutes: it says where); 2 a wrong "
+              "command line, a scene that does not load or a report that cannot be written; 3 the game logged "
+              "errors.\nA progress line is shown on a terminal.");
+
 #ifdef ZOO_HAVE_WINDOW
   zooapp::PlayOptions playOpts;
   std::string playClock = "now";
@@ -173,6 +198,9 @@ int main(int argc, char** argv) {
   play->add_option("--height", playOpts.height, "Window height in points")->check(CLI::PositiveNumber);
   play->add_flag("--fullscreen", playOpts.fullscreen, "Start in desktop full screen (F11 toggles it)");
   play->add_flag("--inspector", playOpts.inspector, "Open the inspector at the start (F1 toggles it)");
+  play->add_flag("--autopilot", playOpts.autopilot, "Let the autopilot play (as `zoo sim` does), so you can watch it");
+  bool playNoStore = false;
+  play->add_flag("--no-store-coins", playNoStore, "The autopilot never takes the store's free coins");
   play->add_option("--clock", playClock, "The wall clock: now (default), or a moment it starts at (ISO-TIME)")
       ->check(clockValidator());
   play->footer("Keys: WASD or the arrow keys steer, F1 the inspector, F11 full screen. The mouse is a finger; the "
@@ -205,11 +233,21 @@ int main(int argc, char** argv) {
     return app.exit(e) == 0 ? 0 : zoorun::kExitMalformed;
   }
   if (*run) return runCommand(scene, dataDir, seed, scriptFile, seconds, runClock);
+  if (*sim) {
+    simOpts.until = simUntil == "tutorial" ? zoosim::SimGoal::Tutorial
+                    : simUntil == "everything" ? zoosim::SimGoal::Everything
+                                               : zoosim::SimGoal::Hours;
+    simOpts.storeCoins = !simNoStore;
+    simOpts.progressBar = isatty(STDERR_FILENO) != 0;
+    if (!usableDataDir(simOpts.dataDir, "zoo sim")) return zoosim::kSimBadInput;
+    return zoosim::runSim(simOpts, std::cout, std::cerr).exitCode;
+  }
   if (*check) return checkSceneCommand(checkFile);
   if (*profile) return zooapp::runProfileTool(profileOptions, std::cout, std::cerr);
 #ifdef ZOO_HAVE_WINDOW
   if (*play) {
     playOpts.clock = clockOption(playClock);
+    playOpts.storeCoins = !playNoStore;
     if (!usableDataDir(playOpts.dataDir.empty() ? engine::defaultDataDir() : playOpts.dataDir, "zoo play")) return 1;
     return zooapp::play(playOpts, std::cout, std::cerr);
   }

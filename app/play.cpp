@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <sstream>
 
@@ -10,6 +11,7 @@
 #include "engine/services/paths.hpp"
 #include "frontend/window.hpp"
 #include "runner/runner.hpp"
+#include "sim/autopilot.hpp"
 
 namespace zooapp {
 
@@ -27,6 +29,10 @@ struct StopScript {};
 }  // namespace
 
 int play(const PlayOptions& options, std::ostream& out, std::ostream& err) {
+  if (options.autopilot && !options.script.empty()) {
+    err << "zoo play: --autopilot plays by itself; it takes no --script\n";
+    return 2;
+  }
   zoorun::Script script;
   if (!options.script.empty()) {
     auto parsed = zoorun::loadScriptFile(options.script.string(), "zoo play", err);
@@ -34,7 +40,7 @@ int play(const PlayOptions& options, std::ostream& out, std::ostream& err) {
     script = std::move(*parsed);
   }
 
-  const bool automated = !options.script.empty() || !options.screenshot.empty() || options.benchFrames > 0;
+  const bool automated = !options.script.empty() || !options.screenshot.empty() || options.benchFrames > 0 || options.autopilot;
   WindowOptions wo;
   wo.width = options.width;
   wo.height = options.height;
@@ -77,10 +83,17 @@ int play(const PlayOptions& options, std::ostream& out, std::ostream& err) {
   bool scriptDone = script.commands.empty();
   bool shotTaken = false;
   int code = 0;
+  // The autopilot queues each frame's fingers before the window plays it.
+  std::optional<zoosim::Autopilot> pilot;
+  if (options.autopilot) pilot.emplace(zoosim::AutopilotOptions{options.storeCoins});
+  auto playFrame = [&] {
+    if (engine::World* world = session.world(); pilot && world && !world->hasQuit()) pilot->beforeFrame(*world);
+    return window->frame(session);
+  };
   auto frame = [&]() -> GameWindow::FrameResult {
     bool shoot = wantShot && !shotTaken && (shotFrame < 0 ? scriptDone : window->framesDrawn() + 1 >= shotFrame);
     if (shoot) window->capture();
-    GameWindow::FrameResult r = window->frame(session);
+    GameWindow::FrameResult r = playFrame();
     if (shoot && r == GameWindow::FrameResult::Played) {
       shotTaken = true;
       std::string error;
@@ -128,7 +141,7 @@ int play(const PlayOptions& options, std::ostream& out, std::ostream& err) {
     Uint64 start = SDL_GetPerformanceCounter();
     long long played = 0;
     while (played < options.benchFrames) {
-      GameWindow::FrameResult r = window->frame(session);
+      GameWindow::FrameResult r = playFrame();
       if (r == GameWindow::FrameResult::Closed) {
         closed = true;
         break;
@@ -154,7 +167,7 @@ int play(const PlayOptions& options, std::ostream& out, std::ostream& err) {
 
   // Nothing automated asked to stop: play on until the window closes.
   if (!closed && !wantShot && options.benchFrames <= 0)
-    while (window->frame(session) != GameWindow::FrameResult::Closed) {
+    while (playFrame() != GameWindow::FrameResult::Closed) {
     }
   session.quit();
   return code;

@@ -1,6 +1,6 @@
 #pragma once
-// `zoo play`: the game in a window, optionally driven by a runner script, with screenshots and a
-// frames-per-second measurement.
+// `zoo play`: the game in a window, optionally driven by a runner script or played by the autopilot, with
+// screenshots and a frames-per-second measurement.
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
@@ -23,6 +23,8 @@ struct PlayOptions {
   int width = 540, height = 960;
   bool fullscreen = false;
   bool inspector = false;  // open the inspector at the start
+  bool autopilot = false;  // the autopilot plays (sim/autopilot.hpp), so a person can watch it
+  bool storeCoins = true;  // the autopilot may take the store's free coins while nothing earns
   std::string version = "0.0.0";
   // The wall clock: the machine's unless a moment is given (then it starts there and runs with the
   // frames, as in `zoo run`).

@@ -343,6 +343,53 @@ void dumpCommand(RunContext& cx, const Command& c) {
   cx.print(std::move(d));
 }
 
+// `expect snapshot NAME same [except PATTERN...]`
+std::string checkSnapshotExpect(const Command& c) {
+  const auto& a = c.args;
+  if (a[1] != "same") return "expect snapshot needs NAME same [except PATTERN...]";
+  if (a.size() > 2 && (a[2] != "except" || a.size() < 4)) return "expect snapshot NAME same takes except PATTERN...";
+  return {};
+}
+
+// A value as a difference shows it: its JSON text, cut short when long.
+std::string shortText(const Json& v, bool missing) {
+  if (missing) return "(none)";
+  std::string t = v.dump();
+  constexpr std::size_t kLongest = 120;
+  if (t.size() > kLongest) t = t.substr(0, kLongest) + "...";
+  return t;
+}
+
+void expectSnapshotCommand(RunContext& cx, const Command& c) {
+  const auto& a = c.args;
+  auto found = cx.snapshots.find(a[0]);
+  if (found == cx.snapshots.end()) throw StepError{"no snapshot named " + a[0] + " (take one with snapshot " + a[0] + ")"};
+  const std::vector<std::string> patterns(a.begin() + std::min<std::ptrdiff_t>(3, static_cast<std::ptrdiff_t>(a.size())),
+                                          a.end());
+  const SnapshotComparison cmp = compareSnapshots(found->second, takeSnapshot(cx.world(), cx.session.services()), patterns);
+  // The line shows what each pattern excepted, so a pattern that no longer excepts anything shows too.
+  constexpr std::size_t kShown = 20;
+  Json d;
+  d["dump"] = "snapshot";
+  d["name"] = a[0];
+  Json excepted = Json::array();
+  for (std::size_t i = 0; i < patterns.size(); ++i) excepted.push_back(Json{{"pattern", patterns[i]}, {"values", cmp.excepted[i]}});
+  d["excepted"] = excepted;
+  d["differences"] = cmp.differences.size();
+  Json shown = Json::array();
+  std::string message;
+  for (std::size_t i = 0; i < cmp.differences.size() && i < kShown; ++i) {
+    const SnapshotDifference& x = cmp.differences[i];
+    shown.push_back(Json{{"name", x.name}, {"before", x.before}, {"after", x.after}});
+    message += "\n    " + x.name + ": " + shortText(x.before, x.onlyAfter) + " -> " + shortText(x.after, x.onlyBefore);
+  }
+  d["shown"] = shown;
+  cx.print(std::move(d));
+  if (cmp.differences.empty()) return;
+  if (cmp.differences.size() > kShown) message += "\n    ... and " + std::to_string(cmp.differences.size() - kShown) + " more";
+  cx.fail(c, std::to_string(cmp.differences.size()) + " values differ from snapshot " + a[0] + ":" + message);
+}
+
 void stickCommand(RunContext& cx, const Command& c) {
   World& w = cx.world();
   if (!engine::activeStick(w)) throw StepError{"there is no active stick control (joystick) in the scene"};
@@ -575,6 +622,17 @@ const CommandSpec kTable[] = {
      "== != < <= > >=; $VALUE compares with another value;\n"
      "expect COUNTER \"TEXT\" OP LITERAL compares a count (see below)",
      3, 4, checkExpect, expectCommand},
+    {"snapshot", "NAME",
+     "remember the state of every scene object (active flags, transforms,\n"
+     "every component's fields) and of the preference store as NAME; it\n"
+     "outlives restarts",
+     1, 1, nullptr, [](X cx, C c) { cx.snapshots[c.args[0]] = takeSnapshot(cx.world(), cx.session.services()); }},
+    {"expect snapshot", "NAME same [except PATTERN...]",
+     "fail unless the state equals snapshot NAME but for the values whose\n"
+     "names match a PATTERN (* any text, ? one character; names are\n"
+     "REF.active, REF.position, REF:Comp.field, prefs.KEY...); prints\n"
+     "what each pattern excepted and the first differences",
+     2, 67, checkSnapshotExpect, expectSnapshotCommand},
     {"allow-errors", "[\"PIECE\"]",
      "errors the game logs do not fail this script (only those containing\n"
      "PIECE, when given)",

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 #include <iosfwd>
+#include <map>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 #include "engine/scene/fields_json.hpp"
 #include "engine/services/log.hpp"
 #include "runner/script.hpp"
+#include "runner/snapshot.hpp"
 
 namespace engine {
 class World;
@@ -72,6 +74,9 @@ class RunContext {
   engine::FingerDriver fingers{engine::FingerDriver::Ids{7, 20, 21, 30, 31}};
   int failures = 0;
   ErrorAllowance allowance;
+  // What `snapshot NAME` remembered; kept across restarts, so a script compares the game before and
+  // after one.
+  std::map<std::string, Snapshot, std::less<>> snapshots;
 
  private:
   void collectErrors();

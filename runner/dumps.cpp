@@ -19,11 +19,6 @@ using engine::Json;
 
 namespace {
 
-Json round3(engine::Vec3 v) {
-  auto r = [](float f) { return std::abs(f) < 5e-7f ? 0.0 : static_cast<double>(f); };
-  return Json::array({r(v.x), r(v.y), r(v.z)});
-}
-
 // What the preference database holds, read from a copy of its files so that reading it changes
 // nothing on disk (opening the store itself could move a damaged file aside). Null when the store
 // works in memory only or its files cannot be read.
@@ -65,10 +60,10 @@ Json objectDump(engine::Object& o, const std::string& onlyType) {
   d["tag"] = o.tag;
   d["active"] = o.activeSelf();
   d["activeInHierarchy"] = o.activeInHierarchy();
-  d["position"] = round3(o.transform().position());
-  d["localPosition"] = round3(o.transform().localPosition());
-  d["rotation"] = round3(o.transform().eulerAngles());
-  d["scale"] = round3(o.transform().localScale());
+  d["position"] = vec3Value(o.transform().position());
+  d["localPosition"] = vec3Value(o.transform().localPosition());
+  d["rotation"] = vec3Value(o.transform().eulerAngles());
+  d["scale"] = vec3Value(o.transform().localScale());
   Json kids = Json::array();
   for (const auto& ch : o.children()) kids.push_back(ch->name);
   d["children"] = kids;

@@ -296,6 +296,11 @@ Json prefValue(const engine::Prefs::Value& v) {
   return std::get<std::string>(v);
 }
 
+Json vec3Value(engine::Vec3 v) {
+  auto r = [](float f) { return std::abs(f) < 5e-7f ? 0.0 : static_cast<double>(f); };
+  return Json::array({r(v.x), r(v.y), r(v.z)});
+}
+
 Json readValue(Session& session, const std::string& text) {
   if (text.rfind("prefs.", 0) == 0) {
     const auto& values = session.services().prefs.values();

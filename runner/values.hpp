@@ -45,4 +45,7 @@ bool compareValues(const engine::Json& actual, const std::string& op, const engi
 // A value of the preference store as the dumps show it.
 engine::Json prefValue(const engine::Prefs::Value& v);
 
+// A vector as the dumps and snapshots show it: a float that is zero but for rounding noise is 0.
+engine::Json vec3Value(engine::Vec3 v);
+
 }  // namespace zoorun

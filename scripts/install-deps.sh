@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake g++ make pkg-config git python3
-  libsdl2-dev libepoxy-dev libimgui-dev libglm-dev
+  libsdl2-dev libepoxy-dev libimgui-dev libglm-dev libstb-dev
   libsqlite3-dev libssl-dev openssl libpugixml-dev nlohmann-json3-dev libcli11-dev
   libspdlog-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev

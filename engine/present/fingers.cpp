@@ -66,7 +66,14 @@ void FingerDriver::beforeFrame(World& world) {
   Input& in = world.input();
 
   if (stickWanted_) {
-    if (StickControl* stick = activeStick(world)) {
+    // A held finger drags the control it went down on while that stays active (no search of the world
+    // every frame); else the first active one.
+    StickControl* stick = nullptr;
+    if (Component* c = stickHeld_.get(); stickDown_ && c && c->isActiveAndEnabled() && !c->gameObject().isDestroyQueued())
+      stick = dynamic_cast<StickControl*>(c);
+    if (!stick) stick = activeStick(world);
+    if (stick) {
+      stickHeld_ = dynamic_cast<Component*>(stick);
       if (!stickDown_) {
         world.events().refreshCanvases();  // the panel's place on a screen that may have just changed size
         stickPress_ = stickLast_ = stick->stickPressPoint();

@@ -15,6 +15,8 @@
 // - touch: one finger that the caller moves itself (down, move, up), each step in the next frame.
 // - drag: the touch finger goes down at one point, moves to another in kDragMoves equal steps (one a
 //   frame), stays there kDragHold frames and lifts there: kDragFrames frames in all.
+#include "engine/core/component.hpp"
+#include "engine/core/ref.hpp"
 #include "engine/core/types.hpp"
 
 namespace engine {
@@ -74,6 +76,7 @@ class FingerDriver {
  private:
   Ids ids_;
   bool stickWanted_ = false, stickDown_ = false;
+  Ref<Component> stickHeld_;  // the control the stick's finger went down on
   Vec2 stickInput_{0.0f}, stickPress_{0.0f}, stickLast_{0.0f};
   int pinchStage_ = 0;  // 1 down next, 2 spread next, 3 up next
   float pinchEnd_ = 0.0f;

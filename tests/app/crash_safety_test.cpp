@@ -22,19 +22,24 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/core/world.hpp"
 #include "engine/scene/registry.hpp"
 #include "engine/scene/scene_loader.hpp"
 #include "engine/services/headless.hpp"
+#include "engine/core/object.hpp"
+#include "zoo/core/player_controller.hpp"
 #include "zoo/profile/user_profile.hpp"
 #include "zoo/register.hpp"
+#include "zoo/visitors/unlock_items.hpp"
 
 extern char** environ;
 
@@ -83,7 +88,10 @@ std::string script(int from) {
   return s;
 }
 
-Run playAndKill(const fs::path& data, const fs::path& scriptFile, std::chrono::milliseconds after) {
+// Plays the script on the scene and kills the run `after` its start, or `after` the moment it announces
+// step `fromStep` when that is given (a run that never gets there is killed a minute in).
+Run playAndKill(const fs::path& data, const fs::path& scriptFile, std::chrono::milliseconds after,
+                const fs::path& sceneFile = scene(), int fromStep = 0) {
   Run run;
   int out[2];
   if (::pipe2(out, O_CLOEXEC) != 0) return run;
@@ -93,7 +101,7 @@ Run playAndKill(const fs::path& data, const fs::path& scriptFile, std::chrono::m
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   posix_spawn_file_actions_addopen(&actions, 2, (data.parent_path() / (data.filename().string() + ".err")).c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  const std::string dataArg = data.string(), sceneArg = scene().string(), scriptArg = scriptFile.string();
+  const std::string dataArg = data.string(), sceneArg = sceneFile.string(), scriptArg = scriptFile.string();
   std::vector<char*> argv{const_cast<char*>(ZOO_BINARY), const_cast<char*>("run"), const_cast<char*>("--scene"),
                           const_cast<char*>(sceneArg.c_str()), const_cast<char*>("--data-dir"),
                           const_cast<char*>(dataArg.c_str()), const_cast<char*>("--script"),
@@ -107,7 +115,7 @@ Run playAndKill(const fs::path& data, const fs::path& scriptFile, std::chrono::m
     return run;
   }
 
-  const Clock::time_point deadline = Clock::now() + after;
+  Clock::time_point deadline = Clock::now() + (fromStep > 0 ? std::chrono::milliseconds(60000) : after);
   std::string pending;
   char buf[65536];
   for (;;) {
@@ -123,7 +131,10 @@ Run playAndKill(const fs::path& data, const fs::path& scriptFile, std::chrono::m
     const Clock::time_point now = Clock::now();
     pending.append(buf, static_cast<std::size_t>(n));
     for (std::size_t nl; (nl = pending.find('\n')) != std::string::npos; pending.erase(0, nl + 1))
-      if (pending.compare(0, 5, "step ") == 0) run.seen.push_back(now);
+      if (pending.compare(0, 5, "step ") == 0) {
+        run.seen.push_back(now);
+        if (static_cast<int>(run.seen.size()) == fromStep) deadline = now + after;
+      }
   }
   run.killedAt = Clock::now();
   if (!run.exitedByItself) ::kill(child, SIGKILL);
@@ -136,32 +147,47 @@ Run playAndKill(const fs::path& data, const fs::path& scriptFile, std::chrono::m
 // The in-process restarts share the game's static state (the wallet): one at a time.
 std::mutex gRestart;
 
-// Starts the game on the folder as the executable would and reads what it restored; the problems a
-// restart must not meet go to `problems`.
-std::optional<Saved> restart(const fs::path& data, std::vector<std::string>& problems) {
+// What a restart must not find in the data folder: a file set aside as unreadable, a save left half done.
+void folderProblems(const fs::path& data, std::vector<std::string>& problems) {
+  for (const auto& e : fs::directory_iterator(data)) {
+    const std::string name = e.path().filename().string();
+    if (name.find(".corrupt-") != std::string::npos) problems.push_back(name + " was set aside");
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0) problems.push_back(name + " is left");
+  }
+}
+
+// Starts the game on the scene and the folder as the executable would, lets `read` look at what it
+// restored, and quits. What a restart must not meet goes to `problems`: a store that does not open, a
+// warning or error in the log, a file set aside or left half saved. Nothing when the scene does not load.
+template <class Read>
+auto startAndRead(const fs::path& data, const fs::path& sceneFile, std::vector<std::string>& problems, Read read)
+    -> std::optional<decltype(read(std::declval<engine::HeadlessServices&>(), std::declval<engine::World&>()))> {
   std::lock_guard lock(gRestart);
   engine::HeadlessOptions o;
   o.dataDir = data;
   o.assetsDir = fs::path(ZOO_SOURCE_DIR) / "assets";
   engine::HeadlessServices services(o);
   if (!services.prefs.isOpen()) problems.push_back("the preference store does not open");
-  engine::SceneLoad load = engine::loadSceneFile(scene(), services.platform(), 1);
+  engine::SceneLoad load = engine::loadSceneFile(sceneFile, services.platform(), 1);
   if (!load.ok()) {
     problems.push_back("the scene does not load: " + engine::formatProblems(load.problems));
     return std::nullopt;
   }
-  auto* profile = zoo::UserProfile::Instance.get();
-  if (!profile || !profile->xdoc_userData) problems.push_back("no profile is loaded");
+  auto result = read(services, *load.world);
   for (const auto& l : services.log.lines())
     if (l.level >= engine::LogLevel::Warning) problems.push_back("the restart logged: " + l.text);
-  Saved s{zoo::UserProfile::CoinBalance(), services.prefs.getInt(kStepKey, 0)};
   load.world->quit();
-  for (const auto& e : fs::directory_iterator(data)) {
-    const std::string name = e.path().filename().string();
-    if (name.find(".corrupt-") != std::string::npos) problems.push_back(name + " was set aside");
-    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0) problems.push_back(name + " is left");
-  }
-  return s;
+  folderProblems(data, problems);
+  return result;
+}
+
+// The balance and the step the profile scene restored.
+std::optional<Saved> restart(const fs::path& data, std::vector<std::string>& problems) {
+  return startAndRead(data, scene(), problems, [&](engine::HeadlessServices& services, engine::World&) {
+    auto* profile = zoo::UserProfile::Instance.get();
+    if (!profile || !profile->xdoc_userData) problems.push_back("no profile is loaded");
+    return Saved{zoo::UserProfile::CoinBalance(), services.prefs.getInt(kStepKey, 0)};
+  });
 }
 
 struct LaneFigures {
@@ -236,6 +262,169 @@ TEST(CrashSafety, KilledAtRandomMomentsOfPlayARestartLosesNothingOlderThanASecon
   }
   std::printf("%d kills, %d of them more than a second into a run; the longest loss: %.3f s\n",
               kLanes * kKillsPerLane, late, longest);
+}
+
+// ---- the zoo --------------------------------------------------------------------------------------------
+// The zoo scene, played as a player plays it (the stick, standing on pads, the popups' buttons): gates,
+// the money area, the lion's land and cats. Each step is a purchase, then "step N", then half a minute
+// of play (a fraction of a second of the machine's time). Each run is killed at a random moment after it
+// announced a chosen step, less or more than a second after; the restart must bring back every step
+// announced a second before the kill, and the world it rebuilds must be the one its keys describe.
+
+fs::path zooScene() { return fs::path(ZOO_SOURCE_DIR) / "assets" / "scenes" / "zoo.json"; }
+
+struct ZooStep {
+  std::string play;                                    // the commands of the step
+  std::vector<std::pair<std::string, int>> atLeast;    // the keys it leaves stored, at least these values
+  int balanceAtMost;                                   // the wallet once it is done
+};
+
+const std::vector<ZooStep>& zooSteps() {
+  static const std::vector<ZooStep> steps{
+      {"press Managers/Profile UserProfile.SetDirectCoins 20000\n"
+       // the tutorial enables these pads on the way (the script plays the zoo after its tutorial)
+       "set CollectMoneyUnlock:UnlockItems.isTutorialDone true\n"
+       "set LionPlace/landShopUnlock:UnlockItems.isTutorialDone true\n"
+       "set LionPlace/AnimalShopUnlock:UnlockItems.isTutorialDone true\n",
+       {{"TutorialDone", 1}}, 20000},
+      {"stick -0.2555 -0.9668\nwait 0.55\nrelease\nwait 1.3\n", {{"gateGateUnlock", 1}, {"gatecount", 1}}, 19900},
+      // the second gate's pad half paid, then the money area's pad
+      {"stick -0.9397 0.3420\nwait 0.6\nrelease\nwait 1\nstick -0.4024 0.9155\nwait 0.8\nrelease\nwait 1.8\n",
+       {{"gateCollectMoneyUnlock", 1}}, 19600},
+      {"stick 0.9397 -0.3420\nwait 0.6\nrelease\nstick 0.3181 0.9480\nwait 1.95\nrelease\nwait 1.8\n"
+       "click HUD/Popups/Lion_Upgrade/Lion_Upgrade_Button\nclick HUD/Popups/Lion_Upgrade/LandClose\n",
+       {{"gatelandShopUnlock", 1}, {"LionPlace", 1}}, 18400},
+      {"stick 0.9397 -0.3420\nwait 0.35\nrelease\nstick -0.9397 0.3420\nwait 0.35\nrelease\nwait 0.2\n"
+       "click HUD/Popups/Lion_Upgrade/Lion_Upgrade_Button\nclick HUD/Popups/Lion_Upgrade/LandClose\n",
+       {{"LionPlace", 2}}, 16400},
+      {"stick 0.3420 0.9397\nwait 0.42\nrelease\nwait 2\nclick HUD/Popups/Lion_Animal/Lion_Animal_Add\n",
+       {{"gateAnimalShopUnlock", 1}, {"Cat_animal", 1}}, 15100},
+      {"click HUD/Popups/Lion_Animal/Lion_Animal_Add\nclick HUD/Popups/Lion_Animal/AddAnimalClose\n",
+       {{"Cat_animal", 2}}, 14100},
+  };
+  return steps;
+}
+
+std::string zooScript() {
+  std::string s = "prefs set int TutorialDone 1\nframes 1\nclick HUD/Menus/StartScreen/StartButton\n";
+  int i = 0;
+  for (const ZooStep& step : zooSteps()) s += step.play + "echo step " + std::to_string(++i) + "\nwait 30\n";
+  for (int n = 0; n < 400; ++n) s += "wait 30\n";  // the game goes on until it is killed
+  return s;
+}
+
+struct ZooSaved {
+  std::map<std::string, int> keys;
+  int balance = 0;
+};
+
+// Starts the zoo on the folder, plays its first frame (the zoo controller's start routine) and reads
+// the keys of the steps; the world it rebuilt must be the one those keys describe.
+std::optional<ZooSaved> restartZoo(const fs::path& data, std::vector<std::string>& problems) {
+  return startAndRead(data, zooScene(), problems, [&](engine::HeadlessServices& services, engine::World& w) {
+    w.stepHeadless();
+    ZooSaved s;
+    const zoo::PlayerController* pc = zoo::PlayerController::Instance.get();
+    if (!pc) {
+      problems.push_back("the zoo has no controller");
+      return s;
+    }
+    s.balance = zoo::UserProfile::CoinBalance();
+    for (const ZooStep& step : zooSteps())
+      for (const auto& [key, value] : step.atLeast) s.keys[key] = services.prefs.getInt(key, 0);
+    const engine::Prefs& prefs = services.prefs;
+    auto expectWorld = [&](bool holds, const std::string& what) {
+      if (!holds) problems.push_back("the restored world does not match its keys: " + what);
+    };
+    auto active = [&](const char* path) {
+      const engine::Object* obj = w.findByPath(path);
+      return obj && obj->activeSelf();
+    };
+    const int level = prefs.getInt("LionPlace", 0);
+    const int cats = prefs.getInt("Cat", 0);
+    int catsMade = 0;
+    for (const auto& child : pc->LionCave->children()) catsMade += child->name == "Cat(Clone)";
+    expectWorld(pc->GateCount == prefs.getInt("gatecount", 0), "GateCount");
+    expectWorld(active("Entrance/Gates/Gate") == (prefs.getInt("gateGateUnlock", 0) == 1), "the first gate");
+    expectWorld(active("MoneyShop") == (prefs.getInt("gateCollectMoneyUnlock", 0) == 1), "the money area");
+    for (const char* pad : {"Entrance/GatePads/GateUnlock", "CollectMoneyUnlock", "LionPlace/landShopUnlock",
+                            "LionPlace/AnimalShopUnlock"}) {
+      const std::string name = fs::path(pad).filename().string();
+      expectWorld(active(pad) == (prefs.getInt("gate" + name, 0) != 1), std::string("the pad ") + pad);
+    }
+    const auto* gate2 = w.findByPath("Entrance/GatePads/Gate2Unlock")->getComponent<zoo::UnlockItems>();
+    expectWorld(gate2->ItemValue == prefs.getInt("moneyValueGate2Unlock", 2000), "the half-paid pad's price");
+    expectWorld(pc->lane == level, "the lion's land level");
+    expectWorld(active("LionPlace/lionB") == (level == 1) && active("LionPlace/lionC") == (level == 2),
+                "the lion's stage");
+    expectWorld(pc->animal == cats && catsMade == cats,
+                "the cats: " + std::to_string(catsMade) + " made, " + std::to_string(cats) + " stored");
+    expectWorld(pc->LionBread == prefs.getInt("LionBread", 0) && pc->Cat_Animal == prefs.getInt("Cat_animal", 0),
+                "the lion's counters");
+    return s;
+  });
+}
+
+// A fresh folder for every kill; the run is killed after the step the kill aims at.
+std::vector<std::string> zooLane(int index, int kills, std::vector<int>& keptSteps) {
+  std::vector<std::string> problems;
+  const fs::path folder = scratchBase() / ("zoo-crash-zoo-" + std::to_string(::getpid()) + "-" + std::to_string(index));
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  fs::create_directories(folder);
+  const fs::path data = folder / "data";
+  const fs::path scriptFile = folder / "play.zoo";
+  std::ofstream(scriptFile) << zooScript();
+  std::mt19937 random(2500 + index);
+  // Half the kills come within the second after their step's announcement, half after it.
+  std::uniform_int_distribution<int> soon(0, 900), late(1050, 1500);
+  const int steps = static_cast<int>(zooSteps().size());
+  for (int kill = 0; kill < kills; ++kill) {
+    fs::remove_all(data, ec);
+    const int aim = 1 + (index * kills + kill) % steps;
+    const std::string where = "zoo lane " + std::to_string(index) + ", kill after step " + std::to_string(aim) + ": ";
+    const int delay = kill % 2 ? late(random) : soon(random);
+    Run run = playAndKill(data, scriptFile, std::chrono::milliseconds(delay), zooScene(), aim);
+    std::vector<std::string> found;
+    std::optional<ZooSaved> after = restartZoo(data, found);
+    for (const auto& f : found) problems.push_back(where + f);
+    if (!after) continue;
+    int announcedLongAgo = 0;
+    for (const Clock::time_point& t : run.seen)
+      if (run.exitedByItself || t + kKept <= run.killedAt) ++announcedLongAgo;
+    keptSteps.push_back(announcedLongAgo);
+    for (int i = 0; i < announcedLongAgo && i < steps; ++i) {
+      const ZooStep& step = zooSteps()[static_cast<std::size_t>(i)];
+      for (const auto& [key, value] : step.atLeast)
+        if (after->keys[key] < value)
+          problems.push_back(where + "step " + std::to_string(i + 1) + " was announced a second before the kill, but " +
+                             key + " is " + std::to_string(after->keys[key]) + " (at least " + std::to_string(value) +
+                             ")");
+      if (after->balance > step.balanceAtMost)
+        problems.push_back(where + "the wallet holds " + std::to_string(after->balance) + " after step " +
+                           std::to_string(i + 1) + " (at most " + std::to_string(step.balanceAtMost) + ")");
+    }
+  }
+  fs::remove_all(folder, ec);
+  return problems;
+}
+
+TEST(CrashSafety, AZooKilledInThePlayRestoresItsGatesLandAndAnimalsWrittenASecondBefore) {
+  engine::registerEngineComponents();
+  zoo::registerComponents();
+  constexpr int kZooLanes = 3, kZooKills = 2;
+  std::vector<std::vector<std::string>> problems(kZooLanes);
+  std::vector<std::vector<int>> kept(kZooLanes);
+  std::vector<std::thread> lanes;
+  for (int i = 0; i < kZooLanes; ++i) lanes.emplace_back([&, i] { problems[i] = zooLane(i, kZooKills, kept[i]); });
+  for (auto& t : lanes) t.join();
+  for (const auto& lane : problems)
+    for (const auto& p : lane) ADD_FAILURE() << p;
+  std::string figures;
+  for (const auto& lane : kept)
+    for (int k : lane) figures += " " + std::to_string(k);
+  std::printf("%d kills of the zoo; the steps each had announced a second before it:%s\n", kZooLanes * kZooKills,
+              figures.c_str());
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "engine/scene/registry.hpp"
 #include "engine/services/analytics.hpp"
 #include "runner/runner.hpp"
+#include "runner/snapshot.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace apptest {
@@ -810,6 +811,70 @@ TEST_F(Runner, ADumpOfAnalyticsNamesItsFileInsideTheDataFolder) {
   Json d = Json::parse(out.str());
   EXPECT_EQ(d["file"], "analytics.jsonl");
   ASSERT_EQ(d["fileLines"].size(), d["events"].size());
+}
+
+// A snapshot remembers every scene object and preference. expect snapshot names each value that changed
+// since (a field, a preference that came or went), leaves out those its patterns
+// match, and the snapshot outlives a restart, which brings back the scene's values and keeps the store.
+TEST_F(Runner, ASnapshotComparesTheWholeStateButWhatItsPatternsLeaveOut) {
+  const std::string script =
+      "prefs set int kept 1\n"
+      "snapshot start\n"
+      "expect snapshot start same\n"
+      "press Pen Gadget.Add 2\n"
+      "prefs set int extra 1\n"
+      "prefs delete kept\n"
+      "set Shed:Gadget.label moved\n"
+      "expect snapshot start same\n"
+      "expect snapshot start same except Pen:Gadget.count prefs.* Shed:Gadget.l?bel\n"
+      "expect snapshot later same\n"
+      "restart\n"
+      "expect snapshot start same except prefs.extra prefs.kept\n"
+      "expect snapshot start same except *.label\n";
+  EXPECT_EQ(run(script), 1);
+  EXPECT_EQ(failures, 3) << err.str();
+  const std::string e = err.str();
+  EXPECT_NE(e.find("line 8: expect snapshot start same\n  4 values differ from snapshot start:\n"
+                   "    Pen:Gadget.count: 3 -> 5\n"
+                   "    Shed:Gadget.label: \"shed\" -> \"moved\"\n"
+                   "    prefs.extra: (none) -> 1\n"
+                   "    prefs.kept: 1 -> (none)\n"),
+            std::string::npos)
+      << e;
+  EXPECT_NE(e.find("line 10: expect snapshot later same\n  no snapshot named later"), std::string::npos) << e;
+  EXPECT_NE(e.find("line 13: expect snapshot start same except *.label\n  2 values differ"), std::string::npos) << e;
+  // Each comparison prints what its patterns left out.
+  std::istringstream lines(out.str());
+  std::vector<Json> dumps;
+  for (std::string l; std::getline(lines, l);) dumps.push_back(Json::parse(l));
+  ASSERT_EQ(dumps.size(), 5u);
+  EXPECT_EQ(dumps[2]["excepted"], Json::parse(R"([{"pattern": "Pen:Gadget.count", "values": 1},
+      {"pattern": "prefs.*", "values": 2}, {"pattern": "Shed:Gadget.l?bel", "values": 1}])"));
+  EXPECT_EQ(dumps[3]["differences"], 0);
+}
+
+TEST(RunnerSnapshot, PatternsMatchStarsAndQuestionMarks) {
+  struct Case {
+    const char* pattern;
+    const char* text;
+    bool match;
+  };
+  for (const Case c : {Case{"*", "", true}, Case{"*", "Keeper.position", true}, Case{"Keeper*.position", "Keeper.position", true},
+                       Case{"Keeper*.position", "Keeper/Cap.position", true}, Case{"Keeper*.position", "Keeper.positions", false},
+                       Case{"*Cave/*(Clone)*osition", "LionPlace/LionCave/Cat(Clone)/Head.localPosition", true},
+                       Case{"a?c", "abc", true}, Case{"a?c", "ac", false}, Case{"a*b*c", "axxbyyc", true},
+                       Case{"a*b*c", "axxbyy", false}, Case{"prefs.*", "prefs.", true}, Case{"", "", true},
+                       Case{"", "x", false}, Case{"**x", "yyx", true}})
+    EXPECT_EQ(zoorun::globMatch(c.pattern, c.text), c.match) << c.pattern << " ~ " << c.text;
+}
+
+TEST(RunnerSnapshot, AnExpectSnapshotLineNeedsSameAndPatternsAfterExcept) {
+  for (const char* line : {"expect snapshot s", "expect snapshot s equal", "expect snapshot s same but x",
+                           "expect snapshot s same except", "snapshot", "snapshot a b"}) {
+    std::vector<zoorun::ParseError> errors;
+    EXPECT_FALSE(zoorun::parseScript(std::string(line) + "\n", errors)) << line;
+    EXPECT_EQ(errors.size(), 1u) << line;
+  }
 }
 
 }  // namespace

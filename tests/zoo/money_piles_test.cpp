@@ -95,8 +95,9 @@ TEST_F(MoneyPileTest, DropsUseTheDropPointsInTurnAndPileUpAlongTheirZ) {
   EXPECT_EQ(pc->noOfMoney, 2);
 }
 
-TEST_F(MoneyPileTest, AHugeTicketPriceDropsAtMost500ObjectsThatCarryEveryCoin) {
+TEST_F(MoneyPileTest, AHugeTicketPriceDropsAtMostTheCapOfObjectsThatCarryEveryCoin) {
   pc->coins = 1000000;  // 4000 objects' worth from one visitor
+  static_assert(1000000 / 250 > zoo::kMaxDropsAtOnce);
   zoo::money::Addcoin(*pc);
   EXPECT_EQ(pile->money.size(), static_cast<std::size_t>(zoo::kMaxDropsAtOnce));
   EXPECT_EQ(pc->moneycount, zoo::kMaxDropsAtOnce);
@@ -128,6 +129,7 @@ TEST_F(MoneyPileTest, ThreeHoursAwayDropTwelveObjectsOneSecondAfterStart) {
   steps(4);
   ASSERT_EQ(pile->money.size(), 12u);
   EXPECT_EQ(pile->moneyValue, 12 * 250);
+
   EXPECT_EQ(pc->moneycount, 12);
   EXPECT_EQ(pc->totalCoins, 0);
   EXPECT_EQ(logCount("Money 3000"), 1u);
@@ -135,7 +137,16 @@ TEST_F(MoneyPileTest, ThreeHoursAwayDropTwelveObjectsOneSecondAfterStart) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(logCount("noOfMoney " + std::to_string(i)), 3u);
 }
 
-TEST_F(MoneyPileTest, AnAbsurdClockDropsAFewHundredObjectsAndKeepsEveryCoin) {
+TEST_F(MoneyPileTest, AWeekAwayTheLongestThatCountsStillDropsOneObjectFor250Coins) {
+  pc->totalCoins = zoo::awayEarnings(zoo::kMaxAwayHours);
+  steps(52);
+  ASSERT_EQ(pile->money.size(), 672u);
+  EXPECT_EQ(pile->moneyValue, 672 * 250);
+  EXPECT_EQ(pc->moneycount, 672);
+  EXPECT_EQ(pc->totalCoins, 0);
+}
+
+TEST_F(MoneyPileTest, AnAbsurdClockDropsNoMoreThanTheCapAndKeepsEveryCoin) {
   pc->totalCoins = zoo::awayEarnings(INT_MAX);
   steps(52);
   EXPECT_EQ(logCount("CoinMesure 8589934"), 1u);

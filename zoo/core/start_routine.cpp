@@ -1,4 +1,9 @@
-// The zoo controller's start routine: it restores the saved progress.
+// The zoo controller's start routine: it restores the saved progress from the preference store, in
+// this order, and rebuilds what the stored values stand for. docs/saved-progress.md lists every key
+// with its writer and reader.
+//
+// Each step runs guarded: a step that meets a missing scene reference logs it once and stops there,
+// and the steps after it still run, so one broken reference does not leave the whole zoo unrestored.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -21,39 +26,49 @@
 
 namespace zoo {
 
+namespace {
+// There are seven gates; a stored gate count outside 0 .. 7 is damaged.
+constexpr int kGates = 7;
+}  // namespace
+
 void PlayerController::StartRoutine() {
   // 1. Away earnings: whole hours away x 1000, dropped into the ticket pile one second from now. A clock
   //    behind the last pause gives a negative sum, which drops nothing; more than a week counts as one.
-  int away = awayHoursAtStart(world());
-  if (away < 0)
-    world().log().warning("PlayerController: the device's clock is " + std::to_string(-std::int64_t{away}) +
-                          " hours behind the last pause; no away earnings");
-  if (away > kMaxAwayHours) {
-    world().log().warning("PlayerController: away for " + std::to_string(away) + " hours; away earnings count " +
-                          std::to_string(kMaxAwayHours));
-    away = kMaxAwayHours;
-  }
-  totalCoins = awayEarnings(away);
-  world().log().info("Cash " + std::to_string(totalCoins));
-  runSequence(money::StartCash(*this, 1.0f));
+  guardedPart("start routine step 1 (away earnings)", [&] {
+    int away = awayHoursAtStart(world());
+    if (away < 0)
+      world().log().warning("PlayerController: the device's clock is " + std::to_string(-std::int64_t{away}) +
+                            " hours behind the last pause; no away earnings");
+    if (away > kMaxAwayHours) {
+      world().log().warning("PlayerController: away for " + std::to_string(away) + " hours; away earnings count " +
+                            std::to_string(kMaxAwayHours));
+      away = kMaxAwayHours;
+    }
+    totalCoins = awayEarnings(away);
+    world().log().info("Cash " + std::to_string(totalCoins));
+    runSequence(money::StartCash(*this, 1.0f));
+  });
 
   // 2. Record the main camera's rotation: every camera return aims at it.
-  mainCamRot = Maincamera->transform().rotation();
+  guardedPart("start routine step 2 (camera)", [&] { mainCamRot = Maincamera->transform().rotation(); });
 
   // 3. Tutorial state and camera-pan flags.
   // 4. Tutorial objects hidden, or the revealed zoo shown.
   guardedPart("start routine steps 3 and 4 (tutorial)", [&] { tutorial::Restore(*this); });
 
-  // 5. Opened gates, visitor capacity and ticket price.
-  engine::Prefs& prefs = world().prefs();
-  GateCount = prefs.getInt("gatecount", 0);
-  MaxPeople = prefs.getInt("MaxPeople", 0);
-  coins = prefs.getInt("ticketPrice", 0);
-  //    The three first-open counters.
-  land::RestoreBannerCounts(*this);
+  // 5. Opened gates, visitor capacity, ticket price and the three first-open counters.
+  guardedPart("start routine step 5 (gates, capacity, ticket)", [&] {
+    const engine::Prefs& prefs = world().prefs();
+    GateCount = prefs.getInt("gatecount", 0);
+    MaxPeople = prefs.getInt("MaxPeople", 0);
+    coins = prefs.getInt("ticketPrice", 0);
+    land::RestoreBannerCounts(*this);
+  });
 
-  // 6. The carried money stack shows the balance.
-  if (UserProfile::CoinBalance() >= kMoneyObjectValue) money::StackRebuild(*this);
+  // 6. The carried money stack shows the balance: one object per 250 coins, at most 125.
+  guardedPart("start routine step 6 (carried money)", [&] {
+    if (UserProfile::CoinBalance() >= kMoneyObjectValue) money::StackRebuild(*this);
+  });
 
   // 7. Crate capacity and its price.
   guardedPart("start routine step 7 (crate capacity)", [&] { crates::RestoreCapacity(*this); });
@@ -61,21 +76,28 @@ void PlayerController::StartRoutine() {
   guardedPart("start routine step 8 (shop tables)", [&] { shops::RestoreTables(*this); });
   // 9. Crate speed and its price.
   guardedPart("start routine step 9 (crate speed)", [&] { crates::RestoreSpeed(*this); });
-  // 10. Per line: the land level with its stage objects, the price of the next base animal, then the
-  //     animals.                                                       [saved progress: animals]
+
+  // 10. Per line, lion, monster, unicorn, dinosaur: the land level with its stage objects, the counts
+  //     and the price of the next base animal, then the animals the counts stand for (on the walk
+  //     points of the stage just restored).
   for (const SpeciesLine& line : speciesLines()) {
-    land::RestoreLevel(*this, line);
-    adding::RestorePrice(*this, line);
+    guardedPart("start routine step 10 (" + std::string(line.name) + " line)", [&] {
+      land::RestoreLevel(*this, line);
+      adding::RestoreCounts(*this, line);
+      adding::RestoreAnimals(*this, line);
+    });
   }
 
-  // 11. One visitor spawn chain per opened gate. There are seven gates; a stored count outside 0 .. 7
-  //     is damaged and starts no more chains than there are gates.
-  if (GateCount < 0 || GateCount > 7)
-    world().log().warning("PlayerController: stored gatecount " + std::to_string(GateCount) +
-                          " is outside 0 .. 7; starting " + std::to_string(std::clamp(GateCount, 0, 7)) +
-                          " spawn chains");
-  const int chains = std::clamp(GateCount, 0, 7);
-  for (int i = 0; i < chains; ++i) visitors::SpwanPeople(*this);
+  // 11. One visitor spawn chain per opened gate; a damaged count starts no more chains than there are
+  //     gates.
+  guardedPart("start routine step 11 (spawn chains)", [&] {
+    if (GateCount < 0 || GateCount > kGates)
+      world().log().warning("PlayerController: stored gatecount " + std::to_string(GateCount) + " is outside 0 .. " +
+                            std::to_string(kGates) + "; starting " + std::to_string(std::clamp(GateCount, 0, kGates)) +
+                            " spawn chains");
+    const int chains = std::clamp(GateCount, 0, kGates);
+    for (int i = 0; i < chains; ++i) visitors::SpwanPeople(*this);
+  });
 }
 
 }  // namespace zoo

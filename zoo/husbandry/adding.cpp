@@ -16,6 +16,7 @@
 #include "engine/present/camera.hpp"
 #include "engine/present/particles.hpp"
 #include "engine/present/ui.hpp"
+#include "engine/services/log.hpp"
 #include "engine/services/prefs.hpp"
 #include "zoo/core/camera_rig.hpp"
 #include "zoo/core/player_controller.hpp"
@@ -236,12 +237,31 @@ void PlaceOnWalkPoint(PlayerController& pc, const SpeciesLine& line, engine::Obj
   if ((pc.*line.stageC)->activeSelf()) moveTo(pc.*line.walkPointsLevel2);
 }
 
-void RestorePrice(PlayerController& pc, const SpeciesLine& line) {
+void RestoreCounts(PlayerController& pc, const SpeciesLine& line) {
+  const engine::Prefs& prefs = pc.world().prefs();
+  pc.*line.total = prefs.getInt(line.totalKey, 0);
   int& price = pc.*line.addCoin;
-  price = pc.world().prefs().getInt(line.addCoinKey, line.initialAddCoin);
+  price = prefs.getInt(line.addCoinKey, line.initialAddCoin);
   const std::string text = std::to_string(price);
   (pc.hud().*line.addPrice)->text = text;
   (pc.hud().*line.addPriceGray)->text = text;
+  for (const TierRow& row : line.tiers) pc.*row.count = prefs.getInt(row.countKey, 0);
+  pc.*line.boughtEver = prefs.getInt(line.boughtKey, 0);
+  pc.*line.mergesEver = prefs.getInt(line.mergesKey, 0);
+}
+
+void RestoreAnimals(PlayerController& pc, const SpeciesLine& line) {
+  // The counts are the truth; the animals are made from them, without their former places.
+  for (const int tier : {1, 3, 2}) {
+    const TierRow& row = line.tiers.at(static_cast<std::size_t>(tier - 1));
+    const int stored = pc.*row.count;
+    const int made = std::clamp(stored, 0, kMostAnimals);
+    if (made != stored)
+      pc.world().log().warning("PlayerController: the stored count \"" + std::string(row.countKey) + "\" is " +
+                               std::to_string(stored) + ", outside 0 .. " + std::to_string(kMostAnimals) +
+                               "; " + std::to_string(made) + " re-created");
+    for (int i = 0; i < made; ++i) PlaceOnWalkPoint(pc, line, *SpawnAnimal(pc, line, tier));
+  }
 }
 
 // ---- tick section 10 ------------------------------------------------------------------------------

@@ -29,9 +29,15 @@ engine::Object* SpawnAnimal(PlayerController& pc, const SpeciesLine& line, int t
 // stage C the level-2 points; at stage A it stays where it is.
 void PlaceOnWalkPoint(PlayerController& pc, const SpeciesLine& line, engine::Object& animal);
 
-// The price of the next base animal as stored (the initial price when nothing is), in both of the
-// line's price texts: part of the start routine's step 10.
-void RestorePrice(PlayerController& pc, const SpeciesLine& line);
+// Start routine step 10, after the land level: the stored total, the price of the next base animal
+// (the initial price when nothing is stored) in both of the line's price texts, the three tier counts,
+// the bought-ever and the merges-done counters.
+void RestoreCounts(PlayerController& pc, const SpeciesLine& line);
+// Then the animals the counts stand for, made anew: the tier-1 ones, then tier 3, then tier 2, each
+// under the cave and on a walk point of the stage the enclosure shows. A stored count outside
+// 0 .. kMostAnimals is damaged; it keeps its value but makes no more animals than an enclosure holds.
+void RestoreAnimals(PlayerController& pc, const SpeciesLine& line);
+inline constexpr int kMostAnimals = 8;
 
 // Per line: the purchase, its gray twin, the gift box's settle call and reset sequence.
 void registerCalls(engine::MethodTable::Builder<PlayerController>& m);

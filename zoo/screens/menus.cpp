@@ -47,11 +47,7 @@ void StartScreen::OnEndEditPlayerName(engine::Object* field) {
   auto* input = field ? field->getComponent<engine::InputField>() : PlayerNameField.get();
   if (!input) throw std::runtime_error("StartScreen: OnEndEditPlayerName needs an input field");
   UserProfile* profile = UserProfile::Instance.get();
-  if (input->text.empty()) {
-    // The name in use stays, and the field shows it again rather than an empty box.
-    if (profile) input->text = profile->PlayerName;
-    return;
-  }
+  if (input->text.empty()) return;  // the name in use stays
   if (profile) profile->PlayerName = input->text;
   world().prefs().setString(kPlayerNameKey, input->text);
 }
@@ -129,10 +125,10 @@ void GamePlayScreen::fields(engine::FieldVisitor& v) { v("AnimalsIconParent", An
 
 // ---- level screens ------------------------------------------------------------------------------
 
-// A call left from an earlier showing would bring the buttons early, so it goes.
+// Every showing schedules its own call; one left from an earlier showing still fires and brings the
+// buttons then.
 void LevelEndScreen::onEnable() {
   showButtons(false);
-  cancelInvoke("EnableNextButton");
   invoke("EnableNextButton", buttonDelay());
 }
 

@@ -27,8 +27,10 @@ inline constexpr int kAwayCoinsPerHour = 1000;
 
 // The most money objects one drop puts on a pile: one ticket payment, or the away earnings at start.
 // Coins beyond them are not lost: they are added to the pile's value, so the objects dropped carry them
-// and the pick-up pays them out (it pays the pile's value divided by the objects lying there).
-inline constexpr int kMaxDropsAtOnce = 500;
+// and the pick-up pays them out (it pays the pile's value divided by the objects lying there). Play
+// never comes near it (a week away drops 672 objects, a ticket at its top 2): it only keeps a damaged or
+// absurd amount from making millions of objects in one frame.
+inline constexpr int kMaxDropsAtOnce = 1000;
 
 // Whole hours away from the game, as the away-time clock (GameManager) measures them for this start;
 // 0 without one. Negative when the device's clock is behind the moment the game was last paused.
