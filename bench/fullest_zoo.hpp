@@ -30,13 +30,7 @@ struct FullestZoo : ZooScene {
   FullestZoo() {
     pc->isTutorialDone = true;
     // Every enclosure at land level 2, full.
-    for (const zoo::SpeciesLine& line : zoo::speciesLines()) {
-      (pc->*line.place)->setActive(true);
-      pc->*line.lane = 2;
-      (pc->*line.stageA)->setActive(false);
-      (pc->*line.stageB)->setActive(false);
-      (pc->*line.stageC)->setActive(true);
-    }
+    openEnclosuresAtLevel2();
     for (const zoo::SpeciesLine& line : zoo::speciesLines())
       for (int i = 0; i < kAnimalsPerEnclosure; ++i) {
         engine::Object* a = zoo::adding::SpawnAnimal(*pc, line, i % 3 + 1);

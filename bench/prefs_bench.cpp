@@ -27,16 +27,24 @@ std::vector<std::string> makeKeys(int n, const char* prefix) {
   return keys;
 }
 
-// 1000 keys (a third each int, float and string) changed between flushes; each iteration changes
-// them all (untimed) and times the flush that writes them in one transaction.
-void BM_PrefsFlush1000(benchmark::State& state) {
+// A preference store on a database in a fresh temporary folder.
+struct StoreOnDisk {
   BenchDir dir;
   engine::Log log;
   engine::Prefs prefs;
-  if (dir.path.empty() || !prefs.open(dir.path / "prefs.db", log)) {
+  bool open(benchmark::State& state) {
+    if (!dir.path.empty() && prefs.open(dir.path / "prefs.db", log)) return true;
     state.SkipWithError("cannot open a database in the temp folder");
-    return;
+    return false;
   }
+};
+
+// 1000 keys (a third each int, float and string) changed between flushes; each iteration changes
+// them all (untimed) and times the flush that writes them in one transaction.
+void BM_PrefsFlush1000(benchmark::State& state) {
+  StoreOnDisk disk;
+  engine::Prefs& prefs = disk.prefs;
+  if (!disk.open(state)) return;
   const auto keys = makeKeys(1000, "Key_");
   int round = 0;
   for (auto _ : state) {
@@ -71,13 +79,9 @@ BENCHMARK(BM_PrefsFlush1000)->Unit(benchmark::kMillisecond);
 // `worst_us` is the slowest flush: before the checkpoints moved to their own thread, every ~500th
 // flush also copied the journal into the database, with its fsyncs.
 void BM_PrefsFlushFewKeys(benchmark::State& state) {
-  BenchDir dir;
-  engine::Log log;
-  engine::Prefs prefs;
-  if (dir.path.empty() || !prefs.open(dir.path / "prefs.db", log)) {
-    state.SkipWithError("cannot open a database in the temp folder");
-    return;
-  }
+  StoreOnDisk disk;
+  engine::Prefs& prefs = disk.prefs;
+  if (!disk.open(state)) return;
   const auto keys = makeKeys(5, "Line_");
   int round = 0;
   double worst = 0.0;
