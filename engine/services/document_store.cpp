@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <exception>
 #include <vector>
 
 #include "engine/services/log.hpp"
@@ -422,7 +423,13 @@ void DocumentStore::writerLoop() {
     for (auto& [name, queued] : batch) {
       std::string text = std::move(queued.text);
       if (queued.produce) {
-        std::optional<std::string> made = queued.produce();
+        std::optional<std::string> made;
+        try {
+          made = queued.produce();
+        } catch (const std::exception& e) {
+          errors.push_back("document " + name + " not saved: its text could not be made: " + e.what());
+          continue;
+        }
         if (!made) continue;
         if (made->size() > options_.maxBytes) {
           errors.push_back("document " + name + " not saved: " + sizeRefusal(made->size()));

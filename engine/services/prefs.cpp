@@ -9,6 +9,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <limits>
 #include <mutex>
 #include <optional>
@@ -221,8 +222,14 @@ class Prefs::Checkpointer {
 int Prefs::onCommit(void* self, sqlite3* db, const char*, int journalPages) {
   if (journalPages < kCheckpointPages) return SQLITE_OK;
   auto& prefs = *static_cast<Prefs*>(self);
-  if (!prefs.checkpointer_) prefs.checkpointer_ = std::make_unique<Checkpointer>(prefs.dbFile_);
-  prefs.checkpointer_->request();
+  if (!prefs.checkpointer_) {
+    // Nothing may leave this callback by an exception: without a thread, the fallback below copies.
+    try {
+      prefs.checkpointer_ = std::make_unique<Checkpointer>(prefs.dbFile_);
+    } catch (const std::exception&) {
+    }
+  }
+  if (prefs.checkpointer_) prefs.checkpointer_->request();
   // A journal far beyond the mark means the checkpointer cannot do its work (it could not open the
   // file, say): copy here, as SQLite's own automatic checkpoint would, rather than let it grow.
   if (journalPages >= 8 * kCheckpointPages)

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <optional>
+#include <stdexcept>
 #include <csignal>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -271,7 +272,14 @@ TEST_F(StoreTest, AProducerMakesTheTextOnTheWriterOncePerWrite) {
     EXPECT_EQ(errors() - errorsBefore, c.errors);
   }
 
-  store.saveWith("doc.xml", [] { return std::optional<std::string>("from the producer"); });
+  store.saveWith("doc.xml", []() -> std::optional<std::string> { throw std::runtime_error("out of memory"); });
+  store.flush();
+  EXPECT_EQ(store.read("doc.xml"), "made 199") << "a producer that throws writes nothing";
+  EXPECT_GT(errors(), 0u);
+  store.saveWith("doc.xml", [] { return std::optional<std::string>("made anew"); });
+  store.flush();
+  EXPECT_EQ(store.read("doc.xml"), "made anew") << "and the writer goes on";
+  store.saveWith("doc.xml", [] { return std::optional<std::string>("made anew"); });
   store.save("doc.xml", "newer");
   store.flush();
   EXPECT_EQ(store.read("doc.xml"), "newer");
