@@ -465,6 +465,7 @@ void UserProfile::saveDocument(std::optional<int> coins) {
     }
     // A text that cannot be encrypted is not written in the clear; the file keeps its last content.
     auto cipher = DataEncryptor::TryEncrypt(text);
+    DataEncryptor::ReleaseThreadState();  // this runs on the store's writer
     if (!cipher && log) log->error(std::string("profile: ") + userDataXMLName + " not saved: it could not be encrypted");
     return cipher;
   });
