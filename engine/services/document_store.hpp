@@ -11,10 +11,10 @@
 // half-written or empty file, and the previous content under the backup name.
 //
 // Writes run off the caller's thread: save() only queues the text, saveWith() only queues the function
-// that makes it (called on the writer, once for all the saves that came meanwhile). A background writer writes the
-// newest queued text of each document and then rests for the write interval, so a burst of saves costs
-// one write per interval and a document is never more than about one interval (plus the write itself)
-// behind. flush() waits for the writer; the world calls it on pause and on quit. The writer starts with
+// that makes it (called on the writer, once for all the saves that came meanwhile). A background writer
+// writes the newest queued text of each document and then rests for the write interval, so a burst of
+// saves costs one write per interval and a document is never more than about one interval (plus the
+// write itself) behind. flush() waits for the writer; the world calls it on pause and on quit. The writer starts with
 // the first queued save, so a store that only reads or writes synchronously runs no thread.
 //
 // A queued save that fails (a full disk) is not dropped: its text stays queued, unless a newer one came
