@@ -184,7 +184,9 @@ int main(int argc, char** argv) {
   playOpts.version = ZOO_VERSION;
   auto* play = app.add_subcommand("play", "Play a scene in a window (mouse as a finger, touch, keyboard, gamepad)");
   play->add_option("--scene", playOpts.scene, "Scene file (default: assets/scenes/zoo.json, else demo.json)");
-  play->add_option("--data-dir", playOpts.dataDir, "Persistent data folder (default: the game's data folder)");
+  play->add_option("--data-dir", playOpts.dataDir,
+                   "Persistent data folder: the saved game, the settings, the window's size and the log (default: " +
+                       engine::defaultDataDir().string() + ", that is $XDG_DATA_HOME/zoo or ~/.local/share/zoo)");
   play->add_option("--seed", playOpts.seed, "Seed of every random draw");
   play->add_option("--script", playOpts.script, "Runner script to play in the window (the commands of `zoo run`)");
   play->add_option("--screenshot", playOpts.screenshot, "Write the drawn frame as PNG to this file, then quit");
@@ -194,18 +196,26 @@ int main(int argc, char** argv) {
   play->add_option("--bench-frames", playOpts.benchFrames, "Play this many frames unthrottled and print the frames per second")
       ->check(CLI::NonNegativeNumber);
   play->add_option("--fps-cap", playOpts.fpsCap, "Frames per second at most (default: vsync only)")->check(CLI::NonNegativeNumber);
-  play->add_option("--width", playOpts.width, "Window width in points")->check(CLI::PositiveNumber);
-  play->add_option("--height", playOpts.height, "Window height in points")->check(CLI::PositiveNumber);
+  auto* width = play->add_option("--width", playOpts.width,
+                                 "Window width in points (default: as last time, else 540 x 960; fitted to the screen)")
+                    ->check(CLI::PositiveNumber);
+  auto* height = play->add_option("--height", playOpts.height, "Window height in points")->check(CLI::PositiveNumber);
+  width->needs(height);
+  height->needs(width);
   play->add_flag("--fullscreen", playOpts.fullscreen, "Start in desktop full screen (F11 toggles it)");
   play->add_flag("--inspector", playOpts.inspector, "Open the inspector at the start (F1 toggles it)");
+  play->add_flag("--fast-script", playOpts.fastScript,
+                 "Play the script without drawing its frames, as fast as `zoo run` does (the window shows what follows)");
+  play->add_flag("--menu", playOpts.menu, "Open the pause menu after the script, or at the start (Escape toggles it)");
   play->add_flag("--autopilot", playOpts.autopilot, "Let the autopilot play (as `zoo sim` does), so you can watch it");
   bool playNoStore = false;
   play->add_flag("--no-store-coins", playNoStore, "The autopilot never takes the store's free coins");
   play->add_option("--clock", playClock, "The wall clock: now (default), or a moment it starts at (ISO-TIME)")
       ->check(clockValidator());
-  play->footer("Keys: WASD or the arrow keys steer, F1 the inspector, F11 full screen. The mouse is a finger; the "
-               "wheel pinches.\nWith --script, the window plays on after the script unless it ends with `quit`, "
-               "--screenshot or --bench-frames is given.");
+  play->footer("Keys: WASD or the arrow keys steer, Escape the pause menu (resume, settings, quit), P pauses, F3 "
+               "the frame rate, F1 the inspector, F11 full screen. The mouse is a finger: press and drag on the lower "
+               "screen to walk; the wheel zooms.\nWith --script, the window plays on after the script unless it ends "
+               "with `quit`, --screenshot or --bench-frames is given.");
 #endif
 
   std::filesystem::path checkFile;

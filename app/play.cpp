@@ -6,6 +6,7 @@
 #include <optional>
 #include <ostream>
 #include <sstream>
+#include <vector>
 
 #include "engine/core/world.hpp"
 #include "engine/services/paths.hpp"
@@ -47,7 +48,11 @@ int play(const PlayOptions& options, std::ostream& out, std::ostream& err) {
   wo.fullscreen = options.fullscreen;
   wo.fpsCap = options.fpsCap;
   wo.pauseWhenHidden = !automated;
-  wo.title = "zoo - " + options.scene.filename().string();
+  const std::filesystem::path dataDir = options.dataDir.empty() ? engine::defaultDataDir() : options.dataDir;
+  // A game played by hand remembers its window; scripted, screenshot and benchmark runs neither read
+  // nor change what it remembers, so they play the same on every machine.
+  if (!automated) wo.settingsFile = dataDir / "window.ini";
+  if (options.scene.filename() != "zoo.json") wo.title += " - " + options.scene.filename().string();
   std::string why;
   auto window = GameWindow::open(wo, why);
   if (!window) {
@@ -57,7 +62,7 @@ int play(const PlayOptions& options, std::ostream& out, std::ostream& err) {
 
   zoorun::SessionOptions so;
   so.scene = options.scene;
-  so.dataDir = options.dataDir.empty() ? engine::defaultDataDir() : options.dataDir;
+  so.dataDir = dataDir;
   so.seed = options.seed;
   so.version = options.version;
   so.clock = options.clock;
@@ -76,6 +81,7 @@ int play(const PlayOptions& options, std::ostream& out, std::ostream& err) {
   }
   window->setDataDir(session.options().dataDir);
   window->inspector().open = options.inspector;
+  if (options.menu && script.commands.empty()) window->openMenu(true);
 
   // The screenshot: of frame `frames`, or of the first frame after the script.
   const bool wantShot = !options.screenshot.empty();
@@ -86,15 +92,16 @@ int play(const PlayOptions& options, std::ostream& out, std::ostream& err) {
   // The autopilot queues each frame's fingers before the window plays it.
   std::optional<zoosim::Autopilot> pilot;
   if (options.autopilot) pilot.emplace(zoosim::AutopilotOptions{options.storeCoins});
-  auto playFrame = [&] {
+  auto playFrame = [&](bool draw = true) {
     if (engine::World* world = session.world(); pilot && world && !world->hasQuit()) pilot->beforeFrame(*world);
-    return window->frame(session);
+    return window->frame(session, draw);
   };
   auto frame = [&]() -> GameWindow::FrameResult {
+    if (options.fastScript && !scriptDone) return playFrame(false);
     bool shoot = wantShot && !shotTaken && (shotFrame < 0 ? scriptDone : window->framesDrawn() + 1 >= shotFrame);
     if (shoot) window->capture();
     GameWindow::FrameResult r = playFrame();
-    if (shoot && r == GameWindow::FrameResult::Played) {
+    if (shoot && (r == GameWindow::FrameResult::Played || r == GameWindow::FrameResult::Held)) {
       shotTaken = true;
       std::string error;
       if (writePng(window->lastPicture(), options.screenshot, error)) {
@@ -111,8 +118,9 @@ int play(const PlayOptions& options, std::ostream& out, std::ostream& err) {
   if (!scriptDone) {
     zoorun::ScriptRunner runner(session, out, err, [&] {
       GameWindow::FrameResult r;
+      // The script plays frames of the world: one the player holds (the pause menu) is not one of them.
       do r = frame();
-      while (r == GameWindow::FrameResult::Paused);
+      while (r == GameWindow::FrameResult::Paused || r == GameWindow::FrameResult::Held);
       if (r == GameWindow::FrameResult::Closed) {
         closed = true;
         throw StopScript{};
@@ -129,6 +137,7 @@ int play(const PlayOptions& options, std::ostream& out, std::ostream& err) {
     code = std::max(code, result);
     scriptDone = true;
     if (session.hasQuit()) closed = true;
+    if (options.menu) window->openMenu(true);
   }
 
   while (!closed && wantShot && !shotTaken)
@@ -138,7 +147,10 @@ int play(const PlayOptions& options, std::ostream& out, std::ostream& err) {
     window->setVsync(false);
     window->setFpsCap(0);
     double step = 0.0, draw = 0.0;
+    const double tick = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 start = SDL_GetPerformanceCounter();
+    Uint64 last = start;
+    std::vector<double> frameMs;  // wall time of each frame, for the slow ones
     long long played = 0;
     while (played < options.benchFrames) {
       GameWindow::FrameResult r = playFrame();
@@ -146,22 +158,32 @@ int play(const PlayOptions& options, std::ostream& out, std::ostream& err) {
         closed = true;
         break;
       }
+      const Uint64 now = SDL_GetPerformanceCounter();
       if (r != GameWindow::FrameResult::Played) continue;
+      frameMs.push_back(static_cast<double>(now - last) * 1000.0 / tick);
+      last = now;
       ++played;
       step += window->lastStepSeconds();
       draw += window->lastDrawSeconds();
     }
-    double seconds = static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(SDL_GetPerformanceFrequency());
+    double seconds = static_cast<double>(SDL_GetPerformanceCounter() - start) / tick;
+    // The frame time 95 of 100 frames stay under (a frame rate is only as smooth as its slow frames).
+    double p95 = 0.0;
+    if (!frameMs.empty()) {
+      std::sort(frameMs.begin(), frameMs.end());
+      p95 = frameMs[std::min(frameMs.size() - 1, frameMs.size() * 95 / 100)];
+    }
     const ScreenMap m = window->screenMap();
     const DrawStats& ds = window->drawStats();
     auto perFrame = [&](double total) { return played ? total * 1000.0 / static_cast<double>(played) : 0.0; };
     char line[400];
     std::snprintf(line, sizeof line,
-                  "bench: %lld frames of %s at %dx%d in %.2f s: %.1f fps (step %.2f ms, draw %.2f ms a frame; "
-                  "%d shapes, %d translucent, %d shadows, %d draw calls)\n",
+                  "bench: %lld frames of %s at %dx%d in %.2f s: %.1f fps (%.2f ms a frame, 95%% under %.2f ms; "
+                  "step %.2f ms, draw %.2f ms a frame; %d shapes, %d translucent, %d shadows, %d draw calls, %d out "
+                  "of view)\n",
                   played, options.scene.filename().string().c_str(), m.drawableWidth, m.drawableHeight, seconds,
-                  seconds > 0 ? static_cast<double>(played) / seconds : 0.0, perFrame(step), perFrame(draw), ds.opaque,
-                  ds.translucent, ds.shadows, ds.drawCalls);
+                  seconds > 0 ? static_cast<double>(played) / seconds : 0.0, perFrame(seconds), p95, perFrame(step),
+                  perFrame(draw), ds.opaque, ds.translucent, ds.shadows, ds.drawCalls, ds.culled);
     out << line;
   }
 

@@ -20,9 +20,11 @@ struct PlayOptions {
   long long frames = -1;             // -1: the frame after the script (or the first, without one)
   long long benchFrames = 0;         // play this many frames after the script and print the fps
   int fpsCap = 0;
-  int width = 540, height = 960;
+  int width = 0, height = 0;  // 0: as the window was last time, else 540 x 960; fitted to the display
   bool fullscreen = false;
   bool inspector = false;  // open the inspector at the start
+  bool menu = false;       // open the pause menu once the script has played (or at the start)
+  bool fastScript = false; // play the script's frames without drawing them
   bool autopilot = false;  // the autopilot plays (sim/autopilot.hpp), so a person can watch it
   bool storeCoins = true;  // the autopilot may take the store's free coins while nothing earns
   std::string version = "0.0.0";

@@ -11,6 +11,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/world.hpp"
+#include "engine/physics/physics.hpp"
 #include "engine/present/camera.hpp"
 #include "engine/present/animator.hpp"
 #include "engine/present/particles.hpp"
@@ -51,6 +52,24 @@ struct Hud::Projector {
   // Window units per local unit (vertically).
   float unit() const { return dist((*this)(engine::Vec2(0.0f, 0.0f)), (*this)(engine::Vec2(0.0f, 1.0f))); }
 };
+
+float textSizeToFit(const ImFont* font, float size, const std::string& text, float width) {
+  if (width <= 1.0f || size <= 0.0f) return size;
+  float widest = 0.0f;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find_first_of(" \n", start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) {
+      const char* b = text.c_str() + start;
+      widest = std::max(widest, font->CalcTextSizeA(size, 1e9f, 0.0f, b, text.c_str() + end).x);
+    }
+    start = end + 1;
+  }
+  if (widest <= width) return size;
+  // A little under the exact fit: the word wrap breaks a line that only just fills the box.
+  return std::max(size * 0.6f, 0.96f * size * width / widest);
+}
 
 std::vector<std::string> layoutLines(const ImFont* font, float size, const std::string& text, float wrapWidth) {
   std::vector<std::string> lines;
@@ -120,6 +139,8 @@ void ring(ImDrawList* dl, const Hud::Projector& p, engine::Vec2 centre, engine::
 
 void drawImage(ImDrawList* dl, const engine::Image& img, const engine::ScreenRect& r, const Hud::Projector& p, const HudFonts& fonts) {
   engine::Color tint = img.color;
+  // An invisible image (the joystick's touch area) costs a blended pass over its whole rectangle.
+  if (tint.a <= 1.0f / 255.0f) return;
   if (spriteDimmed(img.sprite)) tint = engine::Color(engine::Vec3(tint) * 0.55f, tint.a);
   ImU32 col = colour(tint);
   SpriteShape shape = spriteShapeOf(img.sprite);
@@ -270,15 +291,22 @@ void drawText(ImDrawList* dl, const engine::Text& t, const engine::ScreenRect& r
   ImFont* font = t.bold && fonts.bold ? fonts.bold : fonts.regular;
   if (!font) font = ImGui::GetFont();
   float size = static_cast<float>(t.fontSize) * p.unit();
+  const float projected = size;
+  if (p.camera) size = worldTextSize(size);
   if (size < 1.0f) return;
   ImVec2 c0 = p(r.min), c1 = p(r.max);
   ImVec2 lo(std::min(c0.x, c1.x), std::min(c0.y, c1.y)), hi(std::max(c0.x, c1.x), std::max(c0.y, c1.y));
   float width = hi.x - lo.x;
-  auto lines = layoutLines(font, size, t.text, width > 1.0f ? width : 0.0f);
+  // A label drawn larger than its box keeps to its lines (no wrapping in a box made for smaller text),
+  // centred on the box, with an outline that sets it off from the ground.
+  const bool enlarged = size > projected * 1.01f;
+  if (!enlarged) size = textSizeToFit(font, size, t.text, width);
+  auto lines = layoutLines(font, size, t.text, width > 1.0f && !enlarged ? width : 0.0f);
   float lineHeight = size * 1.1f;
   float total = lineHeight * static_cast<float>(lines.size());
   int a = static_cast<int>(t.alignment);
   int column = a % 3, row = a / 3;  // 0 left/upper, 1 centre/middle, 2 right/lower
+  if (enlarged) column = row = 1;
   float y = row == 0 ? lo.y : row == 1 ? (lo.y + hi.y - total) * 0.5f : hi.y - total;
   ImU32 col = colour(t.color);
   // An outline: the text four times, offset by the outline's distance, under the text itself.
@@ -288,6 +316,11 @@ void drawText(ImDrawList* dl, const engine::Text& t, const engine::ScreenRect& r
     ox = std::max(1.0f, std::abs(outline->effectDistance.x) * p.unit());
     oy = std::max(1.0f, std::abs(outline->effectDistance.y) * p.unit());
     outlineCol = colour(outline->effectColor);
+  } else if (enlarged) {
+    // Dark text on a light rim, light text on a dark one.
+    float light = 0.299f * t.color.r + 0.587f * t.color.g + 0.114f * t.color.b;
+    ox = oy = 1.0f;
+    outlineCol = light > 0.5f ? IM_COL32(20, 20, 20, 200) : IM_COL32(255, 255, 255, 200);
   }
   for (const auto& line : lines) {
     float w = font->CalcTextSizeA(size, 1e9f, 0.0f, line.c_str()).x;
@@ -463,10 +496,59 @@ void Hud::drawField(ImDrawList* dl, engine::World& world, engine::InputField& fi
   ImGui::PopStyleVar(2);
 }
 
+float worldTextSize(float projected) {
+  if (projected >= kMinWorldText) return projected;
+  // Up to six times the projected size: a label so far off that even that is small stays small.
+  return std::min(kMinWorldText, projected * 6.0f);
+}
+
+namespace {
+// Something the player sees: an object drawn by a mesh renderer of its own or of its children.
+bool drawnSolid(const engine::Object& o) {
+  std::vector<engine::MeshRenderer*> renderers;
+  o.getComponentsInChildren(renderers);
+  return std::any_of(renderers.begin(), renderers.end(), [](const engine::MeshRenderer* r) { return r->isActiveAndEnabled(); });
+}
+}  // namespace
+
+bool worldLabelShows(engine::World& world, const engine::Camera& camera, engine::Vec3 at,
+                     const std::vector<engine::ScreenRect>& hudCover) {
+  engine::Vec3 s = camera.worldToScreenPoint(at);
+  engine::Vec2 screen(s.x, s.y);
+  for (const engine::ScreenRect& r : hudCover)
+    if (screen.x >= r.min.x && screen.x <= r.max.x && screen.y >= r.min.y && screen.y <= r.max.y) return false;
+  engine::geom::Ray ray = camera.screenPointToRay(screen);
+  // Up to a little before the label: the board or pad it stands on does not hide it.
+  constexpr float kMargin = 0.6f;
+  float along = glm::dot(at - ray.origin, ray.direction);
+  if (along <= kMargin) return true;
+  engine::geom::Ray probe = ray;
+  float range = along - kMargin;
+  for (int tries = 0; tries < 6 && range > 0.0f; ++tries) {
+    auto hit = world.physics().raycast(probe, range, ~0u, false);
+    if (!hit) return true;
+    if (!hit->collider->hasBody() && drawnSolid(hit->collider->gameObject())) return false;
+    // A character, a loose thing or an invisible barrier: look on past it.
+    float step = hit->distance + 0.05f;
+    probe.origin += probe.direction * step;
+    range -= step;
+  }
+  return true;
+}
+
 void Hud::draw(engine::World& world, const ScreenMap& map, const HudFonts& fonts) {
   ++frame_;
   drawn_ = 0;
   ImDrawList* dl = ImGui::GetBackgroundDrawList();
+
+  // What of the HUD the player sees (images, not their invisible touch areas): world labels under it
+  // are not drawn.
+  std::vector<engine::ScreenRect> hudCover;
+  for (engine::Object* o : world.events().uiDrawOrder()) {
+    auto* img = o->getComponent<engine::Image>();
+    auto* rt = o->getComponent<engine::RectTransform>();
+    if (img && rt && img->isActiveAndEnabled() && img->color.a >= 0.3f) hudCover.push_back(rt->screenRect());
+  }
 
   // World-space canvases first, far to near: they are part of the scene, under the HUD.
   if (engine::Camera* cam = world.mainCamera()) {
@@ -477,6 +559,7 @@ void Hud::draw(engine::World& world, const ScreenMap& map, const HudFonts& fonts
     std::stable_sort(worldCanvases.begin(), worldCanvases.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     for (const auto& [depth, canvas] : worldCanvases) {
       if (!cam->orthographic && depth <= 0.0f) continue;  // behind the camera
+      if (!worldLabelShows(world, *cam, canvas->transform().position(), hudCover)) continue;
       std::function<void(engine::Object&)> walk = [&](engine::Object& o) {
         if (!o.activeInHierarchy()) return;
         Projector p{o.transform().localToWorld(), cam, map};

@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/types.hpp"
+#include "engine/present/ui.hpp"
 #include "frontend/screen_map.hpp"
 
 struct ImFont;
@@ -18,6 +20,7 @@ namespace engine {
 class World;
 class Object;
 class InputField;
+class Camera;
 }  // namespace engine
 
 namespace frontend {
@@ -47,6 +50,22 @@ class Hud {
   int frame_ = 0;
   int drawn_ = 0;
 };
+
+// Whether a world-space label at `at` shows through `camera`: not when a solid, unmoving collider of
+// something drawn (a wall, a building, the ground) lies between the camera and it, nor when its point is
+// under a HUD element the player sees (`hudCover`, screen rectangles in engine pixels). Characters,
+// triggers and invisible barriers hide nothing.
+bool worldLabelShows(engine::World& world, const engine::Camera& camera, engine::Vec3 at,
+                     const std::vector<engine::ScreenRect>& hudCover);
+// The text size a world-space label is drawn at: its projected size, but never under kMinWorldText window
+// units unless it is far smaller still (a label far off stays small), so pad captions and prices read
+// from the default camera at any window size.
+inline constexpr float kMinWorldText = 15.0f;
+float worldTextSize(float projected);
+
+// The size `text` is drawn at in a box `width` wide: `size`, or smaller (down to 60 % of it) where one
+// of its words (a big coin count) would not fit the box and would be cut across two lines.
+float textSizeToFit(const ImFont* font, float size, const std::string& text, float width);
 
 // Lines of `text` as they are laid out in a box `wrapWidth` wide (0: no wrapping) at `size` pixels.
 std::vector<std::string> layoutLines(const ImFont* font, float size, const std::string& text, float wrapWidth);

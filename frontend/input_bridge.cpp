@@ -196,7 +196,12 @@ void InputBridge::beforeStep(engine::World& world) {
   // finger lets go, and it goes down again when one is back.
   if (glm::length(v) > 0.0f && engine::activeStick(world)) fingers_.holdStick(v);
   else fingers_.releaseStick();
-  if (wheel_ != 0.0f && fingers_.pinch(wheel_ * kPinchPerNotch)) wheel_ = 0.0f;
+  if (wheel_ != 0.0f && fingers_.spreadPinch(wheel_ * kPinchPerNotch)) {
+    wheel_ = 0.0f;
+    lastNotchFrame_ = world.frameCount();
+  } else if (fingers_.pinchHeld() && world.frameCount() - lastNotchFrame_ >= kWheelHoldFrames) {
+    fingers_.releasePinch();
+  }
   if (tapRequested_ && !fingers_.tapping())
     if (engine::Button* b = focusedButton(world)) {
       auto* rt = b->gameObject().getComponent<engine::RectTransform>();

@@ -5,7 +5,8 @@
 //   pointers); the mouse position and the right and middle buttons are mouse state;
 // - SDL's mouse events made up from touches are ignored, so a touch counts once;
 // - the mouse wheel is the wheel; over a scrolling list it scrolls the list, elsewhere it is also a
-//   two-finger pinch of its own;
+//   two-finger pinch of its own, held while the wheel turns (gesture fingers: the joystick under them
+//   never gets them);
 // - WASD, the arrow keys and a gamepad's left stick drive the active stick control (the floating
 //   joystick) as a finger would; they also set the "Horizontal" and "Vertical" axes;
 // - the gamepad's A button taps the focused popup's buy button (see focusedButton()).
@@ -28,8 +29,12 @@ class Button;
 
 namespace frontend {
 
-// Pinch spread per wheel notch, in pixels.
-inline constexpr float kPinchPerNotch = 60.0f;
+// The wheel's pinch: its two fingers stay down while the wheel turns and lift kWheelHoldFrames frames
+// after the last notch; each notch spreads them kPinchPerNotch pixels further apart (towards you: zoom
+// in) or closer together. The step is small enough that one notch in from the resting view stays
+// within the zoom's limits, so a notch in and a notch out change the view by the same amount.
+inline constexpr float kPinchPerNotch = 16.0f;
+inline constexpr int kWheelHoldFrames = 45;
 // The button the gamepad's A presses, among the active, interactable buttons of the screen-space UI:
 // in the group (the parent) of the topmost one, a button named with "buy"; else, when the group is a
 // popup (it has a close button: named or drawn "close"), its first other button; else the group's only
@@ -71,6 +76,7 @@ class InputBridge {
   engine::Vec2 pad_{0.0f};
   engine::Vec2 axes_{0.0f};
   float wheel_ = 0.0f;          // notches not yet pinched
+  std::int64_t lastNotchFrame_ = 0;
   bool tapRequested_ = false;   // the A button, until the next step
   engine::FingerDriver fingers_;  // the stick, the wheel's pinch and the A button's tap
 };

@@ -6,6 +6,8 @@
 #include <numbers>
 #include <string>
 
+#include <glm/geometric.hpp>
+
 #include "engine/present/animator.hpp"
 
 namespace frontend {
@@ -168,6 +170,31 @@ std::string iconLetter(std::string_view spriteName) {
   if (subject == "coin") return "$";
   if (subject.empty()) return "";
   return std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(subject[0]))));
+}
+
+ViewVolume::ViewVolume(const glm::mat4& m) {
+  // Rows of the matrix (glm is column-major): a point p is inside where row3·p ± row_i·p >= 0.
+  auto row = [&](int i) { return glm::vec4(m[0][i], m[1][i], m[2][i], m[3][i]); };
+  const glm::vec4 w = row(3);
+  for (int i = 0; i < 3; ++i) {
+    planes_[static_cast<std::size_t>(2 * i)] = w + row(i);
+    planes_[static_cast<std::size_t>(2 * i + 1)] = w - row(i);
+  }
+  for (glm::vec4& p : planes_) {
+    float n = glm::length(glm::vec3(p));
+    if (n > 0.0f) p /= n;
+  }
+}
+
+bool ViewVolume::sees(engine::Vec3 c, float radius) const {
+  for (const glm::vec4& p : planes_)
+    if (glm::dot(glm::vec3(p), c) + p.w < -radius) return false;
+  return true;
+}
+
+float ViewVolume::radiusOf(const glm::mat4& model, engine::Vec3 size) {
+  glm::vec3 x = glm::vec3(model[0]) * size.x, y = glm::vec3(model[1]) * size.y, z = glm::vec3(model[2]) * size.z;
+  return 0.5f * std::sqrt(glm::dot(x, x) + glm::dot(y, y) + glm::dot(z, z));
 }
 
 }  // namespace frontend

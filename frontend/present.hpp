@@ -2,8 +2,11 @@
 // How the window shows the presentation model's states, as plain functions of the model and the
 // world's time (so a screenshot after N frames is always the same picture): the light, animator poses,
 // particle bursts and the shapes that sprite names stand for.
+#include <array>
 #include <string>
 #include <string_view>
+
+#include <glm/mat4x4.hpp>
 
 #include "engine/core/types.hpp"
 
@@ -20,6 +23,21 @@ inline constexpr float kAmbient = 0.55f;
 inline constexpr float kDiffuse = 0.5f;
 // The colour the renderer gives a surface of colour `albedo` facing `normal` (what the shader computes).
 engine::Vec3 litColor(engine::Vec3 albedo, engine::Vec3 normal);
+
+// ---- what the camera sees -----------------------------------------------------------------------
+// The six planes of a camera's view volume, from its OpenGL view-projection matrix, for leaving out
+// what lies wholly outside it (on a software renderer every drawn instance costs the same).
+class ViewVolume {
+ public:
+  explicit ViewVolume(const glm::mat4& viewProj);
+  // Whether a sphere may show: false only when it lies wholly outside one of the planes.
+  bool sees(engine::Vec3 centre, float radius) const;
+  // The sphere round a unit-box shape of `size` placed by `model` (the shapes fit [-0.5, 0.5]).
+  static float radiusOf(const glm::mat4& model, engine::Vec3 size);
+
+ private:
+  std::array<glm::vec4, 6> planes_{};
+};
 
 // ---- animator poses ----------------------------------------------------------------------------
 // A pose moves and squashes the renderers under an animated object: lift it by `lift`, scale it

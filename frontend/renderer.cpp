@@ -24,10 +24,16 @@ namespace frontend {
 
 namespace {
 
-// Modes of the one shader: lit shapes, shadow blobs (a soft disc), unlit colour (sprites, particles).
+// Modes of the one shader: lit shapes, shadow blobs (a soft disc), unlit colour (sprites, particles),
+// the player's ring.
 constexpr int kLit = 0;
 constexpr int kBlob = 1;
 constexpr int kUnlit = 2;
+constexpr int kRing = 3;
+// The ring on the ground round the player's character (the object tagged "Player"), so that the one the
+// player steers stands out of a crowd: its colour and its diameter for a character of scale 1.
+constexpr engine::Color kPlayerRing{0.15f, 0.95f, 1.0f, 0.95f};
+constexpr float kPlayerRingDiameter = 2.6f;
 
 const char* kVertexShader = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
@@ -41,7 +47,10 @@ layout(location = 7) in vec4 iScale;
 layout(location = 8) in vec4 iColor;
 uniform mat4 uViewProj;
 uniform int uCapsule;
-out vec3 vNormal;
+uniform int uMode;
+uniform vec3 uLight;
+uniform float uAmbient;
+uniform float uDiffuse;
 out vec4 vColor;
 out vec2 vLocal;
 void main() {
@@ -61,30 +70,33 @@ void main() {
     n = aNormal / max(abs(s), vec3(1e-4));
   }
   gl_Position = uViewProj * model * vec4(p, 1.0);
-  vNormal = transpose(inverse(mat3(model))) * n;
-  vColor = iColor;
+  // The light per vertex, so each pixel only takes its colour (a software rasteriser spends most of a
+  // frame on pixels). Normals go through the cofactor matrix, the inverse transpose up to its
+  // determinant, whose sign keeps mirrored shapes lit on their outside.
+  mat3 m = mat3(model);
+  mat3 cofactor = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
+  float flip = dot(m[0], cofactor[0]) < 0.0 ? -1.0 : 1.0;
+  vec3 normal = normalize(cofactor * n) * flip;
+  float lit = uMode == 0 ? uAmbient + uDiffuse * max(dot(normal, uLight), 0.0) : 1.0;
+  vColor = vec4(min(iColor.rgb * lit, vec3(1.0)), iColor.a);
   vLocal = aPos.xz;
 }
 )";
 
 const char* kFragmentShader = R"(#version 330 core
-in vec3 vNormal;
 in vec4 vColor;
 in vec2 vLocal;
 uniform int uMode;
-uniform vec3 uLight;
-uniform float uAmbient;
-uniform float uDiffuse;
 out vec4 fragColor;
 void main() {
   if (uMode == 1) {
     float r = length(vLocal) * 2.0;
     fragColor = vec4(vColor.rgb, vColor.a * (1.0 - smoothstep(0.3, 1.0, r)));
-  } else if (uMode == 2) {
-    fragColor = vColor;
+  } else if (uMode == 3) {
+    float r = length(vLocal) * 2.0;
+    fragColor = vec4(vColor.rgb, vColor.a * smoothstep(0.62, 0.72, r) * (1.0 - smoothstep(0.9, 1.0, r)));
   } else {
-    float d = max(dot(normalize(vNormal), uLight), 0.0);
-    fragColor = vec4(min(vColor.rgb * (uAmbient + uDiffuse * d), vec3(1.0)), vColor.a);
+    fragColor = vColor;
   }
 }
 )";
@@ -251,6 +263,21 @@ float SceneRenderer::groundBelow(engine::World& world, engine::Vec3 p, const eng
   return g.height;
 }
 
+bool SceneRenderer::onCanvas(engine::World& world, const engine::Component& c) {
+  // Asked of every renderer every frame, and things are rarely moved onto or off a canvas: remembered
+  // for a second of frames.
+  if (canvasWorld_ != &world || world.frameCount() - canvasFrame_ >= 60) {
+    onCanvas_.clear();
+    canvasFrame_ = world.frameCount();
+    canvasWorld_ = &world;
+  }
+  // The entry holds the component weakly: one made where a destroyed one lay is asked anew.
+  auto it = onCanvas_.find(&c);
+  if (it == onCanvas_.end() || it->second.who.get() != &c)
+    it = onCanvas_.insert_or_assign(&c, CanvasEntry{c.gameObject().getComponentInParent<engine::Canvas>() != nullptr, &c}).first;
+  return it->second.under;
+}
+
 void SceneRenderer::drawBatch(MeshKind kind, int detail, int mode, const Instance* instances, int count) {
   if (count <= 0) return;
   const Mesh& m = meshes_[static_cast<std::size_t>(kind)][static_cast<std::size_t>(detail)];
@@ -291,10 +318,15 @@ void SceneRenderer::draw(engine::World& world, int width, int height) {
     if (cam->orthographic) return screenHeight / std::max(1e-4f, 2.0f * cam->orthographicSize);
     return screenHeight / std::max(1e-4f, 2.0f * std::max(depth, 0.01f) * std::tan(glm::radians(cam->fieldOfView) * 0.5f));
   };
+  const ViewVolume volume(viewProj);
   auto add = [&](MeshKind kind, int mode, const glm::mat4& model, engine::Vec3 size, engine::Color color) {
     if (color.a <= 0.001f) return;
-    Instance inst{model, engine::Vec4(size, 0.0f), color};
+    if (!volume.sees(engine::Vec3(model[3]), ViewVolume::radiusOf(model, size))) {
+      ++stats_.culled;
+      return;
+    }
     float depth = depthOf(model);
+    Instance inst{model, engine::Vec4(size, depth), color};
     float extent = std::max({glm::length(model[0] * size.x), glm::length(model[1] * size.y), glm::length(model[2] * size.z)});
     int detail = detailFor(extent * pixelsPerUnit(depth));
     if (color.a < 0.999f) transparent_.push_back(Transparent{kind, detail, mode, depth, inst});
@@ -304,7 +336,7 @@ void SceneRenderer::draw(engine::World& world, int width, int height) {
   for (engine::Component* c : world.liveComponents()) {
     if (auto* r = dynamic_cast<engine::MeshRenderer*>(c)) {
       if (!visible(*r)) continue;
-      if (r->gameObject().getComponentInParent<engine::Canvas>()) continue;  // figures on the HUD: the HUD draws them
+      if (onCanvas(world, *r)) continue;  // figures on the HUD: the HUD draws them
       const engine::Object& o = r->gameObject();
       glm::mat4 local = o.transform().localToWorld() * glm::translate(glm::mat4(1.0f), r->meshOffset);
       if (std::abs(glm::determinant(glm::mat3(local))) < 1e-12f) continue;
@@ -312,14 +344,22 @@ void SceneRenderer::draw(engine::World& world, int width, int height) {
           r->material ? surfaceColour(r->material->texture, r->material->color) : r->color());
       if (r->castShadow) {
         engine::Vec3 centre = o.transform().transformPoint(r->meshOffset);
+        engine::Vec3 ls = o.transform().lossyScale();
+        // An oval under the caster's own footprint, turned with it (a long box gets a long shadow, not
+        // a dark disc as wide as its length).
+        const float across = 1.5f * std::abs(r->meshScale.x * ls.x), along = 1.5f * std::abs(r->meshScale.z * ls.z);
         float ground = groundBelow(world, centre, o);
-        if (ground != kNoGround) {
-          engine::Vec3 ls = o.transform().lossyScale();
-          float diameter = 1.5f * std::max(std::abs(r->meshScale.x * ls.x), std::abs(r->meshScale.z * ls.z));
+        if (ground != kNoGround && !volume.sees(engine::Vec3(centre.x, ground, centre.z), 0.5f * std::max(across, along))) {
+          ++stats_.culled;
+        } else if (ground != kNoGround) {
           float above = std::max(0.0f, centre.y - ground);
-          float alpha = 0.5f * std::clamp(1.0f - above / 12.0f, 0.2f, 1.0f);
-          glm::mat4 m = glm::translate(glm::mat4(1.0f), engine::Vec3(centre.x, ground + 0.03f, centre.z));
-          shadows_.push_back(Instance{m, engine::Vec4(diameter, 1.0f, diameter, 0.0f), engine::Color(0.0f, 0.0f, 0.0f, alpha)});
+          // Fainter under big casters, whose blob would darken a whole stretch of ground.
+          float alpha = 0.5f * std::clamp(1.0f - above / 12.0f, 0.2f, 1.0f) *
+                        std::clamp(2.5f / std::max(across, along), 0.5f, 1.0f);
+          engine::Vec3 f = o.transform().forward();
+          glm::mat4 m = glm::translate(glm::mat4(1.0f), engine::Vec3(centre.x, ground + 0.03f, centre.z)) *
+                        glm::rotate(glm::mat4(1.0f), std::atan2(f.x, f.z), engine::Vec3(0.0f, 1.0f, 0.0f));
+          shadows_.push_back(Instance{m, engine::Vec4(across, 1.0f, along, 0.0f), engine::Color(0.0f, 0.0f, 0.0f, alpha)});
         }
       }
     } else if (auto* s = dynamic_cast<engine::SpriteRenderer*>(c)) {
@@ -328,11 +368,18 @@ void SceneRenderer::draw(engine::World& world, int width, int height) {
       engine::Vec3 ls = t.lossyScale();
       engine::Quat rot = s->billboard ? camRotation : t.rotation();
       glm::mat4 m = glm::translate(glm::mat4(1.0f), t.position()) * glm::mat4_cast(rot);
-      add(MeshKind::Quad, kUnlit, m, engine::Vec3(s->size.x * ls.x, s->size.y * ls.y, 1.0f), s->color);
+      // An arrow (the tutorial's guide) is drawn as its head, turned the way its name says; other
+      // sprites as their square.
+      MeshKind kind = MeshKind::Quad;
+      if (spriteShapeOf(s->sprite) == SpriteShape::Arrow) {
+        kind = MeshKind::ArrowHead;
+        m = glm::rotate(m, glm::radians(90.0f * static_cast<float>(arrowQuarterTurns(s->sprite))), engine::Vec3(0.0f, 0.0f, 1.0f));
+      }
+      add(kind, kUnlit, m, engine::Vec3(s->size.x * ls.x, s->size.y * ls.y, 1.0f), s->color);
       ++stats_.sprites;
     } else if (auto* p = dynamic_cast<engine::ParticleSystem*>(c)) {
       if (!visible(*p) || !p->isPlaying()) continue;
-      if (p->gameObject().getComponentInParent<engine::Canvas>()) continue;  // the HUD draws UI bursts
+      if (onCanvas(world, *p)) continue;  // the HUD draws UI bursts
       float duration = std::max(0.05f, p->duration);
       float progress = std::fmod(std::max(0.0f, p->elapsed()), duration) / duration;
       engine::Vec3 origin = p->transform().position();
@@ -359,6 +406,8 @@ void SceneRenderer::draw(engine::World& world, int width, int height) {
     for (int k = 0; k < kMeshKinds; ++k)
       for (int d = 0; d < kDetails; ++d) {
         auto& list = opaque_[static_cast<std::size_t>(unlit)][static_cast<std::size_t>(k)][static_cast<std::size_t>(d)];
+        // Near to far, so that the depth test throws away hidden pixels before they are shaded.
+        std::sort(list.begin(), list.end(), [](const Instance& a, const Instance& b) { return a.scale.w < b.scale.w; });
         drawBatch(static_cast<MeshKind>(k), d, unlit ? kUnlit : kLit, list.data(), static_cast<int>(list.size()));
         stats_.opaque += static_cast<int>(list.size());
       }
@@ -369,6 +418,16 @@ void SceneRenderer::draw(engine::World& world, int width, int height) {
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(-1.0f, -1.0f);
   drawBatch(MeshKind::Disc, 0, kBlob, shadows_.data(), static_cast<int>(shadows_.size()));
+  if (engine::Object* player = world.findWithTag("Player"); player && player->activeInHierarchy()) {
+    engine::Vec3 at = player->transform().position();
+    float ground = groundBelow(world, at + engine::Vec3(0.0f, 0.5f, 0.0f), *player);
+    if (ground != kNoGround && at.y - ground < 3.0f) {
+      float d = kPlayerRingDiameter * std::abs(player->transform().lossyScale().x);
+      Instance ring{glm::translate(glm::mat4(1.0f), engine::Vec3(at.x, ground + 0.04f, at.z)), engine::Vec4(d, 1.0f, d, 0.0f),
+                    kPlayerRing};
+      drawBatch(MeshKind::Disc, 0, kRing, &ring, 1);
+    }
+  }
   glDisable(GL_POLYGON_OFFSET_FILL);
   stats_.shadows = static_cast<int>(shadows_.size());
 

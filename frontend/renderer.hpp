@@ -20,6 +20,7 @@ class World;
 class Camera;
 class Object;
 class Animator;
+class Component;
 }  // namespace engine
 
 namespace frontend {
@@ -32,6 +33,7 @@ struct DrawStats {
   int particles = 0;
   int sprites = 0;
   int drawCalls = 0;
+  int culled = 0;  // shapes and shadows left out: wholly outside what the camera sees
 };
 
 class SceneRenderer {
@@ -52,7 +54,7 @@ class SceneRenderer {
  private:
   struct Instance {
     glm::mat4 model;
-    engine::Vec4 scale;  // xyz: shape size; w unused
+    engine::Vec4 scale;  // xyz: shape size; w: its depth before the camera (draw order)
     engine::Vec4 color;
   };
   struct Transparent {
@@ -81,6 +83,7 @@ class SceneRenderer {
   void collectPoses(engine::World& world);
   Ground castDown(engine::World& world, engine::Vec3 origin, const engine::Object* self);
   float groundBelow(engine::World& world, engine::Vec3 p, const engine::Object& caster);
+  bool onCanvas(engine::World& world, const engine::Component& c);
   void drawBatch(MeshKind kind, int detail, int mode, const Instance* instances, int count);
 
   unsigned program_ = 0;
@@ -97,6 +100,14 @@ class SceneRenderer {
   std::unordered_map<std::uint64_t, Ground> ground_;
   std::int64_t groundFrame_ = -1;
   const engine::World* groundWorld_ = nullptr;
+  // Whether a renderer sits under a canvas, by component; forgotten every second of frames.
+  struct CanvasEntry {
+    bool under;
+    engine::Ref<const engine::Component> who;
+  };
+  std::unordered_map<const engine::Component*, CanvasEntry> onCanvas_;
+  std::int64_t canvasFrame_ = -1;
+  const engine::World* canvasWorld_ = nullptr;
   DrawStats stats_;
 };
 

@@ -121,6 +121,17 @@ ShapeMesh disc() {
   return m;
 }
 
+// A triangle over the whole width at the bottom to a point at the top, facing -z as the quad does.
+ShapeMesh arrowHead() {
+  ShapeMesh m;
+  engine::Vec3 n(0.0f, 0.0f, -1.0f);
+  addVertex(m, engine::Vec3(-0.5f, -0.5f, 0.0f), n);
+  addVertex(m, engine::Vec3(0.5f, -0.5f, 0.0f), n);
+  addVertex(m, engine::Vec3(0.0f, 0.5f, 0.0f), n);
+  m.indices = {0, 1, 2};
+  return m;
+}
+
 }  // namespace
 
 MeshKind meshKindOf(engine::PrimitiveShape shape) {
@@ -148,6 +159,7 @@ ShapeMesh makeShape(MeshKind kind, int detail) {
     // A quad faces -z, towards a camera that looks along +z.
     case MeshKind::Quad: return flat(engine::Vec3(1, 0, 0), engine::Vec3(0, 1, 0), engine::Vec3(0, 0, -1));
     case MeshKind::Disc: return disc();
+    case MeshKind::ArrowHead: return arrowHead();
   }
   return box();
 }

@@ -23,9 +23,10 @@ struct ShapeMesh {
   std::vector<std::uint32_t> indices;  // triangles
 };
 
-// The shapes the renderer knows: the engine's primitives plus a flat disc for shadow blobs.
-enum class MeshKind { Box, Cylinder, Sphere, Capsule, Plane, Quad, Disc };
-inline constexpr int kMeshKinds = 7;
+// The shapes the renderer knows: the engine's primitives plus a flat disc for shadow blobs and an arrow
+// head (a triangle in the quad's plane pointing up its y, for sprites named as arrows).
+enum class MeshKind { Box, Cylinder, Sphere, Capsule, Plane, Quad, Disc, ArrowHead };
+inline constexpr int kMeshKinds = 8;
 
 // Round shapes come in kDetails levels of detail: 0 fine (for things large on screen), 1 medium, 2
 // coarse (small on screen). The others are the same at every level.

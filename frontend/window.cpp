@@ -81,6 +81,24 @@ HudFonts loadFonts() {
 
 bool displayAvailable() { return envSet("DISPLAY") || envSet("WAYLAND_DISPLAY") || envSet("SDL_VIDEODRIVER"); }
 
+std::string videoDriversToTry() {
+  if (envSet("SDL_VIDEODRIVER")) return {};
+  std::string drivers;
+  if (envSet("WAYLAND_DISPLAY")) drivers = "wayland";
+  if (envSet("DISPLAY")) drivers += drivers.empty() ? "x11" : ",x11";
+  return drivers;
+}
+
+namespace {
+// "DISPLAY=:1", "WAYLAND_DISPLAY=wayland-0 or DISPLAY=:1": the display the environment names.
+std::string namedDisplay() {
+  std::string out;
+  for (const char* name : {"WAYLAND_DISPLAY", "DISPLAY"})
+    if (envSet(name)) out += (out.empty() ? "" : " or ") + std::string(name) + "=" + std::getenv(name);
+  return out;
+}
+}  // namespace
+
 std::array<int, 3> Picture::at(int x, int y) const {
   if (x < 0 || y < 0 || x >= width || y >= height) return {0, 0, 0};
   std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
@@ -111,13 +129,20 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowOptions& options, std::
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  const std::string drivers = videoDriversToTry();
+  if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    error = std::string("SDL cannot open the display: ") + SDL_GetError();
+    error = drivers.empty() ? std::string("SDL cannot open the display: ") + SDL_GetError()
+                            : "cannot reach the display " + namedDisplay() + " (" + SDL_GetError() + ")";
     SDL_Quit();
     return nullptr;
   }
   std::unique_ptr<GameWindow> w(new GameWindow());
   w->options_ = options;
+  if (!options.settingsFile.empty()) w->settings_ = WindowSettings::load(options.settingsFile);
+  const WindowSettings& remembered = w->settings_;
+  if (options.fpsCap <= 0) w->options_.fpsCap = remembered.fpsCap;
+  w->menu_.overlay = remembered.overlay;
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);  // optional: no gamepads without it
   SDL_InitSubSystem(SDL_INIT_AUDIO);           // optional: silent without it
 
@@ -127,9 +152,19 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowOptions& options, std::
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                                options.height, flags);
+  if (options.fullscreen || remembered.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  // A size given is taken as it is; the remembered or default one is fitted to the display's usable
+  // area (a 540 x 960 window is taller than a 1366 x 768 screen).
+  Placement place{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width, options.height};
+  if (options.width <= 0 || options.height <= 0) {
+    bool mine = remembered.width > 0 && remembered.height > 0;
+    place.width = mine ? remembered.width : kDefaultWidth;
+    place.height = mine ? remembered.height : kDefaultHeight;
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0)
+      place = fitToDisplay(place.width, place.height, Placement{usable.x, usable.y, usable.w, usable.h});
+  }
+  w->window_ = SDL_CreateWindow(options.title.c_str(), place.x, place.y, place.width, place.height, flags);
   if (!w->window_) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return nullptr;
@@ -176,6 +211,7 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowOptions& options, std::
 }
 
 GameWindow::~GameWindow() {
+  if (window_ && !settingsSaved_) saveSettings();
   if (gl_) SDL_GL_MakeCurrent(window_, gl_);
   renderer_.reset();
   if (imgui_) {
@@ -210,9 +246,63 @@ void GameWindow::setVsync(bool on) {
   SDL_GL_SetSwapInterval(on ? 1 : 0);
 }
 
+bool GameWindow::fullscreen() const {
+  return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
 void GameWindow::toggleFullscreen() {
-  bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+  bool full = fullscreen();
+  if (!full) SDL_GetWindowSize(window_, &settings_.width, &settings_.height);  // the size to come back to
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void GameWindow::saveSettings() {
+  if (options_.settingsFile.empty() || !window_) return;
+  settings_.fullscreen = fullscreen();
+  if (!settings_.fullscreen && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED))
+    SDL_GetWindowSize(window_, &settings_.width, &settings_.height);
+  settings_.fpsCap = options_.fpsCap;
+  settings_.overlay = menu_.overlay;
+  settings_.save(options_.settingsFile);  // a settings file that cannot be written costs only the settings
+  settingsSaved_ = true;
+}
+
+void GameWindow::setPausedByPlayer(bool paused) {
+  menu_.paused = paused;
+  if (!paused) {
+    menu_.menuOpen = false;
+    menu_.settingsOpen = false;
+  }
+}
+
+void GameWindow::openMenu(bool open) {
+  menu_.menuOpen = open;
+  menu_.settingsOpen = false;
+  menu_.paused = open;
+}
+
+// The window's own keys (the game does not see them): F1 the inspector, F11 full screen, F3 the
+// frame-rate overlay; Escape the pause menu and P the pause, unless a text box has the keyboard.
+bool GameWindow::windowKey(const SDL_KeyboardEvent& key, bool typing) {
+  const SDL_Keycode k = key.keysym.sym;
+  const bool first = !key.repeat;
+  switch (k) {
+    case SDLK_F1: if (first) inspector_.open = !inspector_.open; return true;
+    case SDLK_F11: if (first) toggleFullscreen(); return true;
+    case SDLK_F3: if (first) menu_.overlay = !menu_.overlay; return true;
+    case SDLK_ESCAPE:
+      if (typing) return false;
+      if (first) {
+        if (menu_.settingsOpen) menu_.settingsOpen = false;
+        else openMenu(!menu_.menuOpen);
+      }
+      return true;
+    case SDLK_p:
+      if (typing) return false;
+      if (first && !menu_.menuOpen) setPausedByPlayer(!menu_.paused);
+      return true;
+    default: return false;
+  }
 }
 
 void GameWindow::pollEvents(engine::World* world) {
@@ -237,15 +327,15 @@ void GameWindow::pollEvents(engine::World* world) {
         }
         continue;
       case SDL_KEYDOWN:
-        if (e.key.keysym.sym == SDLK_F1) {
-          if (!e.key.repeat) inspector_.open = !inspector_.open;
-          continue;
-        }
-        if (e.key.keysym.sym == SDLK_F11) {
-          if (!e.key.repeat) toggleFullscreen();
-          continue;
-        }
+        if (windowKey(e.key, io.WantTextInput)) continue;
         break;
+      case SDL_KEYUP: {
+        // The release of a window key stays with the window too (the game never saw it go down).
+        const SDL_Keycode k = e.key.keysym.sym;
+        if (k == SDLK_F1 || k == SDLK_F3 || k == SDLK_F11) continue;
+        if ((k == SDLK_ESCAPE || k == SDLK_p) && !io.WantTextInput) continue;
+        break;
+      }
       case SDL_CONTROLLERDEVICEADDED:
         if (!controller_ && SDL_IsGameController(e.cdevice.which)) {
           controller_ = SDL_GameControllerOpen(e.cdevice.which);
@@ -261,7 +351,8 @@ void GameWindow::pollEvents(engine::World* world) {
         continue;
       default: break;
     }
-    if (world && !appPaused_) input_.handle(e, *world, map_, io.WantCaptureMouse, io.WantTextInput);
+    // While the player has paused the game, input is the menu's.
+    if (world && !appPaused_ && !menu_.paused) input_.handle(e, *world, map_, io.WantCaptureMouse, io.WantTextInput);
   }
 }
 
@@ -280,17 +371,23 @@ void GameWindow::draw(engine::World& world) {
   ImGui::NewFrame();
   hud_.draw(world, map_, fonts_);
   inspector_.draw(world);
+  MenuChoice choice = drawMenu(world, menu_, map_, fonts_, times_, fullscreen(), options_.fpsCap);
+  if (choice.resume) setPausedByPlayer(false);
+  if (choice.quit) closeRequested_ = true;
+  if (choice.toggleFullscreen) toggleFullscreen();
+  if (choice.fpsCap >= 0) options_.fpsCap = choice.fpsCap;
   ImGui::Render();
   glViewport(0, 0, map_.drawableWidth, map_.drawableHeight);
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
 
-GameWindow::FrameResult GameWindow::frame(zoorun::Session& session) {
+GameWindow::FrameResult GameWindow::frame(zoorun::Session& session, bool drawIt) {
   engine::World* world = session.world();
   if (!world || world->hasQuit()) return FrameResult::Closed;
   pollEvents(world);
   if (closeRequested_) {
     input_.releaseAll(*world);
+    saveSettings();
     session.quit();
     return FrameResult::Closed;
   }
@@ -309,16 +406,24 @@ GameWindow::FrameResult GameWindow::frame(zoorun::Session& session) {
   world->screen().width = map_.drawableWidth;
   world->screen().height = map_.drawableHeight;
 
+  // Paused by the player: the world stands still under the menu; the fingers the game holds lift when
+  // it plays on, so the keeper does not walk off by himself.
+  const bool held = menu_.paused;
+  if (held && !wasHeld_) input_.releaseAll(*world);
+  wasHeld_ = held;
   Uint64 start = SDL_GetPerformanceCounter();
-  input_.beforeStep(*world);
-  session.step();
-  stepSeconds_ = secondsSince(start);
-  if (world->hasQuit()) {  // the game quit itself
-    session.quit();
-    return FrameResult::Closed;
+  if (!held) {
+    input_.beforeStep(*world);
+    session.step();
+    if (world->hasQuit()) {  // the game quit itself
+      session.quit();
+      return FrameResult::Closed;
+    }
   }
+  stepSeconds_ = secondsSince(start);
   audio_->update(*world);
   rumble_.update();
+  if (!drawIt) return held ? FrameResult::Held : FrameResult::Played;
 
   start = SDL_GetPerformanceCounter();
   draw(*world);
@@ -340,13 +445,16 @@ GameWindow::FrameResult GameWindow::frame(zoorun::Session& session) {
   SDL_GL_SwapWindow(window_);
   ++framesDrawn_;
 
-  if (options_.fpsCap > 0) {
-    double budget = 1.0 / options_.fpsCap;
+  // The cap; a paused game is drawn at 60 frames a second at most whatever the cap (the menu needs no more).
+  const int cap = held && (options_.fpsCap <= 0 || options_.fpsCap > 60) ? 60 : options_.fpsCap;
+  if (cap > 0) {
+    double budget = 1.0 / cap;
     double spent = secondsSince(lastFrameTicks_);
     if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
   }
+  times_.add(secondsSince(lastFrameTicks_), stepSeconds_, drawSeconds_);
   lastFrameTicks_ = SDL_GetPerformanceCounter();
-  return FrameResult::Played;
+  return held ? FrameResult::Held : FrameResult::Played;
 }
 
 }  // namespace frontend

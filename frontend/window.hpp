@@ -19,6 +19,8 @@
 #include "frontend/renderer.hpp"
 #include "frontend/rumble.hpp"
 #include "frontend/screen_map.hpp"
+#include "frontend/window_menu.hpp"
+#include "frontend/window_settings.hpp"
 
 namespace engine {
 class HeadlessServices;
@@ -31,21 +33,33 @@ class Session;
 
 namespace frontend {
 
+// The first window's size when none is given or remembered: a phone's shape.
+inline constexpr int kDefaultWidth = 540, kDefaultHeight = 960;
+
 struct WindowOptions {
-  int width = 540;   // points
-  int height = 960;
-  bool fullscreen = false;  // desktop full screen
+  // Points. 0: the size remembered in settingsFile, else kDefaultWidth x kDefaultHeight; either is
+  // fitted to the display's usable area in its shape. A size given here is taken as it is.
+  int width = 0;
+  int height = 0;
+  bool fullscreen = false;  // desktop full screen (else as remembered)
   bool vsync = true;
-  int fpsCap = 0;           // frames per second at most (0: no cap beyond vsync)
+  int fpsCap = 0;           // frames per second at most (0: as remembered, else no cap beyond vsync)
   // Pause when the window is minimised or loses focus. Scripted, screenshot and benchmark runs
   // switch it off so that they play the same whatever the desktop does.
   bool pauseWhenHidden = true;
-  std::string title = "zoo";
+  std::string title = "Zoo Keeper";
+  // Where the window remembers its size, full screen, frame cap and overlay between games (read when it
+  // opens, written when it closes); empty: nowhere.
+  std::filesystem::path settingsFile;
 };
 
-// Whether a display can be reached at all (DISPLAY or WAYLAND_DISPLAY set, or an SDL video driver
-// chosen by hand).
+// Whether a display is named at all (DISPLAY or WAYLAND_DISPLAY set, or an SDL video driver chosen by
+// hand).
 bool displayAvailable();
+// The video drivers to try for the display the environment names ("wayland,x11", "x11"), or "" when
+// SDL_VIDEODRIVER chooses. SDL on its own would fall back to drawing off screen when the display
+// cannot be reached, and the game would play unseen.
+std::string videoDriversToTry();
 
 // An RGB picture, rows from the top.
 struct Picture {
@@ -69,11 +83,13 @@ class GameWindow {
   // Where Dear ImGui keeps its settings (imgui.ini in the game's data folder).
   void setDataDir(const std::filesystem::path& dataDir);
 
-  enum class FrameResult { Played, Paused, Closed };
-  // One frame: events, one 1/60 s step of the session's world, drawing. Paused: the app is paused
-  // (minimised or unfocused) and nothing was stepped or drawn. Closed: the window was closed; the
-  // session has quit.
-  FrameResult frame(zoorun::Session& session);
+  enum class FrameResult { Played, Held, Paused, Closed };
+  // One frame: events, one 1/60 s step of the session's world, drawing. Held: the player paused the
+  // game (P or the pause menu): it was drawn, not stepped. Paused: the app is paused (minimised or
+  // unfocused) and nothing was stepped or drawn. Closed: the window was closed; the session has quit.
+  // draw false: the frame is stepped but not drawn (a script played at full speed); it counts in no
+  // frame number and takes no picture.
+  FrameResult frame(zoorun::Session& session, bool draw = true);
   // Takes the next drawn frame as a picture (see lastPicture()).
   void capture() { captureNext_ = true; }
   const Picture& lastPicture() const { return picture_; }
@@ -91,6 +107,17 @@ class GameWindow {
   const Hud& hud() const { return hud_; }
   void setVsync(bool on);
   void setFpsCap(int fps) { options_.fpsCap = fps; }
+  int fpsCap() const { return options_.fpsCap; }
+  bool fullscreen() const;
+  void toggleFullscreen();
+  // The pause menu, the pause banner and the frame-rate overlay.
+  MenuState& menu() { return menu_; }
+  const FrameTimes& frameTimes() const { return times_; }
+  // Pauses the game (P) or plays on; opens the pause menu (Escape) or closes it.
+  void setPausedByPlayer(bool paused);
+  void openMenu(bool open);
+  // Writes the size, full screen, frame cap and overlay to the settings file (also done on close).
+  void saveSettings();
   void setPauseWhenHidden(bool on) { options_.pauseWhenHidden = on; }
   // Seconds spent stepping and drawing in the last frame.
   double lastStepSeconds() const { return stepSeconds_; }
@@ -101,7 +128,7 @@ class GameWindow {
   void pollEvents(engine::World* world);
   void updatePause(engine::World* world);
   void draw(engine::World& world);
-  void toggleFullscreen();
+  bool windowKey(const SDL_KeyboardEvent& key, bool typing);
 
   WindowOptions options_;
   SDL_Window* window_ = nullptr;
@@ -126,6 +153,11 @@ class GameWindow {
   std::int64_t framesDrawn_ = 0;
   std::uint64_t lastFrameTicks_ = 0;
   double stepSeconds_ = 0.0, drawSeconds_ = 0.0;
+  MenuState menu_;
+  FrameTimes times_;
+  WindowSettings settings_;  // as remembered; the windowed size is kept up to date
+  bool settingsSaved_ = false;
+  bool wasHeld_ = false;
 };
 
 }  // namespace frontend

@@ -687,7 +687,10 @@ std::string checkArguments(const Command& c) {
 std::string scriptHelp() {
   std::string h = "Script commands (one a line, '# ' starts a comment):\n";
   for (const CommandSpec& s : kTable) {
-    std::string head = "  " + std::string(s.name) + (s.usage.empty() ? "" : " " + std::string(s.usage));
+    // Appended piece by piece: GCC 12 at -O3 takes the one-expression form for an overlapping copy.
+    std::string head = "  ";
+    head += s.name;
+    if (!s.usage.empty()) head.append(" ").append(s.usage);
     std::string_view help = s.help;
     bool first = true;
     while (!help.empty()) {

@@ -41,7 +41,7 @@ void addObject(Snapshot& s, engine::Object& o, const std::string& ref) {
   for (const auto& c : o.components()) {
     // A second component of one type is told apart as the object dumps do: Type#2.
     std::string type(c->typeName());
-    if (const int n = ++sameType[type]; n > 1) type += "#" + std::to_string(n);
+    if (const int n = ++sameType[type]; n > 1) type.append("#").append(std::to_string(n));  // GCC 12 -O3 misreads the + form
     const std::string prefix = ref + ":" + type + ".";
     s[prefix + "enabled"] = c->enabled();
     const Json fields = engine::dumpFields(*c);

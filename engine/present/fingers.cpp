@@ -23,8 +23,25 @@ void FingerDriver::holdStick(Vec2 input) {
 bool FingerDriver::pinch(float delta) {
   if (pinching()) return false;
   pinchEnd_ = std::max(1.0f, kPinchStart + delta);
+  pinchHeld_ = pinchLift_ = false;
   pinchStage_ = 1;
   return true;
+}
+
+bool FingerDriver::spreadPinch(float delta) {
+  if (pinching() && !pinchHeld_) return false;
+  if (!pinching()) {
+    pinchEnd_ = kPinchStart;
+    pinchStage_ = 1;
+    pinchHeld_ = true;
+  }
+  pinchEnd_ = std::max(1.0f, pinchEnd_ + delta);
+  pinchLift_ = false;
+  return true;
+}
+
+void FingerDriver::releasePinch() {
+  if (pinchHeld_) pinchLift_ = true;
 }
 
 bool FingerDriver::tap(Vec2 point) {
@@ -89,25 +106,33 @@ void FingerDriver::beforeFrame(World& world) {
     stickDown_ = false;
   }
 
-  const Vec2 half(kPinchStart * 0.5f, 0.0f);
-  const Vec2 spread(pinchEnd_ * 0.5f, 0.0f);
+  auto spread = [](float d) { return Vec2(d * 0.5f, 0.0f); };
   switch (pinchStage_) {
     case 1: {
       const Screen& s = world.screen();
       pinchMid_ = Vec2(static_cast<float>(s.width), static_cast<float>(s.height)) * 0.5f;
-      in.touchDown(ids_.pinchA, pinchMid_ - half);
-      in.touchDown(ids_.pinchB, pinchMid_ + half);
+      pinchAt_ = kPinchStart;
+      in.touchDown(ids_.pinchA, pinchMid_ - spread(pinchAt_), true);
+      in.touchDown(ids_.pinchB, pinchMid_ + spread(pinchAt_), true);
       pinchStage_ = 2;
       break;
     }
     case 2:
-      in.touchMove(ids_.pinchA, pinchMid_ - spread);
-      in.touchMove(ids_.pinchB, pinchMid_ + spread);
-      pinchStage_ = 3;
+      if (!pinchHeld_ || pinchEnd_ != pinchAt_) {
+        pinchAt_ = pinchEnd_;
+        in.touchMove(ids_.pinchA, pinchMid_ - spread(pinchAt_));
+        in.touchMove(ids_.pinchB, pinchMid_ + spread(pinchAt_));
+        if (!pinchHeld_) pinchStage_ = 3;
+      } else if (pinchLift_) {
+        in.touchUp(ids_.pinchA, pinchMid_ - spread(pinchAt_));
+        in.touchUp(ids_.pinchB, pinchMid_ + spread(pinchAt_));
+        pinchStage_ = 0;
+        pinchHeld_ = pinchLift_ = false;
+      }
       break;
     case 3:
-      in.touchUp(ids_.pinchA, pinchMid_ - spread);
-      in.touchUp(ids_.pinchB, pinchMid_ + spread);
+      in.touchUp(ids_.pinchA, pinchMid_ - spread(pinchAt_));
+      in.touchUp(ids_.pinchB, pinchMid_ + spread(pinchAt_));
       pinchStage_ = 0;
       break;
     default: break;
@@ -155,7 +180,7 @@ void FingerDriver::liftAll(World& world) {
   Input& in = world.input();
   if (stickDown_) in.touchUp(ids_.stick, stickLast_);
   if (pinchStage_ >= 2) {
-    const Vec2 at(pinchStage_ == 2 ? kPinchStart * 0.5f : pinchEnd_ * 0.5f, 0.0f);
+    const Vec2 at(pinchAt_ * 0.5f, 0.0f);
     in.touchUp(ids_.pinchA, pinchMid_ - at);
     in.touchUp(ids_.pinchB, pinchMid_ + at);
   }

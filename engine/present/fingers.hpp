@@ -10,7 +10,11 @@
 //   that point changes. Released, it lifts where it last was. A stick that becomes inactive while held
 //   keeps the finger where it is (the caller decides whether to let go).
 // - pinch: two fingers go down 200 units apart, level, about the screen's centre; the next frame they
-//   move to 200 + delta apart (at least 1); the frame after they lift. Three frames.
+//   move to 200 + delta apart (at least 1); the frame after they lift. Three frames. The fingers are a
+//   gesture's (engine::Touch::gesture): they are touches, never UI pointers, so they cannot take hold
+//   of the joystick under them.
+// - held pinch (the mouse wheel): the same two fingers go down and stay down; each spread moves them
+//   further apart (or together) in the next frame; they lift in the frame after the release.
 // - tap: down at the point, up the next frame. Two frames.
 // - touch: one finger that the caller moves itself (down, move, up), each step in the next frame.
 // - drag: the touch finger goes down at one point, moves to another in kDragMoves equal steps (one a
@@ -48,6 +52,10 @@ class FingerDriver {
   void releaseStick() { stickWanted_ = false; }
   // Starts a pinch unless one is playing (false then).
   bool pinch(float delta);
+  // Spreads the held pinch by delta more, putting its fingers down first when they are not; false
+  // while a one-frame pinch plays.
+  bool spreadPinch(float delta);
+  void releasePinch();
   // Starts a tap unless one is playing (false then).
   bool tap(Vec2 point);
   // The touch finger: down unless it is down or dragging already, moved and lifted once it is down
@@ -68,6 +76,7 @@ class FingerDriver {
   bool stickDown() const { return stickDown_; }
   bool stickHeld() const { return stickWanted_; }
   bool pinching() const { return pinchStage_ != 0; }
+  bool pinchHeld() const { return pinchStage_ != 0 && pinchHeld_; }
   bool tapping() const { return tapStage_ != 0; }
   // The touch finger is down (or about to go down), by touchDown or a drag.
   bool touching() const { return touchDown_ || touchPending_ != TouchStep::None || dragging(); }
@@ -78,8 +87,9 @@ class FingerDriver {
   bool stickWanted_ = false, stickDown_ = false;
   Ref<Component> stickHeld_;  // the control the stick's finger went down on
   Vec2 stickInput_{0.0f}, stickPress_{0.0f}, stickLast_{0.0f};
-  int pinchStage_ = 0;  // 1 down next, 2 spread next, 3 up next
-  float pinchEnd_ = 0.0f;
+  int pinchStage_ = 0;  // 1 down next, 2 spread next (held: while down), 3 up next
+  bool pinchHeld_ = false, pinchLift_ = false;
+  float pinchEnd_ = 0.0f, pinchAt_ = 0.0f;
   Vec2 pinchMid_{0.0f};
   int tapStage_ = 0;  // 1 down next, 2 up next
   Vec2 tapPoint_{0.0f};

@@ -4,7 +4,9 @@
 
 namespace engine {
 
-void Input::touchDown(int fingerId, Vec2 p) { queue_.push_back(Raw{Raw::TouchDown, fingerId, p, true, 0.0f, {}}); }
+void Input::touchDown(int fingerId, Vec2 p, bool gesture) {
+  queue_.push_back(Raw{Raw::TouchDown, fingerId, p, gesture, 0.0f, {}});
+}
 void Input::touchMove(int fingerId, Vec2 p) { queue_.push_back(Raw{Raw::TouchMove, fingerId, p, true, 0.0f, {}}); }
 void Input::touchUp(int fingerId, Vec2 p) { queue_.push_back(Raw{Raw::TouchUp, fingerId, p, false, 0.0f, {}}); }
 void Input::mouseMove(Vec2 p) { queue_.push_back(Raw{Raw::MouseMove, 0, p, false, 0.0f, {}}); }
@@ -43,9 +45,11 @@ void Input::apply(const Raw& r, std::vector<Raw>& deferred) {
       }
       Touch t;
       t.fingerId = r.id;
+      t.gesture = r.down;
       t.position = t.rawPosition = r.position;
       t.phase = TouchPhase::Began;
       touches_.push_back(t);
+      if (t.gesture) break;
       changes_.push_back(PointerChange{PointerChange::Down, PointerSource::Touch, r.id, r.position});
       // The first finger also stands for the left mouse button (state only, no second UI press).
       if (simulatedMouseFinger_ < 0 && !mouse_[0].held) {
@@ -61,6 +65,7 @@ void Input::apply(const Raw& r, std::vector<Raw>& deferred) {
       it->deltaPosition += r.position - it->position;
       it->position = r.position;
       if (it->phase != TouchPhase::Began) it->phase = TouchPhase::Moved;
+      if (it->gesture) break;
       changes_.push_back(PointerChange{PointerChange::Move, PointerSource::Touch, r.id, r.position});
       if (r.id == simulatedMouseFinger_) mousePosition_ = r.position;
       break;
@@ -75,6 +80,7 @@ void Input::apply(const Raw& r, std::vector<Raw>& deferred) {
       it->deltaPosition += r.position - it->position;
       it->position = r.position;
       it->phase = TouchPhase::Ended;
+      if (it->gesture) break;
       changes_.push_back(PointerChange{PointerChange::Up, PointerSource::Touch, r.id, r.position});
       if (r.id == simulatedMouseFinger_) {
         simulatedMouseFinger_ = -1;

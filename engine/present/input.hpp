@@ -20,6 +20,9 @@ enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
 struct Touch {
   int fingerId = 0;
+  // A finger of a gesture the front-end makes up (the two of a scripted or mouse-wheel pinch): it
+  // counts among the touches, but it is no pointer, so no UI element (the joystick) ever gets it.
+  bool gesture = false;
   Vec2 position{0.0f};
   Vec2 rawPosition{0.0f};
   Vec2 deltaPosition{0.0f};
@@ -41,7 +44,7 @@ struct PointerChange {
 class Input {
  public:
   // ---- feeding ------------------------------------------------------------------------------
-  void touchDown(int fingerId, Vec2 position);
+  void touchDown(int fingerId, Vec2 position, bool gesture = false);
   void touchMove(int fingerId, Vec2 position);
   void touchUp(int fingerId, Vec2 position);
   void mouseMove(Vec2 position);
@@ -81,7 +84,7 @@ class Input {
     enum Kind { TouchDown, TouchMove, TouchUp, MouseMove, MouseButton, Wheel, Key, Button, Axis } kind;
     int id = 0;
     Vec2 position{0.0f};
-    bool down = false;
+    bool down = false;  // for TouchDown: whether it is a gesture's finger
     float value = 0.0f;
     std::string name;
   };

@@ -85,6 +85,29 @@ TEST_F(ZooRun, ExitCodes) {
   }
 }
 
+// A wrong command line is a usage error: exit 2 and what was wrong, on standard error.
+TEST_F(ZooRun, UsageErrorsExit2) {
+  struct Case {
+    const char* args;
+    const char* err;
+  } cases[] = {
+      {"", "A subcommand is required"},
+      {"--bogus", "Run with --help"},
+      {"run --bogus", "--bogus"},
+      {"run --seconds many", "--seconds"},
+      {"walk", "Run with --help"},
+      {"check-scene", "FILE"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    Result r = zoo(c.args);
+    EXPECT_EQ(r.code, 2) << r.err;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(zoo("--help").code, 0);
+  EXPECT_EQ(zoo("--version").code, 0);
+}
+
 TEST_F(ZooRun, AnErrorTheGameLogsExits3UnlessAllowed) {
   // A profile file and backup that do not decode: the game logs an error and loads no profile.
   fs::path scene = fs::path(ZOO_SOURCE_DIR) / "tests" / "scenarios" / "scenes" / "profile.json";

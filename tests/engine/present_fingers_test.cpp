@@ -24,16 +24,24 @@ class FakeStick final : public engine::Component, public engine::StickControl {
   Vec2 stickDragPoint(Vec2 press, Vec2 input) const override { return press + input * 50.0f; }
 };
 
-// Writes each frame's pointer changes as "down 40 100,300".
+// Writes each frame's pointer changes as "down 40 100,300", then the changes of the gesture fingers,
+// which are touches but no pointers, as "pinch down 41 400,1000".
 class Watcher final : public engine::Component {
   ENGINE_COMPONENT(Watcher)
   Strings* seen = nullptr;
   void update() override {
     std::string frame;
-    for (const auto& c : world().input().pointerChanges()) {
-      const char* kind = c.kind == engine::PointerChange::Down ? "down" : c.kind == engine::PointerChange::Move ? "move" : "up";
-      frame += (frame.empty() ? "" : "; ") + std::string(kind) + " " + std::to_string(c.id) + " " +
-               std::to_string(static_cast<int>(c.position.x)) + "," + std::to_string(static_cast<int>(c.position.y));
+    auto add = [&](const std::string& kind, int id, Vec2 p) {
+      frame += (frame.empty() ? "" : "; ") + kind + " " + std::to_string(id) + " " + std::to_string(static_cast<int>(p.x)) +
+               "," + std::to_string(static_cast<int>(p.y));
+    };
+    for (const auto& c : world().input().pointerChanges())
+      add(c.kind == engine::PointerChange::Down ? "down" : c.kind == engine::PointerChange::Move ? "move" : "up", c.id, c.position);
+    for (const auto& t : world().input().touches()) {
+      if (!t.gesture) continue;
+      if (t.phase == engine::TouchPhase::Began) add("pinch down", t.fingerId, t.position);
+      else if (t.phase == engine::TouchPhase::Moved) add("pinch move", t.fingerId, t.position);
+      else if (t.phase == engine::TouchPhase::Ended) add("pinch up", t.fingerId, t.position);
     }
     seen->push_back(frame);
   }
@@ -92,14 +100,35 @@ TEST_F(Fingers, APinchAndATapPlayOverTheirFrames) {
   EXPECT_FALSE(fingers.pinching());
   EXPECT_TRUE(fingers.tap(Vec2(7.0f, 9.0f)));
   frames(FingerDriver::kTapFrames);
-  // About the screen's centre (500, 1000): 200 apart, then 50.
-  EXPECT_EQ(seen, (Strings{"down 41 400,1000; down 42 600,1000", "move 41 475,1000; move 42 525,1000",
-                           "up 41 475,1000; up 42 525,1000", "down 43 7,9", "up 43 7,9"}));
+  // About the screen's centre (500, 1000): 200 apart, then 50; the pinch's fingers are no pointers.
+  EXPECT_EQ(seen, (Strings{"pinch down 41 400,1000; pinch down 42 600,1000", "pinch move 41 475,1000; pinch move 42 525,1000",
+                           "pinch up 41 475,1000; pinch up 42 525,1000", "down 43 7,9", "up 43 7,9"}));
   // Fingers never close beyond 1 unit apart.
   seen.clear();
   fingers.pinch(-1000.0f);
   frames(2);
-  EXPECT_EQ(seen.back(), "move 41 499,1000; move 42 500,1000");
+  EXPECT_EQ(seen.back(), "pinch move 41 499,1000; pinch move 42 500,1000");
+}
+
+// The wheel's pinch: the fingers stay down while notches come, each spread a move of its own, and lift
+// after the release; a one-frame pinch cannot start meanwhile, nor a held one during a one-frame one.
+TEST_F(Fingers, AHeldPinchSpreadsUntilReleased) {
+  EXPECT_TRUE(fingers.spreadPinch(40.0f));
+  frames(2);
+  EXPECT_TRUE(fingers.pinchHeld());
+  EXPECT_FALSE(fingers.pinch(10.0f));
+  frame();  // nothing new: the fingers rest
+  EXPECT_TRUE(fingers.spreadPinch(-80.0f));
+  frame();
+  fingers.releasePinch();
+  frames(2);
+  EXPECT_FALSE(fingers.pinching());
+  EXPECT_EQ(seen, (Strings{"pinch down 41 400,1000; pinch down 42 600,1000", "pinch move 41 380,1000; pinch move 42 620,1000",
+                           "", "pinch move 41 420,1000; pinch move 42 580,1000", "pinch up 41 420,1000; pinch up 42 580,1000",
+                           ""}));
+  EXPECT_EQ(world.input().touchCount(), 0);
+  EXPECT_TRUE(fingers.pinch(5.0f));
+  EXPECT_FALSE(fingers.spreadPinch(5.0f));
 }
 
 TEST_F(Fingers, TheTouchFingerGoesWhereItIsToldAndADragPlaysItsStepsAndHold) {
@@ -141,7 +170,7 @@ TEST_F(Fingers, LiftAllLetsGoOfEverythingHeld) {
   seen.clear();
   fingers.liftAll(world);
   world.stepHeadless();
-  EXPECT_EQ(seen, (Strings{"up 40 100,350; up 41 400,1000; up 42 600,1000; up 43 1,1; up 44 8,8"}));
+  EXPECT_EQ(seen, (Strings{"up 40 100,350; up 43 1,1; up 44 8,8; pinch up 41 400,1000; pinch up 42 600,1000"}));
   EXPECT_FALSE(fingers.stickDown() || fingers.pinching() || fingers.tapping() || fingers.touching());
   EXPECT_EQ(world.input().touchCount(), 0);
 }

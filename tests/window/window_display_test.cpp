@@ -56,6 +56,9 @@ class Window : public ::testing::Test {
     window->setDataDir(dataDir);
   }
   void TearDown() override {
+    // The display's pointer outlives the window: a test that moved it (over a text box) would leave the
+    // next window's Dear ImGui hovering there, taking that test's clicks.
+    if (window) SDL_WarpMouseGlobal(0, 0);
     session.reset();
     window.reset();
     std::error_code ec;
@@ -516,6 +519,87 @@ TEST_F(Window, TwoCatsBoughtAndMergedWithTheMouse) {
   EXPECT_TRUE(walker->CurrentPathTrans);
 }
 
+// The tutorial's first steps as a new player takes them, with the mouse alone (SDL's events, not runner
+// commands): Play on the start screen, the left button held and dragged as the floating joystick walks
+// the keeper onto the gate pad the guide arrow points at, he stands still on it until it is paid, and
+// the first gate opens: its blue posts show where the shutter was.
+TEST_F(Window, ANewPlayerOpensTheFirstGateWithTheMouse) {
+  SKIP_WITHOUT_DISPLAY();
+  open(wintest::zooScene());
+  frames(1);
+  engine::World& w = world();
+  ASSERT_TRUE(w.findByPath("HUD/Menus/StartScreen")->activeInHierarchy());
+  clickOn("HUD/Menus/StartScreen/StartButton");
+  EXPECT_FALSE(w.findByPath("HUD/Menus/StartScreen")->activeInHierarchy());
+  auto* pc = zoo::PlayerController::Instance.get();
+  ASSERT_NE(pc, nullptr);
+  EXPECT_FALSE(pc->isTutorialDone);
+  EXPECT_TRUE(w.findByPath("TutorialArrows/GateTutorial")->activeInHierarchy());
+  // The coins the tutorial scenario gives too: a new profile's 50 do not pay the gate's 100 (a new player
+  // takes the store's free coins first).
+  zoo::UserProfile::SetDirectCoins(3000);
+
+  engine::Object* gate = w.findByPath("Entrance/Gates/Gate");
+  engine::Object* post = w.findByPath("Entrance/Gates/Gate/PostL");
+  auto postCentre = [&] {
+    auto* r = post->getComponent<engine::MeshRenderer>();
+    return post->transform().transformPoint(r->meshOffset);
+  };
+  auto blue = [](Rgb c) { return c.b > c.r + 60 && c.b > c.g + 20; };
+  ASSERT_FALSE(gate->activeSelf());
+  const Picture& before = picture();
+  EXPECT_FALSE(blue(at(before, wintest::pictureXY(w, postCentre()))));
+  // The guide arrow over the pad is an arrow head pointing down, not a square: yellow along its top
+  // edge and down its middle, the ground at its lower corners.
+  auto* guide = w.findByPath("TutorialArrows/GateTutorial")->getComponent<engine::SpriteRenderer>();
+  ASSERT_NE(guide, nullptr);
+  {
+    const engine::Quat facing = w.mainCamera()->transform().rotation();
+    const Vec3 right = facing * Vec3(1, 0, 0), up = facing * Vec3(0, 1, 0);
+    const Vec3 centre = guide->transform().position();
+    const float half = 0.5f * guide->size.x * guide->transform().lossyScale().x;
+    auto yellowAt = [&](float x, float y) {
+      Rgb c = at(before, wintest::pictureXY(w, centre + right * (x * half) + up * (y * half)));
+      return c.r > 200 && c.g > 170 && c.b < 100;
+    };
+    EXPECT_TRUE(yellowAt(-0.7f, 0.85f) && yellowAt(0.7f, 0.85f)) << "the head's top edge";
+    EXPECT_TRUE(yellowAt(0.0f, -0.6f)) << "towards its point";
+    EXPECT_FALSE(yellowAt(-0.85f, -0.85f) || yellowAt(0.85f, -0.85f)) << "the square's lower corners";
+  }
+
+  // Press on the lower screen and drag towards the pad (as seen on the screen) until the keeper is on it.
+  engine::Object* keeper = w.findWithTag("Player");
+  const Vec3 pad = w.findByPath("Entrance/GatePads/GateUnlock")->transform().position();
+  auto flat = [](Vec3 v) { return Vec2(v.x, v.z); };
+  engine::StickControl* stick = engine::activeStick(w);
+  ASSERT_NE(stick, nullptr);
+  const Vec2 press = stick->stickPressPoint();
+  pushMouse(SDL_MOUSEBUTTONDOWN, press);
+  frames(1);
+  Vec2 last = press;
+  int walked = 0;
+  for (; walked < 240 && glm::length(flat(keeper->transform().position()) - flat(pad)) > 0.8f; ++walked) {
+    const engine::Camera& cam = *w.mainCamera();
+    Vec3 to = cam.worldToScreenPoint(pad) - cam.worldToScreenPoint(keeper->transform().position());
+    last = stick->stickDragPoint(press, glm::normalize(Vec2(to.x, to.y)) * 0.6f);
+    pushMotion(last);
+    frames(1);
+  }
+  pushMouse(SDL_MOUSEBUTTONUP, last);
+  frames(1);
+  ASSERT_LT(walked, 240) << "the keeper did not reach the gate pad";
+
+  // Standing still on the pad: it takes its price and the gate opens.
+  ASSERT_TRUE(framesUntilActive("Entrance/Gates/Gate", 240));
+  EXPECT_EQ(pc->GateCount, 1);
+  EXPECT_EQ(zoo::UserProfile::CoinBalance(), 2900);
+  frames(2);
+  Rgb seen = at(picture(), wintest::pictureXY(w, postCentre()));
+  EXPECT_TRUE(blue(seen)) << wintest::text(seen);
+  // The tutorial goes on to its next step.
+  EXPECT_FALSE(w.findByPath("TutorialArrows/GateTutorial")->activeInHierarchy());
+}
+
 TEST(WindowPlay, AScriptPlaysInTheWindowAsItDoesHeadless) {
   SKIP_WITHOUT_DISPLAY();
   auto data = wintest::freshDir("script");
@@ -527,17 +611,25 @@ TEST(WindowPlay, AScriptPlaysInTheWindowAsItDoesHeadless) {
   std::string script = wintest::quoted(data / "demo.zoo");
   std::string scene = wintest::quoted(wintest::demoScene());
   auto headless = wintest::runCommand(wintest::zooBinary() + " run --scene " + scene + " --script " + script + " --seed 3");
-  auto shot = data / "end.png";
-  auto windowed = wintest::runCommand(playCommand("--scene " + scene + " --script " + script + " --seed 3 --screenshot " +
-                                                      wintest::quoted(shot), data / "d"));
   EXPECT_EQ(headless.status, 0);
-  EXPECT_EQ(windowed.status, 0);
-  // The same dumps, line for line; the window adds its screenshot line.
-  std::string expected = headless.out + "screenshot " + shot.string() + " after ";
-  EXPECT_EQ(windowed.out.substr(0, expected.size()), expected) << windowed.out;
-  auto png = wintest::readPng(shot);
-  EXPECT_EQ(png.width, 360);
-  EXPECT_EQ(png.height, 640);
+  // Drawn frame by frame, and at full speed with only the frame after the script drawn.
+  for (std::string fast : {"", " --fast-script"}) {
+    SCOPED_TRACE(fast);
+    auto shot = data / ("end" + fast + ".png");
+    auto windowed = wintest::runCommand(playCommand("--scene " + scene + " --script " + script + " --seed 3 --screenshot " +
+                                                        wintest::quoted(shot) + fast,
+                                                    data / ("d" + fast)));
+    EXPECT_EQ(windowed.status, 0);
+    // The same dumps, line for line; the window adds its screenshot line.
+    std::string expected = headless.out + "screenshot " + shot.string() + " after ";
+    EXPECT_EQ(windowed.out.substr(0, expected.size()), expected) << windowed.out;
+    if (!fast.empty()) {
+      EXPECT_EQ(windowed.out.substr(expected.size()), "1 frames\n");
+    }
+    auto png = wintest::readPng(shot);
+    EXPECT_EQ(png.width, 360);
+    EXPECT_EQ(png.height, 640);
+  }
   std::filesystem::remove_all(data);
 }
 
@@ -562,7 +654,7 @@ TEST(WindowPlay, TheScreenshotFrameAndTheBenchmarkLine) {
                                            data / "d"));
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("screenshot " + shot.string() + " after 5 frames"), std::string::npos) << r.out;
-  std::regex line(R"(bench: 30 frames of demo\.json at 360x640 in [0-9.]+ s: [0-9.]+ fps)");
+  std::regex line(R"(bench: 30 frames of demo\.json at 360x640 in [0-9.]+ s: [0-9.]+ fps \([0-9.]+ ms a frame, 95% under [0-9.]+ ms;)");
   EXPECT_TRUE(std::regex_search(r.out, line)) << r.out;
   EXPECT_GT(wintest::readPng(shot).width, 0);
   std::filesystem::remove_all(data);

@@ -2,13 +2,19 @@
 // input bridge on a headless world, the rumble and audio recorders, and `zoo play` without a display.
 #include <imgui.h>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <sstream>
 
 #include "engine/present/animator.hpp"
 #include "engine/present/input.hpp"
+#include "engine/physics/physics.hpp"
+#include "engine/present/camera.hpp"
 #include "engine/present/particles.hpp"
+#include "engine/present/render.hpp"
 #include "engine/services/headless.hpp"
 #include "frontend/audio.hpp"
 #include "frontend/hud.hpp"
@@ -17,6 +23,8 @@
 #include "frontend/rumble.hpp"
 #include "frontend/screen_map.hpp"
 #include "frontend/shapes.hpp"
+#include "frontend/window.hpp"
+#include "frontend/window_settings.hpp"
 #include "runner/runner.hpp"
 #include "tests/window/window_test_support.hpp"
 
@@ -179,6 +187,32 @@ TEST(WindowUnit, ATextureNamedWithAColourIsDrawnInIt) {
   }
 }
 
+// What lies wholly outside the camera's view is left out; what touches it, even at an edge, is kept.
+TEST(WindowUnit, TheViewVolumeKeepsWhatTouchesItAndLeavesOutTheRest) {
+  const glm::mat4 view = glm::lookAt(glm::vec3(0, 10, -10), glm::vec3(0, 0, 0), glm::vec3(0, 1, 0));
+  struct Case {
+    const char* what;
+    Vec3 centre;
+    float radius;
+    bool seen;
+  };
+  const Case cases[] = {
+      {"at the centre", Vec3(0, 0, 0), 0.5f, true},
+      {"behind the camera", Vec3(0, 15, -15), 1.0f, false},
+      {"far to the side", Vec3(40, 0, 0), 1.0f, false},
+      {"its rim over the side edge", Vec3(40, 0, 0), 35.0f, true},
+      {"past the far plane", Vec3(0, -100, 100), 1.0f, false},
+  };
+  for (const glm::mat4& proj : {glm::perspective(glm::radians(60.0f), 16.0f / 9.0f, 0.3f, 100.0f),
+                                glm::ortho(-16.0f, 16.0f, -9.0f, 9.0f, 0.3f, 100.0f)}) {
+    ViewVolume v(proj * view);
+    for (const Case& c : cases) EXPECT_EQ(v.sees(c.centre, c.radius), c.seen) << c.what;
+  }
+  // The sphere round a shape: half its box's diagonal, under the model's scale and turn.
+  glm::mat4 model = glm::rotate(glm::scale(glm::mat4(1.0f), glm::vec3(2.0f)), 0.7f, glm::vec3(0, 1, 0));
+  EXPECT_NEAR(ViewVolume::radiusOf(model, Vec3(1, 2, 2)), 3.0f, 1e-5f);
+}
+
 TEST(WindowUnit, ScreenMapFlipsAndScales) {
   ScreenMap m{400, 300, 800, 600};  // two pixels a point
   EXPECT_EQ(m.toEngine(Vec2(0, 0)), Vec2(0, 600));
@@ -198,7 +232,65 @@ TEST(WindowUnit, TextWrapsAtTheBoxWidth) {
   auto lines = layoutLines(font, 13.0f, "alpha beta gamma", font->CalcTextSizeA(13.0f, 1e9f, 0.0f, "alpha beta").x + 1.0f);
   EXPECT_EQ(lines, (std::vector<std::string>{"alpha beta", "gamma"}));
   EXPECT_EQ(layoutLines(font, 13.0f, "", 50.0f), std::vector<std::string>{""});
+  // A word wider than its box (a big coin count) is drawn smaller to stay on one line, down to 60 %;
+  // text whose words fit keeps its size and wraps between them.
+  const float number = font->CalcTextSizeA(13.0f, 1e9f, 0.0f, "48966140").x;
+  const float fitted = textSizeToFit(font, 13.0f, "48966140", number * 0.8f);
+  EXPECT_NEAR(fitted, 13.0f * 0.8f, 0.6f);
+  EXPECT_LT(fitted, 13.0f * 0.8f);
+  EXPECT_EQ(layoutLines(font, fitted, "48966140", number * 0.8f), std::vector<std::string>{"48966140"});
+  EXPECT_FLOAT_EQ(textSizeToFit(font, 13.0f, "48966140", number * 0.3f), 13.0f * 0.6f);
+  EXPECT_FLOAT_EQ(textSizeToFit(font, 13.0f, "alpha beta gamma", number), 13.0f);
   ImGui::DestroyContext();
+}
+
+// A world-space label hides behind a wall or a building and under the HUD the player sees; a character
+// walking in front of it does not hide it.
+TEST(WindowUnit, WorldLabelsHideBehindSolidThingsAndUnderTheHud) {
+  wintest::registerOnce();
+  zoorun::Session session(wintest::sessionOptions(wintest::testScene(), 360, 640));
+  std::string problems;
+  ASSERT_TRUE(session.start(problems)) << problems;
+  engine::World& w = *session.world();
+  w.stepHeadless();
+  const engine::Camera& cam = *w.mainCamera();
+  const Vec3 tag = w.findByPath("PriceTag")->transform().position();
+  EXPECT_TRUE(worldLabelShows(w, cam, tag, {}));
+
+  // Something on the line from the camera to the label, a little before it.
+  engine::geom::Ray ray = cam.screenPointToRay(Vec2(cam.worldToScreenPoint(tag)));
+  const Vec3 between = tag - ray.direction * 3.0f;
+  engine::Object* walker = w.createObject("Walker");
+  walker->transform().setPosition(between);
+  walker->addComponent<engine::BoxCollider>()->size = Vec3(2.0f);
+  walker->addComponent<engine::Rigidbody>();
+  w.stepHeadless();
+  EXPECT_TRUE(worldLabelShows(w, cam, tag, {})) << "a moving body hides nothing";
+
+  // A wall: an invisible barrier hides nothing, once drawn it does.
+  engine::Object* wall = w.createObject("Wall");
+  wall->transform().setPosition(between + ray.direction * -1.5f);
+  wall->addComponent<engine::BoxCollider>()->size = Vec3(2.0f);
+  w.stepHeadless();
+  EXPECT_TRUE(worldLabelShows(w, cam, tag, {})) << "an invisible barrier";
+  wall->addComponent<engine::MeshRenderer>();
+  w.stepHeadless();
+  EXPECT_FALSE(worldLabelShows(w, cam, tag, {}));
+  wall->setActive(false);
+  w.stepHeadless();
+  EXPECT_TRUE(worldLabelShows(w, cam, tag, {}));
+
+  const Vec3 s = cam.worldToScreenPoint(tag);
+  EXPECT_FALSE(worldLabelShows(w, cam, tag, {engine::ScreenRect{Vec2(s.x - 5, s.y - 5), Vec2(s.x + 5, s.y + 5)}}));
+  EXPECT_TRUE(worldLabelShows(w, cam, tag, {engine::ScreenRect{Vec2(s.x + 6, s.y - 5), Vec2(s.x + 20, s.y + 5)}}));
+}
+
+// Small world labels are drawn at a readable size, up to six times their own; large ones as they are.
+TEST(WindowUnit, WorldTextIsDrawnAtAReadableSize) {
+  EXPECT_FLOAT_EQ(worldTextSize(30.0f), 30.0f);
+  EXPECT_FLOAT_EQ(worldTextSize(kMinWorldText), kMinWorldText);
+  EXPECT_FLOAT_EQ(worldTextSize(6.0f), kMinWorldText);
+  EXPECT_FLOAT_EQ(worldTextSize(2.0f), 12.0f);
 }
 
 // ---- the input bridge on a headless world -----------------------------------------------------------
@@ -250,6 +342,9 @@ class Bridge : public ::testing::Test {
     e.key.keysym.scancode = code;
     e.key.keysym.sym = sym;
     return e;
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) frame();
   }
   Vec2 buttonCentre() const { return button->gameObject().getComponent<engine::RectTransform>()->screenRect().center(); }
 
@@ -309,7 +404,7 @@ TEST_F(Bridge, ThePressesOfTheWindowsOwnUiStayThere) {
   EXPECT_FALSE(world->input().getKey("w"));
 }
 
-TEST_F(Bridge, TheWheelPinchesOverThreeFrames) {
+TEST_F(Bridge, TheWheelHoldsAPinchWhileItTurns) {
   SDL_Event e{};
   e.type = SDL_MOUSEWHEEL;
   e.wheel.y = 1;
@@ -317,12 +412,83 @@ TEST_F(Bridge, TheWheelPinchesOverThreeFrames) {
   send(e);
   frame();
   ASSERT_EQ(world->input().touchCount(), 2);
+  EXPECT_TRUE(world->input().getTouch(0).gesture && world->input().getTouch(1).gesture);
+  EXPECT_TRUE(world->input().pointerChanges().empty());
   auto spread = [&] { return std::abs(world->input().getTouch(1).position.x - world->input().getTouch(0).position.x); };
   EXPECT_FLOAT_EQ(spread(), 200.0f);
   frame();
   EXPECT_FLOAT_EQ(spread(), 200.0f + kPinchPerNotch);
-  frame();
+  // A second notch while the fingers are down spreads them further.
+  send(e);
+  for (int i = 0; i < kWheelHoldFrames - 1; ++i) frame();
+  EXPECT_FLOAT_EQ(spread(), 200.0f + 2.0f * kPinchPerNotch);
+  frames(2);
   EXPECT_EQ(world->input().touchCount(), 0);
+}
+
+// The zoo after the tutorial: the wheel over the joystick's panel zooms and never moves the keeper; a
+// notch in and a notch out change the camera's size by the same amount.
+TEST(WindowUnit, TheWheelZoomsTheZooAndLeavesTheJoystickAlone) {
+  wintest::registerOnce();
+  zoorun::Session session(wintest::sessionOptions(wintest::zooScene(), 540, 960));
+  std::string problems;
+  ASSERT_TRUE(session.start(problems)) << problems;
+  session.services().prefs.setInt("TutorialDone", 1);
+  engine::World& world = *session.world();
+  ScreenMap map{540, 960, 540, 960};
+  InputBridge bridge;
+  auto frame = [&] {
+    bridge.beforeStep(world);
+    world.stepHeadless();
+  };
+  frame();
+  engine::Object* start = world.findByPath("HUD/Menus/StartScreen/StartButton");
+  Vec2 at = map.toWindow(start->getComponent<engine::RectTransform>()->screenRect().center());
+  SDL_Event click{};
+  click.type = SDL_MOUSEBUTTONDOWN;
+  click.button.button = SDL_BUTTON_LEFT;
+  click.button.x = static_cast<int>(at.x);
+  click.button.y = static_cast<int>(at.y);
+  bridge.handle(click, world, map, false, false);
+  frame();
+  click.type = SDL_MOUSEBUTTONUP;
+  bridge.handle(click, world, map, false, false);
+  for (int i = 0; i < 30; ++i) frame();
+  engine::Object* keeper = world.findWithTag("Player");
+  auto* joystick = world.findWithTag("Joystick");
+  ASSERT_NE(joystick, nullptr);  // Play shows it
+  auto* camera = world.mainCamera();
+  ASSERT_FLOAT_EQ(camera->orthographicSize, 30.0f);
+  const Vec3 p0 = keeper->transform().position();
+  const engine::Quat r0 = keeper->transform().rotation();
+
+  // The pointer rests over the joystick's panel, in the middle of the screen.
+  SDL_Event motion{};
+  motion.type = SDL_MOUSEMOTION;
+  motion.motion.x = 270;
+  motion.motion.y = 600;
+  bridge.handle(motion, world, map, false, false);
+  auto notch = [&](int direction) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.y = direction;
+    e.wheel.preciseY = static_cast<float>(direction);
+    bridge.handle(e, world, map, false, false);
+    float lo = 1e9f, hi = -1e9f;
+    for (int i = 0; i < kWheelHoldFrames + 60; ++i) {
+      frame();
+      lo = std::min(lo, camera->orthographicSize);
+      hi = std::max(hi, camera->orthographicSize);
+      EXPECT_EQ(world.input().pointerChanges().size(), 0u);
+    }
+    EXPECT_FLOAT_EQ(camera->orthographicSize, 30.0f);  // back at rest once the fingers lift
+    return direction > 0 ? 30.0f - lo : hi - 30.0f;
+  };
+  const float in = notch(1), out = notch(-1);
+  EXPECT_GT(in, 5.0f);
+  EXPECT_NEAR(in, out, 0.01f);
+  EXPECT_LT(glm::length(keeper->transform().position() - p0), 1e-4f);
+  EXPECT_GT(std::abs(glm::dot(keeper->transform().rotation(), r0)), 0.99999f);
 }
 
 TEST(WindowUnit, TheWheelOverAScrollingListScrollsItAndDoesNotPinch) {
@@ -528,6 +694,83 @@ TEST(WindowUnit, PlayWithoutADisplaySaysSoInOneLine) {
   EXPECT_NE(r.out.find("no display"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("zoo run"), std::string::npos) << r.out;
   EXPECT_EQ(wintest::runCommand(wintest::zooBinary() + " play --help >/dev/null").status, 0);
+}
+
+// A player looking for the saved game finds its folder in the help, as it is on this machine.
+TEST(WindowUnit, PlayHelpSaysWhereTheDataFolderIs) {
+  auto r = wintest::runCommand("env XDG_DATA_HOME=/srv/games-data " + wintest::zooBinary() + " play --help");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("/srv/games-data/zoo"), std::string::npos) << r.out;
+}
+
+// A display that is named but cannot be reached is no display either: SDL would otherwise draw off
+// screen, and the game would play unseen for ever.
+TEST(WindowUnit, PlayOnADisplayThatCannotBeReachedSaysSoAndExits1) {
+  auto data = wintest::freshDir("bad-display");
+  auto r = wintest::runCommand("env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:4077 timeout 30 " + wintest::zooBinary() +
+                               " play --data-dir " + wintest::quoted(data) + " --screenshot " +
+                               wintest::quoted(data / "never.png") + " 2>&1");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("zoo play: cannot reach the display DISPLAY=:4077"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("zoo run"), std::string::npos) << r.out;
+  EXPECT_FALSE(std::filesystem::exists(data / "never.png"));
+  std::filesystem::remove_all(data);
+}
+
+TEST(WindowUnit, TheFirstWindowFitsTheScreenInItsShape) {
+  // A phone-shaped window on a 1366 x 768 screen with a 32-point panel at the top.
+  Placement usable{0, 32, 1366, 736};
+  Placement p = fitToDisplay(kDefaultWidth, kDefaultHeight, usable);
+  EXPECT_EQ(p.height, 736 - kFrameRoomY);
+  EXPECT_NEAR(static_cast<float>(p.width) / static_cast<float>(p.height), 540.0f / 960.0f, 0.005f);
+  EXPECT_GE(p.y - (kFrameRoomY - kFrameRoomX / 2), usable.y);  // room for the title bar
+  EXPECT_LE(p.y + p.height, usable.y + usable.height);
+  EXPECT_EQ(p.x, (1366 - p.width) / 2);
+  // A window that fits keeps its size and is centred.
+  p = fitToDisplay(800, 600, Placement{0, 0, 1920, 1080});
+  EXPECT_EQ(p.width, 800);
+  EXPECT_EQ(p.height, 600);
+  EXPECT_EQ(p.x, 560);
+  EXPECT_EQ(p.y, 240);
+  // Too wide: scaled by the width.
+  p = fitToDisplay(3000, 1000, Placement{0, 0, 1516, 900});
+  EXPECT_EQ(p.width, 1500);
+  EXPECT_EQ(p.height, 500);
+}
+
+TEST(WindowUnit, WindowSettingsAreKeptAndABadFileCostsOnlyWhatItGotWrong) {
+  auto dir = wintest::freshDir("settings");
+  WindowSettings s;
+  s.width = 600;
+  s.height = 900;
+  s.fullscreen = true;
+  s.fpsCap = 60;
+  s.overlay = true;
+  ASSERT_TRUE(s.save(dir / "window.ini"));
+  WindowSettings back = WindowSettings::load(dir / "window.ini");
+  EXPECT_EQ(back.width, 600);
+  EXPECT_EQ(back.height, 900);
+  EXPECT_TRUE(back.fullscreen);
+  EXPECT_EQ(back.fpsCap, 60);
+  EXPECT_TRUE(back.overlay);
+  // Nonsense lines are skipped; a size comes only whole.
+  std::ofstream(dir / "bad.ini") << "width=-5\nheight=700\nfullscreen=yes\nfps_cap=30\njunk\n\x01=\n";
+  back = WindowSettings::load(dir / "bad.ini");
+  EXPECT_EQ(back.width, 0);
+  EXPECT_EQ(back.height, 0);
+  EXPECT_FALSE(back.fullscreen);
+  EXPECT_EQ(back.fpsCap, 30);
+  back = WindowSettings::load(dir / "missing.ini");
+  EXPECT_EQ(back.width, 0);
+  // A folder in the file's place: saving says so and the game goes on.
+  std::filesystem::create_directories(dir / "taken.ini" / "x");
+  std::string why;
+  EXPECT_FALSE(s.save(dir / "taken.ini", &why));
+  EXPECT_FALSE(why.empty());
+  EXPECT_EQ(nextFpsCap(0), 30);
+  EXPECT_EQ(nextFpsCap(120), 0);
+  EXPECT_EQ(nextFpsCap(45), 0);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -65,7 +65,8 @@ MATERIALS = {
     "UnlockPad": {"color": [0.96, 0.96, 0.9, 1]},
     "Crate": {"color": [0.85, 0.52, 0.2, 1]},
     "Shelf": {"color": [0.5, 0.36, 0.22, 1]},
-    "Money": {"color": [0.3, 0.75, 0.35, 1]},
+    # Money is gold, as the HUD's coin is: green money read as the hedges.
+    "Money": {"color": [0.98, 0.8, 0.18, 1]},
     "MoneyPile": {"color": [0.7, 0.9, 0.6, 1]},
     "Keeper": {"color": [0.2, 0.45, 0.85, 1]},
     "KeeperCap": {"color": [0.95, 0.8, 0.2, 1]},
@@ -86,17 +87,19 @@ MATERIALS = {
     "VisitorBlue": {"color": [0.3, 0.5, 0.85, 1]},
     "VisitorYellow": {"color": [0.9, 0.8, 0.3, 1]},
     "Skin": {"color": [0.95, 0.78, 0.62, 1]},
-    "Cat": {"color": [0.95, 0.7, 0.3, 1]},
-    "Lioness": {"color": [0.85, 0.6, 0.3, 1]},
-    "Lion": {"color": [0.8, 0.5, 0.2, 1]},
-    "Popy": {"color": [0.6, 0.4, 0.8, 1]},
+    # The tiers of a line differ in colour as well as in size, and every animal stands out of its
+    # enclosure's ground.
+    "Cat": {"color": [0.5, 0.52, 0.58, 1]},
+    "Lioness": {"color": [0.82, 0.55, 0.25, 1]},
+    "Lion": {"color": [0.55, 0.28, 0.08, 1]},
+    "Popy": {"color": [0.95, 0.45, 0.7, 1]},
     "Bat": {"color": [0.3, 0.25, 0.35, 1]},
     "Orc": {"color": [0.35, 0.55, 0.3, 1]},
     "Donkey": {"color": [0.6, 0.55, 0.5, 1]},
     "Horse": {"color": [0.55, 0.35, 0.2, 1]},
     "Unicorn": {"color": [0.98, 0.95, 1, 1]},
-    "Little_TRex": {"color": [0.5, 0.75, 0.35, 1]},
-    "TRex": {"color": [0.35, 0.6, 0.25, 1]},
+    "Little_TRex": {"color": [0.8, 0.92, 0.35, 1]},
+    "TRex": {"color": [0.2, 0.38, 0.16, 1]},
     "Stegosaurus": {"color": [0.55, 0.5, 0.3, 1]},
 }
 
@@ -389,6 +392,24 @@ def shop_visitor_template(shop, index, seat_yaw):
     return t
 
 
+def animal_marks(t, line, tier, body, kind):
+    """What tells a line apart at a glance beside its colour: the cats' tail, the monsters' dark horns,
+    the horses' ears and the unicorn's golden horn, the dinosaurs' dark ridge."""
+    w, h, d = body
+    if line == "lion":
+        t.add(Node("Tail", pos=(0, h * 0.8, -d * 0.55))).comp(mesh("Box", kind, (w * 0.2, h * 0.9, w * 0.2)))
+    elif line == "monster":
+        for side, x in (("L", -0.25), ("R", 0.25)):
+            t.add(Node("Horn" + side, pos=(w * x, h * 1.2, d * 0.55))).comp(mesh("Box", "Cave", (w * 0.12, h * 0.35, w * 0.12)))
+    elif line == "unicorn":
+        if tier == 3:
+            t.add(Node("Horn", pos=(0, h * 1.3, d * 0.7))).comp(mesh("Cylinder", "LockedSign", (w * 0.12, h * 0.6, w * 0.12)))
+        for side, x in (("L", -0.2), ("R", 0.2)):
+            t.add(Node("Ear" + side, pos=(w * x, h * 1.15, d * 0.5))).comp(mesh("Box", kind, (w * 0.12, h * 0.3, w * 0.08)))
+    else:
+        t.add(Node("Ridge", pos=(0, h * 1.02, 0))).comp(mesh("Box", "Cave", (w * 0.12, h * 0.25, d * 0.75)))
+
+
 def animal_template(kind, line, tier, body, scale, next_kind):
     t = Node(kind, scale=(scale, scale, scale))
     t.template = True
@@ -402,6 +423,7 @@ def animal_template(kind, line, tier, body, scale, next_kind):
     t.comp(rigidbody(kinematic=True, gravity=False))
     head = t.add(Node("Head", pos=(0, body[1] * 0.85, body[2] * 0.55)))
     head.comp(mesh("Sphere", kind, (body[0] * 0.7, body[1] * 0.6, body[0] * 0.7)))
+    animal_marks(t, line, tier, body, kind)
     arrow_node = t.add(Node("Arrow", pos=(0, 1.69, 1.47)))
     arrow_node.comp(sprite("tap_arrow", (1, 1), enabled=False))
     first = t.add(Node("FirstParticle", pos=(0, 0.5, 0), active=False))

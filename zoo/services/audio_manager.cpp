@@ -121,4 +121,10 @@ void AudioManager::SetVibrateOnOff() {
   world().prefs().setInt(kVibrateOffKey, IsVibrateEnabled ? 0 : 1);
 }
 
+void AudioManager::setSwitch(int index, bool on) {
+  if (switchOn(index) == on) return;
+  if (index == 0) SetMusicOnOff();
+  else if (index == 1) SetVibrateOnOff();
+}
+
 }  // namespace zoo

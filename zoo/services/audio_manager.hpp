@@ -6,10 +6,13 @@
 #include "engine/core/asset.hpp"
 #include "engine/core/component.hpp"
 #include "engine/present/audio_source.hpp"
+#include "engine/present/switches.hpp"
 
 namespace zoo {
 
-class AudioManager final : public engine::Component {
+// The two switches are also offered to the front-end's own screens (the window's pause menu): setting
+// one there is toggling it here.
+class AudioManager final : public engine::Component, public engine::PlayerSwitches {
   ENGINE_COMPONENT(AudioManager)
 
   static engine::Ref<AudioManager> Instance;
@@ -52,6 +55,12 @@ class AudioManager final : public engine::Component {
   void SetGameMusicOnStart();
   void SetMusicOnOff();
   void SetVibrateOnOff();
+
+  // Music (0) and vibration (1) for the front-end.
+  int switchCount() const override { return 2; }
+  std::string switchLabel(int index) const override { return index == 0 ? "Music" : "Vibration"; }
+  bool switchOn(int index) const override { return index == 0 ? IsMusicEnabled : IsVibrateEnabled; }
+  void setSwitch(int index, bool on) override;
 
  private:
   // Sets the effects source to `volume` (it keeps that value) and plays the clip once over it.
