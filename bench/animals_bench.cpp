@@ -20,13 +20,7 @@ struct AnimalZoo : benchzoo::ZooScene {
   AnimalZoo() {
     pc->isTutorialDone = true;
     world->stepHeadless();
-    for (const zoo::SpeciesLine& line : zoo::speciesLines()) {
-      (pc->*line.place)->setActive(true);
-      pc->*line.lane = 2;
-      (pc->*line.stageA)->setActive(false);
-      (pc->*line.stageB)->setActive(false);
-      (pc->*line.stageC)->setActive(true);
-    }
+    openEnclosuresAtLevel2();
   }
 
   // A full enclosure per line: tiers 1, 2 and 3 mixed, each animal on a walk point, as the restore at

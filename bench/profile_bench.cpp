@@ -1,5 +1,5 @@
-// Profile costs: what one coin change costs the frame (the document is changed, serialised, encrypted
-// and handed to the writer), the cipher alone, and one atomic save on disk (off the frame).
+// Profile costs: what one coin change costs the frame (the document is changed and the save queued;
+// the writer serialises and encrypts), the cipher alone, and one atomic save on disk (off the frame).
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>

@@ -11,6 +11,7 @@
 #include "engine/scene/scene_loader.hpp"
 #include "engine/services/headless.hpp"
 #include "zoo/core/player_controller.hpp"
+#include "zoo/husbandry/line_table.hpp"
 #include "zoo/register.hpp"
 
 namespace benchzoo {
@@ -38,6 +39,17 @@ struct ZooScene {
     if (engine::Object* play = world->findByPath("HUD/Menus/StartScreen/StartButton"))
       if (auto* b = play->getComponent<engine::Button>(); !b || !b->click())
         throw std::runtime_error("the start screen's Play button cannot be pressed");
+  }
+
+  // Every enclosure open at land level 2, as its purchases leave it.
+  void openEnclosuresAtLevel2() {
+    for (const zoo::SpeciesLine& line : zoo::speciesLines()) {
+      (pc->*line.place)->setActive(true);
+      pc->*line.lane = 2;
+      (pc->*line.stageA)->setActive(false);
+      (pc->*line.stageB)->setActive(false);
+      (pc->*line.stageC)->setActive(true);
+    }
   }
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/matrix_inverse.hpp>
 
@@ -22,18 +23,35 @@ Vec3 Transform::localPosition() const {
   return localPosition_;
 }
 
+namespace {
+// A write of the very value a transform holds (same bits) leaves its world values as they are: no
+// need to mark its subtree stale, nor to make the colliders under it recompute their shapes.
+template <class T>
+bool sameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+}  // namespace
+
 void Transform::setLocalPosition(Vec3 p) {
-  if (rect_) rect_->setFromLocalPosition(p);
-  else localPosition_ = p;
-  markDirty();
+  if (rect_) {
+    rect_->setFromLocalPosition(p);
+    markDirty();
+    return;
+  }
+  if (sameBits(localPosition_, p)) return;
+  localPosition_ = p;
+  ownChanged(WorldValues::kMatrix | WorldValues::kInverse | WorldValues::kPosition);
 }
 
 void Transform::setLocalRotation(Quat q) {
-  localRotation_ = math::normalize(q);
-  markDirty();
+  const Quat n = math::normalize(q);
+  if (sameBits(localRotation_, n)) return;
+  localRotation_ = n;
+  ownChanged(WorldValues::kMatrix | WorldValues::kInverse | WorldValues::kRotation);
 }
 
 void Transform::setLocalScale(Vec3 s) {
+  if (sameBits(localScale_, s)) return;
   localScale_ = s;
   markDirty();
 }
@@ -42,6 +60,16 @@ Vec3 Transform::localEulerAngles() const { return math::eulerAngles(localRotatio
 void Transform::setLocalEulerAngles(Vec3 deg) {
   localRotation_ = math::euler(deg);
   markDirty();
+}
+
+// A transform's world position depends on its local position and the chain above, not on its own
+// rotation, and its world rotation not on its own position: a change of one keeps the other (and the
+// scales), computed as before. Its descendants depend on both and are stale.
+void Transform::ownChanged(unsigned staleValues) {
+  if (dirty_) return;  // nothing is kept
+  world_.have &= ~staleValues;
+  ++world_.version;
+  for (const auto& ch : owner_->children_) ch->transform_.markDirty();
 }
 
 void Transform::markDirty() {
@@ -145,8 +173,10 @@ Quat Transform::rotation() const {
 
 void Transform::setRotation(Quat q) {
   const Transform* p = parent();
-  localRotation_ = math::normalize(p ? math::inverse(p->rotation()) * q : q);
-  markDirty();
+  const Quat local = math::normalize(p ? math::inverse(p->rotation()) * q : q);
+  if (sameBits(localRotation_, local)) return;
+  localRotation_ = local;
+  ownChanged(WorldValues::kMatrix | WorldValues::kInverse | WorldValues::kRotation);
 }
 
 Vec3 Transform::eulerAngles() const { return math::eulerAngles(rotation()); }

@@ -104,6 +104,9 @@ class Transform {
   float stretchNow() const;
   // The local values (or the parent) changed: this transform and its descendants are stale.
   void markDirty();
+  // Only the local values of this transform changed: drops `staleValues` (WorldValues bits), marks
+  // the descendants stale.
+  void ownChanged(unsigned staleValues);
 
   Object* owner_;
   Vec3 localPosition_{0.0f};
@@ -165,14 +168,14 @@ class Object : public Trackable {
   template <class T>
   T* getComponent() const {
     for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (auto* t = componentCast<T>(c.get())) return t;
     return nullptr;
   }
   template <class T>
   std::vector<T*> getComponents() const {
     std::vector<T*> out;
     for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (auto* t = componentCast<T>(c.get())) out.push_back(t);
     return out;
   }
   // This object first, then its descendants depth first; inactive objects only when asked.
@@ -188,7 +191,7 @@ class Object : public Trackable {
   void getComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
     if (!includeInactive && !activeInHierarchy_ && inScene_) return;
     for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (auto* t = componentCast<T>(c.get())) out.push_back(t);
     for (const auto& ch : children_) ch->getComponentsInChildren<T>(out, includeInactive);
   }
   template <class T>

@@ -100,14 +100,14 @@ class World {
     std::vector<T*> out;
     for (Component* c : candidatesOf<T>())
       if (!c->destroyQueued_ && (includeInactive || c->object_->activeInHierarchy()))
-        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        if (auto* t = componentCast<T>(c)) out.push_back(t);
     return out;
   }
   template <class T>
   T* findObjectOfType(bool includeInactive = false) const {
     for (Component* c : candidatesOf<T>())
       if (!c->destroyQueued_ && (includeInactive || c->object_->activeInHierarchy()))
-        if (auto* t = dynamic_cast<T*>(c)) return t;
+        if (auto* t = componentCast<T>(c)) return t;
     return nullptr;
   }
   // Every live component of the scene in creation order (inactive ones included).

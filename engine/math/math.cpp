@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include <glm/geometric.hpp>
@@ -268,7 +269,9 @@ Quat slerpUnclamped(Quat a, Quat b, float t) {
 Quat lookRotation(Vec3 forward, Vec3 up) {
   const Vec3 z = normalized(forward);
   if (z == Vec3(0.0f)) return identityQuat();
-  const Vec3 x = normalized(cross(normalized(up), z));
+  // The usual up, (0, 1, 0), is its own normalisation (a length of exactly 1).
+  const bool unitUp = std::memcmp(&up, &kUp, sizeof(Vec3)) == 0;
+  const Vec3 x = normalized(cross(unitUp ? up : normalized(up), z));
   if (x == Vec3(0.0f)) return fromToRotation(kForward, z);
   const Vec3 y = cross(z, x);
   // Columns of the rotation matrix are the images of +x, +y and +z.

@@ -396,8 +396,10 @@ void ScrollRect::onScroll(const PointerEvent& e) {
 // ---- event system -------------------------------------------------------------------------------
 
 void EventSystem::refreshCanvases() {
+  // Only overlay canvases follow the screen: the world-space ones (one over every visitor) are passed
+  // by their mode before anything else is read.
   for (Canvas* c : canvases_)
-    if (c->isActiveAndEnabled()) c->fitToScreen();
+    if (c->renderMode == CanvasMode::ScreenSpaceOverlay && c->isActiveAndEnabled()) c->fitToScreen();
 }
 
 std::vector<Object*> EventSystem::uiDrawOrder() const {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <exception>
 #include <vector>
 
 #include "engine/services/log.hpp"
@@ -285,7 +286,21 @@ bool DocumentStore::save(std::string_view name, std::string text) {
   }
   {
     std::lock_guard lock(mutex_);
-    pending_.insert_or_assign(std::string(name), std::move(text));
+    pending_.insert_or_assign(std::string(name), Queued{std::move(text), {}});
+    startWriterLocked();
+  }
+  wake_.notify_all();
+  return true;
+}
+
+bool DocumentStore::saveWith(std::string_view name, Producer produce) {
+  if (!isSafeName(name)) {
+    log_.error("document store: refused document name");
+    return false;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    pending_.insert_or_assign(std::string(name), Queued{{}, std::move(produce)});
     startWriterLocked();
   }
   wake_.notify_all();
@@ -395,7 +410,7 @@ void DocumentStore::writerLoop() {
       }
     }
     std::lock_guard files(fileMutex_);
-    std::map<std::string, std::string, std::less<>> batch;
+    std::map<std::string, Queued, std::less<>> batch;
     bool last = false;
     {
       std::lock_guard lock(mutex_);
@@ -405,7 +420,23 @@ void DocumentStore::writerLoop() {
     }
     std::vector<std::string> notes, errors;
     bool anyFailed = false;
-    for (auto& [name, text] : batch) {
+    for (auto& [name, queued] : batch) {
+      std::string text = std::move(queued.text);
+      if (queued.produce) {
+        std::optional<std::string> made;
+        try {
+          made = queued.produce();
+        } catch (const std::exception& e) {
+          errors.push_back("document " + name + " not saved: its text could not be made: " + e.what());
+          continue;
+        }
+        if (!made) continue;
+        if (made->size() > options_.maxBytes) {
+          errors.push_back("document " + name + " not saved: " + sizeRefusal(made->size()));
+          continue;
+        }
+        text = std::move(*made);
+      }
       std::string reason;
       const bool ok = writeAtomic(name, text, &reason);
       anyFailed = anyFailed || !ok;
@@ -428,7 +459,7 @@ void DocumentStore::writerLoop() {
         continue;
       }
       // The newest text stays queued for the next try, unless a newer one was queued meanwhile.
-      pending_.try_emplace(name, std::move(text));
+      pending_.try_emplace(name, Queued{std::move(text), {}});
       if (failing == failing_.end()) failing = failing_.emplace(name, Failing{}).first;
       if (failing->second.reason != reason)
         errors.push_back("document " + name + " not saved: " + reason + "; it stays queued and is tried again");

@@ -10,10 +10,11 @@
 // A crash or a full disk at any point leaves either the old or the new content under the name, never a
 // half-written or empty file, and the previous content under the backup name.
 //
-// Writes run off the caller's thread: save() only queues the text. A background writer writes the
-// newest queued text of each document and then rests for the write interval, so a burst of saves costs
-// one write per interval and a document is never more than about one interval (plus the write itself)
-// behind. flush() waits for the writer; the world calls it on pause and on quit. The writer starts with
+// Writes run off the caller's thread: save() only queues the text, saveWith() only queues the function
+// that makes it (called on the writer, once for all the saves that came meanwhile). A background writer
+// writes the newest queued text of each document and then rests for the write interval, so a burst of
+// saves costs one write per interval and a document is never more than about one interval (plus the
+// write itself) behind. flush() waits for the writer; the world calls it on pause and on quit. The writer starts with
 // the first queued save, so a store that only reads or writes synchronously runs no thread.
 //
 // A queued save that fails (a full disk) is not dropped: its text stays queued, unless a newer one came
@@ -37,6 +38,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -94,6 +96,13 @@ class DocumentStore {
   // Queues `text` as the next content of the document and returns at once. A refused name or a text
   // larger than maxBytes() is logged and nothing is queued (returns false).
   bool save(std::string_view name, std::string text);
+  // Makes the next content of a document: called on the writer's thread when it writes the document.
+  // nullopt writes nothing (the producer says why, if it matters); the file keeps its content.
+  using Producer = std::function<std::optional<std::string>()>;
+  // Queues `produce` in place of a text, so that what the text costs to make is paid off the caller's
+  // thread and only by the write that takes it; a newer save or saveWith of the name replaces it. A
+  // text it makes larger than maxBytes() is logged and not written. False for a refused name.
+  bool saveWith(std::string_view name, Producer produce);
   // Writes `text` at once on the calling thread; a text still queued for the same name is dropped, as
   // this one is newer. True when the document holds `text` afterwards.
   bool saveNow(std::string_view name, std::string_view text, std::string* error = nullptr);
@@ -131,7 +140,11 @@ class DocumentStore {
   mutable std::mutex mutex_;
   std::condition_variable wake_;     // writer: a save was queued, a flush or stop was asked for
   std::condition_variable written_;  // flush(): the writer finished a batch
-  std::map<std::string, std::string, std::less<>> pending_;
+  struct Queued {
+    std::string text;
+    Producer produce;  // when set, makes the text
+  };
+  std::map<std::string, Queued, std::less<>> pending_;
   bool inFlight_ = false;
   std::uint64_t batchesDone_ = 0;    // writer passes finished
   std::uint64_t wantedBatches_ = 0;  // the pass a waiting flush needs done: until then the writer skips its rest

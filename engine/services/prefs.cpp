@@ -7,8 +7,11 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <system_error>
@@ -160,6 +163,79 @@ void moveJournals(const fs::path& from, const fs::path& to) {
 }
 
 }  // namespace
+
+// Checkpoints the journal on its own thread and connection when asked to. Asking costs the frame a
+// lock and a wake-up; a request made while a checkpoint runs is served by the next one.
+class Prefs::Checkpointer {
+ public:
+  explicit Checkpointer(fs::path file) : file_(std::move(file)), thread_([this] { run(); }) {}
+  ~Checkpointer() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+  }
+  Checkpointer(const Checkpointer&) = delete;
+  Checkpointer& operator=(const Checkpointer&) = delete;
+
+  void request() {
+    {
+      std::lock_guard lock(mutex_);
+      wanted_ = true;
+    }
+    wake_.notify_one();
+  }
+
+ private:
+  void run() {
+    sqlite3* db = nullptr;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return stop_ || wanted_; });
+      if (stop_) break;
+      wanted_ = false;
+      lock.unlock();
+      // A fresh connection learns that the file uses a journal only once it has read from it.
+      if (db == nullptr && (sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+                            sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr) != SQLITE_OK)) {
+        sqlite3_close(db);  // the store's fallback keeps the journal bounded
+        db = nullptr;
+      }
+      // Passive: it takes no lock the store's commits wait for, and copies what it can.
+      if (db != nullptr) sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+      lock.lock();
+    }
+    lock.unlock();
+    if (db != nullptr) sqlite3_close(db);
+  }
+
+  fs::path file_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool wanted_ = false;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
+int Prefs::onCommit(void* self, sqlite3* db, const char*, int journalPages) {
+  if (journalPages < kCheckpointPages) return SQLITE_OK;
+  auto& prefs = *static_cast<Prefs*>(self);
+  if (!prefs.checkpointer_) {
+    // Nothing may leave this callback by an exception: without a thread, the fallback below copies.
+    try {
+      prefs.checkpointer_ = std::make_unique<Checkpointer>(prefs.dbFile_);
+    } catch (const std::exception&) {
+    }
+  }
+  if (prefs.checkpointer_) prefs.checkpointer_->request();
+  // A journal far beyond the mark means the checkpointer cannot do its work (it could not open the
+  // file, say): copy here, as SQLite's own automatic checkpoint would, rather than let it grow.
+  if (journalPages >= 8 * kCheckpointPages)
+    sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  return SQLITE_OK;
+}
 
 Prefs::Prefs() = default;
 
@@ -397,6 +473,8 @@ bool Prefs::openDatabase(const fs::path& dbFile, Access access, bool load, std::
     if (rc != SQLITE_OK) return fail(rc, describe(db, rc), false);
     rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(rc, describe(db, rc), false);
+    // The checkpoints move to the checkpointer (see onCommit), with their fsyncs.
+    sqlite3_wal_autocheckpoint(db, 0);
     if (!hasTable) {
       rc = sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr);
       if (rc != SQLITE_OK) return fail(rc, describe(db, rc), false);
@@ -445,6 +523,7 @@ bool Prefs::openDatabase(const fs::path& dbFile, Access access, bool load, std::
     }
   }
 
+  sqlite3_wal_hook(db, &Prefs::onCommit, this);
   db_ = db;
   upsert_ = upsert;
   erase_ = erase;
@@ -461,6 +540,8 @@ void Prefs::finalizeStatements() {
 }
 
 void Prefs::closeDatabase() {
+  // Its connection goes first, so that the store's own close is the last and copies what is left.
+  checkpointer_.reset();
   finalizeStatements();
   if (db_ != nullptr) sqlite3_close(db_);
   db_ = nullptr;

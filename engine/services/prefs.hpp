@@ -19,9 +19,16 @@
 //   locked, its values could not be read: the store runs in memory and never writes to it in this
 //   session (its flushes report false), so it cannot overwrite progress it has not seen.
 //
+// - A flush only appends its transaction to the database's journal (WAL, without fsync). Copying the
+//   journal into the database (a checkpoint, with its fsyncs) runs on a thread of the store's own, on
+//   its own connection, once the journal holds about kCheckpointPages pages, so no disk wait falls on
+//   the frame. Closing the store stops that thread first; the last connection's close then copies
+//   what is left, as before.
+//
 // Not thread-safe: the frame loop owns it.
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <unordered_set>
 #include <string>
 #include <string_view>
@@ -37,6 +44,8 @@ class Log;
 class Prefs {
  public:
   using Value = std::variant<int, float, std::string>;
+  // The journal's size, in pages, at which a checkpoint is asked for (SQLite's own default).
+  static constexpr int kCheckpointPages = 1000;
 
   Prefs();
   ~Prefs();
@@ -90,6 +99,9 @@ class Prefs {
   std::size_t dirtyCount() const { return dirty_.size(); }
 
  private:
+  class Checkpointer;
+  static int onCommit(void* self, sqlite3* db, const char* schema, int journalPages);
+
   // Where flushes go. Memory: never opened. Open: the database, open for writing. ReadOnly: the
   // database was read (or holds nothing yet) but cannot be written; each flush tries again. Sealed:
   // the database could not be read, so this session never writes to it.
@@ -128,6 +140,7 @@ class Prefs {
   bool needBaseline_ = true;
   int failedFlushes_ = 0;
   std::string lastFlushError_;
+  std::unique_ptr<Checkpointer> checkpointer_;  // started by the first full journal
 };
 
 }  // namespace engine

@@ -581,6 +581,50 @@ TEST_F(ServicePrefsFile, ADatabaseLockedForTheWholeWaitIsNeverOverwritten) {
   EXPECT_EQ(raw.text("SELECT ivalue FROM kv WHERE key = 'a'"), "1");
 }
 
+// The store's connection leaves checkpoints to a thread of its own: while the store stays open, a
+// journal past the mark must still be copied into the database file, and nothing may be lost by it.
+TEST_F(ServicePrefsFile, TheJournalIsCopiedIntoTheDatabaseWhileTheStoreIsOpen) {
+  // What the database file itself holds, ignoring the journal.
+  auto rowsInTheFile = [&] {
+    sqlite3* raw = nullptr;
+    int rows = -1;
+    const std::string uri = "file:" + db.string() + "?immutable=1";
+    if (sqlite3_open_v2(uri.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+      sqlite3_stmt* s = nullptr;
+      if (sqlite3_prepare_v2(raw, "SELECT COUNT(*) FROM kv", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+        rows = sqlite3_column_int(s, 0);
+      sqlite3_finalize(s);
+    }
+    sqlite3_close(raw);
+    return rows;
+  };
+  const std::string big(3 * 4096, 'x');  // a few journal pages a flush
+  int last = 0;
+  {
+    Prefs p;
+    ASSERT_TRUE(p.open(db, log));
+    for (; last < Prefs::kCheckpointPages / 2; ++last) {
+      p.setString("big", big + std::to_string(last));
+      p.setInt("n", last);
+      ASSERT_TRUE(p.flush());
+    }
+    --last;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool copied = false;
+    while (!(copied = rowsInTheFile() == 2) && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(copied) << "the journal was never copied while the store was open";
+    p.setInt("after", 1);
+    ASSERT_TRUE(p.flush());
+  }
+  Prefs again;
+  ASSERT_TRUE(again.open(db, log));
+  EXPECT_EQ(again.getInt("n"), last);
+  EXPECT_EQ(again.getString("big"), big + std::to_string(last));
+  EXPECT_EQ(again.getInt("after"), 1);
+  EXPECT_EQ(log.count(LogLevel::Warning) + log.count(LogLevel::Error), 0u);
+}
+
 // ---- flush timing and failures ----------------------------------------------------------------------
 
 TEST_F(ServicePrefsFile, AutosaveFlushesAfterTheInterval) {

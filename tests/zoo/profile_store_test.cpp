@@ -1,6 +1,9 @@
 // The document store under the profile file: atomic saves with a backup, refused names, failures that
 // keep the old file, the coalescing writer, and a writer killed in the middle of its saves.
+#include <atomic>
 #include <chrono>
+#include <optional>
+#include <stdexcept>
 #include <csignal>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -231,6 +234,56 @@ TEST_F(StoreTest, ABurstOfSavesIsCoalescedAndTheNewestTextWins) {
   const auto intervals = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() / 100;
   EXPECT_LE(store.writeCount(), static_cast<std::uint64_t>(intervals + 2));
   EXPECT_EQ(store.read("doc.xml"), "text " + std::to_string(kSaves - 1));
+}
+
+// A queued producer makes its text on the writer's thread, once for a burst of saves; one that makes
+// nothing or too much leaves the file as it was, and a newer text replaces a queued producer.
+TEST_F(StoreTest, AProducerMakesTheTextOnTheWriterOncePerWrite) {
+  DocumentStore store(dir.path, log, DocumentStore::Options{std::chrono::milliseconds(100), 16, std::chrono::milliseconds(1000)});
+  ASSERT_TRUE(store.save("doc.xml", "old"));
+  store.flush();
+
+  std::atomic<int> made{0};
+  std::atomic<bool> onCaller{false};
+  const std::thread::id caller = std::this_thread::get_id();
+  for (int i = 0; i < 200; ++i)
+    store.saveWith("doc.xml", [&, i]() -> std::optional<std::string> {
+      ++made;
+      if (std::this_thread::get_id() == caller) onCaller = true;
+      return "made " + std::to_string(i);
+    });
+  store.flush();
+  EXPECT_EQ(store.read("doc.xml"), "made 199");
+  EXPECT_FALSE(onCaller) << "the text was made on the saving thread";
+  EXPECT_LE(made.load(), 3) << "a burst of saves made its text once per write";
+
+  struct Case {
+    const char* name;
+    std::optional<std::string> made;
+    std::size_t errors;  // logged by the store
+  };
+  const Case cases[] = {{"nothing to write", std::nullopt, 0}, {"a text over the limit", std::string(17, 'x'), 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t errorsBefore = errors();
+    store.saveWith("doc.xml", [&c] { return c.made; });
+    store.flush();
+    EXPECT_EQ(store.read("doc.xml"), "made 199");
+    EXPECT_EQ(errors() - errorsBefore, c.errors);
+  }
+
+  store.saveWith("doc.xml", []() -> std::optional<std::string> { throw std::runtime_error("out of memory"); });
+  store.flush();
+  EXPECT_EQ(store.read("doc.xml"), "made 199") << "a producer that throws writes nothing";
+  EXPECT_GT(errors(), 0u);
+  store.saveWith("doc.xml", [] { return std::optional<std::string>("made anew"); });
+  store.flush();
+  EXPECT_EQ(store.read("doc.xml"), "made anew") << "and the writer goes on";
+  store.saveWith("doc.xml", [] { return std::optional<std::string>("made anew"); });
+  store.save("doc.xml", "newer");
+  store.flush();
+  EXPECT_EQ(store.read("doc.xml"), "newer");
+  EXPECT_FALSE(store.saveWith("../doc.xml", [] { return std::optional<std::string>("x"); }));
 }
 
 TEST_F(StoreTest, DestroyingTheStoreWritesWhatIsQueued) {

@@ -106,6 +106,34 @@ TEST_F(WalletTest, TheBalanceComesBackFromTheProfileFileAfterARestart) {
   EXPECT_EQ(UserProfile::CoinBalance(), 50);
 }
 
+// The file is written off the frame from a copy of the document that coin changes only update:
+// whatever the mix of coin changes and whole-document changes, the file holds the document in memory.
+TEST_F(WalletTest, TheFileHoldsTheDocumentInMemoryAfterAnyMixOfChanges) {
+  using Change = void (*)(UserProfile&);
+  struct Case {
+    const char* name;
+    std::vector<Change> changes;
+  };
+  const Case cases[] = {
+      {"coins only", {[](UserProfile&) { UserProfile::AddCoins(7); }, [](UserProfile&) { UserProfile::DeductCoins(3); }}},
+      {"a selection between coin changes",
+       {[](UserProfile&) { UserProfile::AddCoins(11); }, [](UserProfile& p) { p.UpdateAnimationID(2); },
+        [](UserProfile&) { UserProfile::AddCoins(5); }}},
+      {"coin changes after the character pair and a reset",
+       {[](UserProfile& p) { p.UpdateCharacterID(); }, [](UserProfile&) { UserProfile::ResetCoins(); },
+        [](UserProfile&) { UserProfile::SetDirectCoins(900); }, [](UserProfile& p) { p.UpdateNetID(2); },
+        [](UserProfile&) { UserProfile::AddCoins(1); }}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    for (Change change : c.changes) change(*profile);
+    auto doc = fileDocument();
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(zoo::profiledoc::serialise(*doc), zoo::profiledoc::serialise(*profile->xdoc_userData));
+  }
+}
+
 TEST_F(WalletTest, FireCoinUpdateEventAnnouncesOnlyAndTouchesNeitherBalanceNorFile) {
   struct Case {
     const char* name;

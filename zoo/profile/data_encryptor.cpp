@@ -125,6 +125,8 @@ int sextet(char c) {
 
 }  // namespace
 
+void DataEncryptor::ReleaseThreadState() { OPENSSL_thread_stop(); }
+
 void DataEncryptor::SetLog(engine::Log* log) {
   std::lock_guard lock(stateMutex());
   gLog = log;

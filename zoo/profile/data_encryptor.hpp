@@ -37,6 +37,11 @@ class DataEncryptor {
   // Like Encrypt, with nullopt on failure in place of the unchanged text.
   static std::optional<std::string> TryEncrypt(const std::string& toEncrypt);
 
+  // Frees what the cipher library keeps for the calling thread (its error queue). A thread of ours
+  // that is not the game's calls it after its work: the library does not always free it when such a
+  // thread ends. The next use on that thread sets it up again.
+  static void ReleaseThreadState();
+
   // Where failures are logged; null writes them to standard error. The profile component sets its
   // world's log.
   static void SetLog(engine::Log* log);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <mutex>
 
 #include "engine/core/world.hpp"
 #include "engine/services/document_store.hpp"
@@ -172,7 +173,7 @@ void UserProfile::storeCoins(CoinOp op, int coinValue) {
     stored = op == CoinOp::Set ? coinValue : kResetCoinValue;
   }
   setIntAttribute(coin, "value", stored);
-  SaveXML(*self->xdoc_userData, userDataXMLName, true);
+  self->saveDocument(stored);
 }
 
 void UserProfile::FireCoinUpdateEvent(int coinValue) {
@@ -233,7 +234,7 @@ void UserProfile::SetPowerCount(int PowerId, int PowerCount) {
         if (profiledoc::intAttribute(power, "id") == PowerId) setIntAttribute(power, "value", PowerCount);
     raisePowerCountUpdated();
   }
-  if (xdoc_userData) SaveXML(*xdoc_userData, userDataXMLName, true);
+  if (xdoc_userData) saveDocument();
 }
 
 void UserProfile::OnPowerCountUpdate() { raisePowerCountUpdated(); }
@@ -269,7 +270,7 @@ void UserProfile::awake() {
         logWarning(std::string("profile: ") + userDataXMLName + " does not decode; its backup is used");
         if (store) {
           store->setAside(userDataXMLName);
-          SaveXML(*xdoc_userData, userDataXMLName, true);
+          saveDocument();
           store->flush();
         }
       } else {
@@ -425,6 +426,51 @@ void UserProfile::SaveXML(const pugi::xml_document& xDoc, const std::string& fil
   p->documents->save(fileName, std::move(text));
 }
 
+// The document as it was at its last whole save, and the coin value stored since, which only the
+// coin changes touch (every other change of the document saves it whole). The writer brings the copy
+// up to date and serialises it under the lock; a coin change waits at most for that.
+struct UserProfile::SavedCopy {
+  std::mutex mutex;
+  pugi::xml_document doc;
+  std::optional<int> coins;
+  engine::Log* log = nullptr;
+};
+
+void UserProfile::saveDocument(std::optional<int> coins) {
+  const engine::Platform* p = platform();
+  engine::DocumentStore* store = p ? p->documents : nullptr;
+  if (!store) {
+    logError(std::string("profile: ") + userDataXMLName + " not saved: no document store");
+    return;
+  }
+  const bool whole = !savedCopy_ || !coins;
+  if (!savedCopy_) savedCopy_ = std::make_shared<SavedCopy>();
+  {
+    std::lock_guard lock(savedCopy_->mutex);
+    savedCopy_->log = log_;
+    if (whole) savedCopy_->doc.reset(*xdoc_userData);
+    savedCopy_->coins = whole ? std::nullopt : coins;
+  }
+  store->saveWith(userDataXMLName, [copy = savedCopy_]() -> std::optional<std::string> {
+    std::string text;
+    engine::Log* log = nullptr;
+    {
+      std::lock_guard lock(copy->mutex);
+      if (copy->coins) {
+        setIntAttribute(copy->doc.document_element().child("CoinValue"), "value", *copy->coins);
+        copy->coins.reset();
+      }
+      text = profiledoc::serialise(copy->doc);
+      log = copy->log;
+    }
+    // A text that cannot be encrypted is not written in the clear; the file keeps its last content.
+    auto cipher = DataEncryptor::TryEncrypt(text);
+    DataEncryptor::ReleaseThreadState();  // this runs on the store's writer
+    if (!cipher && log) log->error(std::string("profile: ") + userDataXMLName + " not saved: it could not be encrypted");
+    return cipher;
+  });
+}
+
 // ---- owned items ------------------------------------------------------------------------------
 
 std::string UserProfile::ownedList(const char* element, const char* attribute) const {
@@ -464,7 +510,7 @@ void UserProfile::selectAndOwn(const char* element, const char* attribute, int& 
   if (!profiledoc::listHas(owned.value(), id)) owned.set_value(profiledoc::appendId(owned.value(), id).c_str());
   setIntAttribute(el, "value", id);
   field = id;
-  SaveXML(*xdoc_userData, userDataXMLName, true);
+  saveDocument();
 }
 
 void UserProfile::UpdateDressID(int id) {
@@ -505,7 +551,7 @@ void UserProfile::UpdateCharacterID() {
   }
   setIntAttribute(el, "value", nextValue);
   setIntAttribute(el, "subValue", nextSub);
-  SaveXML(*xdoc_userData, userDataXMLName, true);
+  saveDocument();
 }
 
 }  // namespace zoo

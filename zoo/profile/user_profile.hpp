@@ -7,6 +7,8 @@
 // calls UserProfile::AddCoins() without a reference to the profile. Preference keys and the document
 // are reached through Instance (the first profile created); without one the wallet lives in memory only.
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -150,12 +152,20 @@ class UserProfile final : public engine::Component {
   static const engine::Platform* platform();
   static XDocument acceptable(XDocument doc, std::string* error);
 
+  // The copy of the document the document store's writer serialises and encrypts (see saveDocument).
+  struct SavedCopy;
+  // Queues the save of the profile document: the frame pays a copy of the document (or, for a coin
+  // change, only the new coin value); the serialisation and the cipher run on the store's writer,
+  // once per write however many saves came meanwhile.
+  void saveDocument(std::optional<int> coins = std::nullopt);
+
   void loadDocument();
   std::string ownedList(const char* element, const char* attribute) const;
   void selectAndOwn(const char* element, const char* attribute, int& field, int id);
   XDocument readProfileFile(const std::string& fileName, bool backup) const;
 
   engine::Log* log_ = nullptr;  // the world's log, handed to the cipher
+  std::shared_ptr<SavedCopy> savedCopy_;  // shared with the queued save
 };
 
 }  // namespace zoo
