@@ -62,7 +62,10 @@ struct FullestZoo : ZooScene {
       world->stepHeadless();
       world->stepHeadless();
     }
-    // The carried stack, rebuilt from a wallet that holds more than it can show.
+    // The carried stack, rebuilt from a wallet that holds more than it can show (the start built it from
+    // a new game's coins).
+    for (auto& m : pc->CollectedMoney) world->destroy(m.get());
+    pc->CollectedMoney.clear();
     zoo::UserProfile::SetDirectCoins(200 * zoo::kMoneyObjectValue);
     zoo::money::StackRebuild(*pc);
     world->stepHeadless();
