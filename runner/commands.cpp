@@ -420,7 +420,7 @@ engine::Vec2 onScreen(World& w, const std::string& ref) {
 using C = const Command&;
 using X = RunContext&;
 
-const CommandSpec kTable[] = {
+const CommandEntry kTable[] = {
     {"wait", "SECONDS", "play that many seconds (60 frames a second; at most 1e9)", 1, 1,
      [](C c) -> std::string {
        return isNumber(c.args[0], false, kMaxWaitSeconds) && c.args[0][0] != '-' ? "" : "wait needs seconds, 0 or more (at most 1e9)";
@@ -648,33 +648,33 @@ const CommandSpec kTable[] = {
 
 }  // namespace
 
-std::span<const CommandSpec> commandTable() { return kTable; }
+std::span<const CommandEntry> commandTable() { return kTable; }
 
-const CommandSpec* findCommand(const std::vector<std::string>& words, std::size_t& nameWords, std::string& error) {
-  auto named = [](const std::string& name) -> const CommandSpec* {
-    for (const CommandSpec& s : kTable)
+const CommandEntry* findCommand(const std::vector<std::string>& words, std::size_t& nameWords, std::string& error) {
+  auto named = [](const std::string& name) -> const CommandEntry* {
+    for (const CommandEntry& s : kTable)
       if (s.name == name) return &s;
     return nullptr;
   };
   if (words.size() > 1)
-    if (const CommandSpec* s = named(words[0] + " " + words[1])) {
+    if (const CommandEntry* s = named(words[0] + " " + words[1])) {
       nameWords = 2;
       return s;
     }
-  if (const CommandSpec* s = named(words[0])) {
+  if (const CommandEntry* s = named(words[0])) {
     nameWords = 1;
     return s;
   }
   // A family's first word alone ("prefs"): name its members.
   std::string family;
-  for (const CommandSpec& s : kTable)
+  for (const CommandEntry& s : kTable)
     if (s.name.starts_with(words[0] + " ")) family += (family.empty() ? "" : ", ") + std::string(s.name);
   error = "unknown command '" + words[0] + (family.empty() ? "'" : (words.size() > 1 ? " " + words[1] : "") + "' (" + family + ")");
   return nullptr;
 }
 
 std::string checkArguments(const Command& c) {
-  const CommandSpec& s = *c.spec;
+  const CommandEntry& s = *c.entry;
   std::size_t n = c.args.size();
   if (n < s.minArgs || n > s.maxArgs) {
     std::string want = s.minArgs == s.maxArgs ? std::to_string(s.minArgs)
@@ -686,7 +686,7 @@ std::string checkArguments(const Command& c) {
 
 std::string scriptHelp() {
   std::string h = "Script commands (one a line, '# ' starts a comment):\n";
-  for (const CommandSpec& s : kTable) {
+  for (const CommandEntry& s : kTable) {
     // Appended piece by piece: GCC 12 at -O3 takes the one-expression form for an overlapping copy.
     std::string head = "  ";
     head += s.name;

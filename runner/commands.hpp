@@ -86,7 +86,7 @@ class RunContext {
   std::vector<engine::LogLine> newErrors_;
 };
 
-struct CommandSpec {
+struct CommandEntry {
   std::string_view name;
   std::string_view usage;  // the arguments, as the help shows them
   std::string_view help;   // what it does; a line break continues the help on the next line
@@ -99,11 +99,11 @@ struct CommandSpec {
   bool beforeStart = false;
 };
 
-std::span<const CommandSpec> commandTable();
+std::span<const CommandEntry> commandTable();
 
 // The entry named by the first words of a line (two words before one), or null with the reason.
 // `nameWords` is set to the number of words the name took.
-const CommandSpec* findCommand(const std::vector<std::string>& words, std::size_t& nameWords, std::string& error);
+const CommandEntry* findCommand(const std::vector<std::string>& words, std::size_t& nameWords, std::string& error);
 
 // The argument count and the entry's own check of a parsed command: a reason, or empty.
 std::string checkArguments(const Command& c);

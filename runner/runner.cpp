@@ -46,7 +46,7 @@ void ScriptRunner::reportErrors(const std::string& where) {
 
 void ScriptRunner::execute(const Command& c) {
   try {
-    c.spec->run(cx_, c);
+    c.entry->run(cx_, c);
   } catch (const StepError& e) {
     cx_.fail(c, e.message);
   } catch (const std::exception& e) {
@@ -64,7 +64,7 @@ int ScriptRunner::run(const Script& script) {
       session.openServices();
       cx_.afterRestart();  // fresh services: their whole log is this run's
     }
-    for (; next < script.commands.size() && script.commands[next].spec->beforeStart; ++next)
+    for (; next < script.commands.size() && script.commands[next].entry->beforeStart; ++next)
       execute(script.commands[next]);
     std::string problems;
     if (!session.start(problems)) {

@@ -84,12 +84,12 @@ std::optional<Script> parseScript(const std::string& text, std::vector<ParseErro
     while (!c.text.empty() && (c.text.back() == ' ' || c.text.back() == '\t' || c.text.back() == '\r')) c.text.pop_back();
     std::string err;
     std::size_t nameWords = 0;
-    c.spec = findCommand(words, nameWords, err);
-    if (!c.spec) {
+    c.entry = findCommand(words, nameWords, err);
+    if (!c.entry) {
       errors.push_back({lineNo, err});
       continue;
     }
-    c.name = std::string(c.spec->name);
+    c.name = std::string(c.entry->name);
     c.args.assign(words.begin() + static_cast<std::ptrdiff_t>(nameWords), words.end());
     c.quoted.assign(quoted.begin() + static_cast<std::ptrdiff_t>(nameWords), quoted.end());
     err = checkArguments(c);

@@ -8,7 +8,7 @@
 
 namespace zoorun {
 
-struct CommandSpec;
+struct CommandEntry;
 
 struct Command {
   int line = 0;
@@ -16,7 +16,7 @@ struct Command {
   std::string name;               // the command's name: one word, or two ("prefs set")
   std::vector<std::string> args;  // words after it; quoted words keep their text without the quotes
   std::vector<bool> quoted;       // for each argument: whether it was written in quotes
-  const CommandSpec* spec = nullptr;  // its entry of the command table
+  const CommandEntry* entry = nullptr;  // its entry of the command table
   bool isQuoted(std::size_t i) const { return i < quoted.size() && quoted[i]; }
 };
 

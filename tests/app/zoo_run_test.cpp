@@ -185,10 +185,10 @@ TEST_F(ZooRun, TheCommandLineIsCheckedAndTheHelpComesFromTheCommandTable) {
   }
   Result help = zoo("run --help");
   EXPECT_EQ(help.code, 0);
-  for (const auto& spec : zoorun::commandTable())
-    EXPECT_NE(help.out.find("\n  " + std::string(spec.name) + (spec.usage.empty() ? "" : " " + std::string(spec.usage))),
+  for (const auto& entry : zoorun::commandTable())
+    EXPECT_NE(help.out.find("\n  " + std::string(entry.name) + (entry.usage.empty() ? "" : " " + std::string(entry.usage))),
               std::string::npos)
-        << spec.name;
+        << entry.name;
   EXPECT_NE(help.out.find("3 the game logged an error"), std::string::npos) << help.out;
 }
 
