@@ -51,6 +51,14 @@ class AutopilotTest : public ::testing::Test {
     return o;
   }
 
+  // A session of the zoo on the test's data folder, as `zoo run` starts one.
+  zoorun::SessionOptions sessionOptions() const {
+    zoorun::SessionOptions so;
+    so.scene = kScene;
+    so.dataDir = data.path;
+    return so;
+  }
+
   static std::string read(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::stringstream s;
@@ -72,10 +80,7 @@ class AutopilotTest : public ::testing::Test {
 };
 
 TEST_F(AutopilotTest, TheStickItHoldsSendsTheKeeperTheWayItWants) {
-  zoorun::SessionOptions so;
-  so.scene = kScene;
-  so.dataDir = data.path;
-  zoorun::Session session(so);
+  zoorun::Session session(sessionOptions());
   std::string problems;
   ASSERT_TRUE(session.start(problems)) << problems;
   engine::World& w = *session.world();
@@ -157,10 +162,7 @@ TEST_F(AutopilotTest, FromAFreshDataFolderItCompletesTheTutorialWithinItsBudgetA
 TEST_F(AutopilotTest, WithoutTheStoresCoinsAGameWithFewCoinsIsStuckAtTheGateAndTheRunSaysWhere) {
   {
     // A profile left with 50 coins before its first gate: nothing earns before the money area.
-    zoorun::SessionOptions so;
-    so.scene = kScene;
-    so.dataDir = data.path;
-    zoorun::Session session(so);
+    zoorun::Session session(sessionOptions());
     std::string problems;
     ASSERT_TRUE(session.start(problems)) << problems;
     zoo::UserProfile::SetDirectCoins(50);
@@ -182,10 +184,7 @@ TEST_F(AutopilotTest, WithoutTheStoresCoinsAGameWithFewCoinsIsStuckAtTheGateAndT
 TEST_F(AutopilotTest, PastTheTutorialItBuysTheCheapestFirst) {
   // A zoo past the tutorial with its gate and money area open but no animals, so nothing earns but what
   // it opens: coins in the wallet pay for the unlock pads, cheapest first.
-  zoorun::SessionOptions so;
-  so.scene = kScene;
-  so.dataDir = data.path;
-  zoorun::Session session(so);
+  zoorun::Session session(sessionOptions());
   session.openServices();
   engine::Prefs& prefs = session.services().prefs;
   prefs.setInt("TutorialDone", 1);
