@@ -140,6 +140,37 @@ class FieldVisitor {
   virtual void requireNext(std::string_view /*name*/) {}
 };
 
+// A visitor of required references: value fields are passed over, and takeRequired() says whether the
+// field being visited was marked required (see FieldVisitor::required). References, components, assets
+// and lists are the subclass's to visit.
+class RequiredRefVisitor : public FieldVisitor {
+ public:
+  void visit(std::string_view, bool&) override { next_ = false; }
+  void visit(std::string_view, int&) override { next_ = false; }
+  void visit(std::string_view, std::int64_t&) override { next_ = false; }
+  void visit(std::string_view, float&) override { next_ = false; }
+  void visit(std::string_view, double&) override { next_ = false; }
+  void visit(std::string_view, std::string&) override { next_ = false; }
+  void visit(std::string_view, Vec2&) override { next_ = false; }
+  void visit(std::string_view, Vec3&) override { next_ = false; }
+  void visit(std::string_view, Vec4&) override { next_ = false; }
+  void visit(std::string_view, Quat&) override { next_ = false; }
+  void visit(std::string_view, EnumSlot&) override { next_ = false; }
+  void visit(std::string_view, StructSlot&) override { next_ = false; }
+  using FieldVisitor::visit;
+
+ protected:
+  void requireNext(std::string_view) override { next_ = true; }
+  bool takeRequired() {
+    const bool required = next_;
+    next_ = false;
+    return required;
+  }
+
+ private:
+  bool next_ = false;
+};
+
 namespace detail {
 
 template <class T>

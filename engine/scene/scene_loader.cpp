@@ -30,28 +30,15 @@ struct PendingComponent {
 };
 
 // Lists the required references of one component that the scene leaves empty (FieldVisitor::required).
-class RequiredCheck final : public FieldVisitor {
+class RequiredCheck final : public RequiredRefVisitor {
  public:
   RequiredCheck(std::string path, std::vector<FieldProblem>& problems) : path_(std::move(path)), problems_(problems) {}
 
-  void visit(std::string_view, bool&) override { next_ = false; }
-  void visit(std::string_view, int&) override { next_ = false; }
-  void visit(std::string_view, std::int64_t&) override { next_ = false; }
-  void visit(std::string_view, float&) override { next_ = false; }
-  void visit(std::string_view, double&) override { next_ = false; }
-  void visit(std::string_view, std::string&) override { next_ = false; }
-  void visit(std::string_view, Vec2&) override { next_ = false; }
-  void visit(std::string_view, Vec3&) override { next_ = false; }
-  void visit(std::string_view, Vec4&) override { next_ = false; }
-  void visit(std::string_view, Quat&) override { next_ = false; }
-  void visit(std::string_view, EnumSlot&) override { next_ = false; }
-  void visit(std::string_view, StructSlot&) override { next_ = false; }
   void visit(std::string_view name, ObjectRef& v) override { check(name, v.get() != nullptr); }
   void visit(std::string_view name, ComponentSlot& v) override { check(name, v.get() != nullptr); }
   void visit(std::string_view name, AssetSlot& v) override { check(name, v.get() != nullptr); }
   void visit(std::string_view name, ArraySlot& v) override {
-    if (!next_) return;
-    next_ = false;
+    if (!takeRequired()) return;
     if (v.size() == 0) return missing(name, "is required but the list is empty");
     for (std::size_t i = 0; i < v.size(); ++i) {
       ElementCheck e;
@@ -59,9 +46,6 @@ class RequiredCheck final : public FieldVisitor {
       if (e.empty) return missing(std::string(name) + "/" + std::to_string(i), "is required but empty");
     }
   }
-
- protected:
-  void requireNext(std::string_view) override { next_ = true; }
 
  private:
   // One list entry: a reference entry must be set; entries of any other kind count as present.
@@ -86,8 +70,7 @@ class RequiredCheck final : public FieldVisitor {
   };
 
   void check(std::string_view name, bool set) {
-    if (!next_) return;
-    next_ = false;
+    if (!takeRequired()) return;
     if (!set) missing(name, "is required but not set");
   }
   void missing(std::string_view name, const std::string& what) {
@@ -96,7 +79,6 @@ class RequiredCheck final : public FieldVisitor {
 
   std::string path_;
   std::vector<FieldProblem>& problems_;
-  bool next_ = false;
 };
 
 class Builder {

@@ -19,7 +19,7 @@
 
 namespace zootest {
 
-class StandIns final : public engine::FieldVisitor {
+class StandIns final : public engine::RequiredRefVisitor {
  public:
   explicit StandIns(engine::World& world) : world_(world) {
     root_ = world.findByPath("StandIns");
@@ -37,22 +37,10 @@ class StandIns final : public engine::FieldVisitor {
     pads_ = outer;
   }
 
-  void visit(std::string_view, bool&) override { next_ = false; }
-  void visit(std::string_view, int&) override { next_ = false; }
-  void visit(std::string_view, std::int64_t&) override { next_ = false; }
-  void visit(std::string_view, float&) override { next_ = false; }
-  void visit(std::string_view, double&) override { next_ = false; }
-  void visit(std::string_view, std::string&) override { next_ = false; }
-  void visit(std::string_view, engine::Vec2&) override { next_ = false; }
-  void visit(std::string_view, engine::Vec3&) override { next_ = false; }
-  void visit(std::string_view, engine::Vec4&) override { next_ = false; }
-  void visit(std::string_view, engine::Quat&) override { next_ = false; }
-  void visit(std::string_view, engine::EnumSlot&) override { next_ = false; }
-  void visit(std::string_view, engine::StructSlot&) override { next_ = false; }
-  void visit(std::string_view, engine::AssetSlot&) override { next_ = false; }
-  void visit(std::string_view, engine::ArraySlot&) override { next_ = false; }
+  void visit(std::string_view, engine::AssetSlot&) override { takeRequired(); }
+  void visit(std::string_view, engine::ArraySlot&) override { takeRequired(); }
   void visit(std::string_view name, engine::ObjectRef& v) override {
-    if (!take() || v) return;
+    if (!takeRequired() || v) return;
     engine::Object* o = make(name);
     // The unlock pads the tutorial reads are pads: a price to pay, not yet payable.
     if (pads_ && isPadName(name)) {
@@ -63,7 +51,7 @@ class StandIns final : public engine::FieldVisitor {
     v = o;
   }
   void visit(std::string_view name, engine::ComponentSlot& v) override {
-    if (!take() || v.get()) return;
+    if (!takeRequired() || v.get()) return;
     const engine::TypeInfo* type = engine::ComponentRegistry::global().find(v.typeName());
     if (!type) return;
     engine::Component* c = make(name)->addComponent(*type);
@@ -71,15 +59,7 @@ class StandIns final : public engine::FieldVisitor {
     v.set(c);
   }
 
- protected:
-  void requireNext(std::string_view) override { next_ = true; }
-
  private:
-  bool take() {
-    const bool required = next_;
-    next_ = false;
-    return required;
-  }
   static bool isPadName(std::string_view name) {
     static const std::set<std::string, std::less<>> kSigns{"CircusUnlock", "FoodCapacityUnlock", "FoodThrowUnlock"};
     return name.ends_with("Unlock") && !kSigns.count(name);
@@ -88,7 +68,6 @@ class StandIns final : public engine::FieldVisitor {
 
   engine::World& world_;
   engine::Object* root_ = nullptr;
-  bool next_ = false;
   bool pads_ = false;
 };
 
