@@ -180,19 +180,21 @@ const TypeInfo& typeInfoOf() {
   return info;
 }
 
-// dynamic_cast<T*> for components. A final class that declares its own type information is told by
-// it, one compare instead of the walk through the run-time type data; the result is the same.
+// A final class that declares its own type information: a component is of that class exactly when its
+// type information is that one.
+template <class T>
+concept OwnsTypeInfo = std::is_final_v<T> && requires { &T::typeInfo; } &&
+                       std::is_same_v<decltype(&T::typeInfo), const TypeInfo& (T::*)() const>;
+
+// dynamic_cast<T*> for components. A class that owns its type information is told by it, one compare
+// instead of the walk through the run-time type data; the result is the same.
 template <class T>
 T* componentCast(Component* c) {
   using U = std::remove_cv_t<T>;
-  if constexpr (std::is_final_v<U> && requires { &U::typeInfo; }) {
-    if constexpr (std::is_same_v<decltype(&U::typeInfo), const TypeInfo& (U::*)() const>)
-      return c != nullptr && &c->typeInfo() == &typeInfoOf<U>() ? static_cast<T*>(c) : nullptr;
-    else
-      return dynamic_cast<T*>(c);
-  } else {
+  if constexpr (OwnsTypeInfo<U>)
+    return c != nullptr && &c->typeInfo() == &typeInfoOf<U>() ? static_cast<T*>(c) : nullptr;
+  else
     return dynamic_cast<T*>(c);
-  }
 }
 
 }  // namespace engine

@@ -254,9 +254,11 @@ std::size_t Object::siblingIndex() const {
 
 void Object::setAsLastSibling() {
   auto& list = parent_ ? parent_->children_ : world_->roots_;
-  auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == this; });
-  if (it == list.end()) return;  // a template root
+  const std::size_t at = indexIn(list, *this);
+  if (at == list.size()) return;  // a template root
+  const auto it = list.begin() + static_cast<std::ptrdiff_t>(at);
   std::rotate(it, it + 1, list.end());
+  siblingHint_ = list.size() - 1;
 }
 
 Object* Object::find(std::string_view path) const {

@@ -83,7 +83,7 @@ void World::abandon(Object& o) {
   o.destroyQueued_ = true;
   o.activeInHierarchy_ = false;
   for (auto& c : o.components_) {
-    if (!c->destroyQueued_) markDying(*c);
+    if (!c->destroyQueued_) dying_.push_back(c.get());
     c->destroyQueued_ = true;
     refreshPhases(*c);
     scheduler_.cancelAllInvokes(*c);
@@ -247,7 +247,13 @@ void World::refreshPhases(Component& c) {
   c.listedPhases_ = want;
 }
 
-void World::markDying(Component& c) { dying_.push_back(&c); }
+void World::retire(Component& c) {
+  c.destroyQueued_ = true;
+  dying_.push_back(&c);
+  refreshPhases(c);
+  scheduler_.cancelAllInvokes(c);
+  scheduler_.stopAllOf(c);
+}
 
 void World::queueStart(Component& c) {
   if (c.started_ || c.startQueued_) return;
@@ -426,11 +432,7 @@ void World::tearDownObject(Object& root, bool sendHooks) {
     for (auto& rc : comps) {
       Component* comp = rc.get();
       if (!comp || comp->destroyQueued_) continue;
-      comp->destroyQueued_ = true;
-      markDying(*comp);
-      refreshPhases(*comp);
-      scheduler_.cancelAllInvokes(*comp);
-      scheduler_.stopAllOf(*comp);
+      retire(*comp);
       if (!sendHooks) continue;
       disableComponent(*comp);
       if (comp->awoken_) guarded(comp, "onDestroy", [&] { comp->onDestroy(); });
@@ -451,11 +453,7 @@ void World::processDestroyQueue() {
     for (auto& r : comps) {
       Component* c = r.get();
       if (!c || c->destroyQueued_) continue;
-      c->destroyQueued_ = true;
-      markDying(*c);
-      refreshPhases(*c);
-      scheduler_.cancelAllInvokes(*c);
-      scheduler_.stopAllOf(*c);
+      retire(*c);
       disableComponent(*c);
       if (c->awoken_) guarded(c, "onDestroy", [&] { c->onDestroy(); });
     }

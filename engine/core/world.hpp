@@ -215,14 +215,10 @@ class World {
 
   template <class T>
   const ComponentList& candidatesOf() const {
-    if constexpr (std::is_final_v<T> && requires { &T::typeInfo; }) {
-      if constexpr (std::is_same_v<decltype(&T::typeInfo), const TypeInfo& (T::*)() const>)
-        return liveComponentsOf(typeInfoOf<T>());
-      else
-        return live_;
-    } else {
+    if constexpr (OwnsTypeInfo<T>)
+      return liveComponentsOf(typeInfoOf<T>());
+    else
       return live_;
-    }
   }
 
   Object* adopt(std::unique_ptr<Object> obj, Object* parent);
@@ -230,8 +226,9 @@ class World {
   // Puts the component in, or takes it out of, the lists of the frame phases it has hooks for: it is
   // in them while it is started, enabled, not being destroyed and its object is active.
   void refreshPhases(Component& c);
-  // It is being destroyed: it leaves the live lists at the end of the destruction round.
-  void markDying(Component& c);
+  // It is being destroyed: out of the frame lists and the scheduler now, off the live lists at the end
+  // of the destruction round.
+  void retire(Component& c);
   void setObjectActive(Object& o, bool active);
   void applyHierarchy(Object& o, bool parentActive);
   void markHierarchy(Object& o, bool parentActive, std::vector<ObjectRef>& changed);

@@ -69,11 +69,15 @@ void Collider::colliderFields(FieldVisitor& v) {
   v("center", center);
 }
 
+bool Collider::shapeCurrent(std::uint64_t version, const ShapeInputs& inputs) const {
+  return shapeKnown_ && version == shapeVersion_ &&
+         std::memcmp(inputs.data(), shapeInputs_.data(), sizeof(ShapeInputs)) == 0;
+}
+
 const Shape& Collider::shape() const {
   const std::uint64_t version = transform().worldVersion();
   const ShapeInputs inputs = shapeInputs();
-  if (!shapeKnown_ || version != shapeVersion_ ||
-      std::memcmp(inputs.data(), shapeInputs_.data(), sizeof(ShapeInputs)) != 0) {
+  if (!shapeCurrent(version, inputs)) {
     shape_ = worldShape();
     bounds_ = std::visit([](const auto& sh) { return geom::bounds(sh); }, shape_);
     shapeInputs_ = inputs;
@@ -92,9 +96,7 @@ geom::Aabb Collider::looseBounds() const {
   const Transform& t = transform();
   const std::uint64_t version = t.worldVersion();
   const ShapeInputs inputs = shapeInputs();
-  if (shapeKnown_ && version == shapeVersion_ &&
-      std::memcmp(inputs.data(), shapeInputs_.data(), sizeof(ShapeInputs)) == 0)
-    return bounds_;
+  if (shapeCurrent(version, inputs)) return bounds_;
   const float stretch = t.maxStretch();
   const Vec3 scale = t.lossyScale();
   if (!reachKnown_ || stretch != reachStretch_ || scale != reachScale_ ||
@@ -526,20 +528,12 @@ void Physics::step(float h) {
     for (; it != entries_.end() && it->key <= box.max.x; ++it)
       if (box.overlaps(it->box) && box.overlaps(it->collider->worldBounds())) consider(a, it->collider);
   }
-  // Bodied against bodied: a sweep along x.
-  bodiedEntries_.clear();
-  for (Collider* c : bodied_) {
-    const geom::Aabb& box = c->worldBounds();
-    const float k = box.min.x;
-    bodiedEntries_.push_back(Entry{std::isnan(k) ? std::numeric_limits<float>::infinity() : k, c, box});
-  }
-  std::sort(bodiedEntries_.begin(), bodiedEntries_.end(), [](const Entry& l, const Entry& r) { return l.key < r.key; });
-  for (std::size_t i = 0; i < bodiedEntries_.size(); ++i) {
-    const geom::Aabb& box = bodiedEntries_[i].collider->worldBounds();
-    for (std::size_t j = i + 1; j < bodiedEntries_.size() && bodiedEntries_[j].key <= box.max.x; ++j)
-      if (box.overlaps(bodiedEntries_[j].collider->worldBounds()))
-        consider(bodiedEntries_[i].collider, bodiedEntries_[j].collider);
-  }
+  // Bodied against bodied: the broad phase's sweep (both orders of a pair report the same).
+  bodiedSweep_.clear();
+  for (std::size_t i = 0; i < bodied_.size(); ++i)
+    bodiedSweep_.add(static_cast<std::uint32_t>(i), bodied_[i]->worldBounds());
+  bodiedSweep_.findPairs(bodiedPairs_);
+  for (const auto& [i, j] : bodiedPairs_) consider(bodied_[i], bodied_[j]);
   std::sort(order_.begin(), order_.end());
 
   // Exits for pairs that separated while both colliders stayed live; drops for the rest.

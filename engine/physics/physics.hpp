@@ -22,12 +22,14 @@
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <variant>
 #include <vector>
 
 #include "engine/core/component.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/ref.hpp"
+#include "engine/physics/broadphase.hpp"
 #include "engine/physics/geometry.hpp"
 
 namespace engine {
@@ -84,6 +86,8 @@ class Collider : public Component {
   mutable ShapeInputs shapeInputs_{};
   mutable std::uint64_t shapeVersion_ = 0;  // the transform's world version
   mutable bool shapeKnown_ = false;
+  // The kept shape was made from this world version and these inputs.
+  bool shapeCurrent(std::uint64_t version, const ShapeInputs& inputs) const;
   // Kept reach and what it was made of.
   mutable float reach_ = 0.0f;
   mutable float reachStretch_ = 0.0f;
@@ -277,7 +281,8 @@ class Physics {
   std::vector<Collider*> sorted_;    // last step's bodiless colliders by key (null: removed since)
   std::vector<Entry> entries_;       // this step's bodiless colliders by key
   float maxWidth_ = 0.0f;            // widest of them along x
-  std::vector<Entry> bodiedEntries_;
+  geom::SweepAndPrune bodiedSweep_;  // this step's colliders under a body, by index into bodied_
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> bodiedPairs_;
   std::vector<std::uint64_t> order_;
 };
 

@@ -127,8 +127,6 @@ class DocumentStore {
   bool writeAtomic(const std::string& name, std::string_view text, std::string* error);
   // Removes what a killed save of `name` left behind, the first time the name is met. fileMutex_ held.
   void tidyLocked(const std::string& name);
-  // The outcome of one write of the writer (not of saveNow): logged as the failure streak goes.
-  void noteWriteLocked(const std::string& name, bool ok, const std::string& reason);
   void startWriterLocked();
   void writerLoop();
 
