@@ -26,10 +26,11 @@ constexpr AnimalWalker::Rules kOldAnim{/*everyAnimatorBelow=*/true, 4.0f, 5.0f, 
 bool walksTheOldWay(TypeOfAnimals k) { return k == TypeOfAnimals::Donkey || k == TypeOfAnimals::Horse; }
 
 void setAnimator(engine::Animator* a, bool idle, bool run, bool jump) {
+  static constexpr engine::AnimatorKey kIdle{"Idle"}, kRun{"Run"}, kJump{"Jump"};
   if (!a) return;
-  a->setBool("Idle", idle);
-  a->setBool("Run", run);
-  a->setBool("Jump", jump);
+  a->setBool(kIdle, idle);
+  a->setBool(kRun, run);
+  a->setBool(kJump, jump);
 }
 
 template <class W>

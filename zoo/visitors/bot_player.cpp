@@ -15,16 +15,6 @@
 
 namespace zoo {
 
-namespace {
-
-// Waypoint i of a path, or null when i is outside it.
-Obj waypoint(const Points& path, int i) {
-  if (i < 0 || static_cast<std::size_t>(i) >= path.size()) return nullptr;
-  return path[static_cast<std::size_t>(i)];
-}
-
-}  // namespace
-
 void BotPlayer::awake() {
   anim = gameObject().getComponentInChildren<engine::Animator>();
   if (const PlayerController* pc = PlayerController::Instance.get()) chooseRoute(*pc);

@@ -87,14 +87,7 @@ void dropOneOnTicketPile(PlayerController& pc, CollectMoney& pile) {
   pile.moneyValue = engine::math::addClamped(pile.moneyValue, kMoneyObjectValue);
   pc.moneycount = engine::math::addClamped(pc.moneycount, 1);
   pc.totalCoins = engine::math::addClamped(pc.totalCoins, -kMoneyObjectValue);
-  if (engine::Object* point = pc.moneyCollectPoint[static_cast<std::size_t>(pc.noOfMoney)].get()) {
-    Vec3 p = point->transform().localPosition();
-    money->transform().setLocalPosition(p);
-    p.z -= kDropPointStep;
-    point->transform().setLocalPosition(p);
-  }
-  money->transform().setLocalEulerAngles(Vec3(0.0f, 90.0f, 90.0f));
-  money->transform().setLocalScale(Vec3(1.0f));
+  money::placeOnDropPoint(*money, pc.moneyCollectPoint[static_cast<std::size_t>(pc.noOfMoney)].get());
   pc.MoneyCollection = 0;
   pc.noOfMoney += 1;
 }
@@ -267,6 +260,17 @@ void StackPayoutObjects(PlayerController& pc, int count, engine::Object* target)
       pc.world().destroy(money.get());
     }
   }
+}
+
+void placeOnDropPoint(engine::Object& money, engine::Object* point) {
+  if (point) {
+    Vec3 p = point->transform().localPosition();
+    money.transform().setLocalPosition(p);
+    p.z -= kDropPointStep;
+    point->transform().setLocalPosition(p);
+  }
+  money.transform().setLocalEulerAngles(Vec3(0.0f, 90.0f, 90.0f));
+  money.transform().setLocalScale(Vec3(1.0f));
 }
 
 void StackRebuild(PlayerController& pc) {

@@ -64,6 +64,10 @@ void StackPayoutObjects(PlayerController& pc, int count, engine::Object* target)
 // Stack rebuild: an empty carried stack is refilled from the wallet balance, one object per 250 coins,
 // at most 125.
 void StackRebuild(PlayerController& pc);
+
+// A money object dropped on a pile: laid on its drop point (when there is one), which moves one step
+// back along its local z, so the objects on one point pile up in a column.
+void placeOnDropPoint(engine::Object& money, engine::Object* point);
 // "Addcoin", "StartCash", "SetAndAddMoney", "AddMoney", "StackRebuild".
 void registerCalls(engine::MethodTable::Builder<PlayerController>& m);
 

@@ -13,6 +13,7 @@
 #include "zoo/core/player_controller.hpp"
 #include "zoo/visitors/shop_table.hpp"
 #include "zoo/visitors/shops.hpp"
+#include "zoo/visitors/visitor_routes.hpp"
 #include "zoo/visitors/visitors.hpp"
 
 namespace zoo {
@@ -24,19 +25,15 @@ constexpr float kMinWait = 2.0f;  // the idle at the entrance and every short st
 constexpr float kMaxWait = 5.0f;
 constexpr float kArrival = 0.1f;
 
-Obj waypoint(const Points& path, int i) {
-  if (i < 0 || static_cast<std::size_t>(i) >= path.size()) return nullptr;
-  return path[static_cast<std::size_t>(i)];
-}
-
 enum class Pose { Idle, Walk, Sit };
 
 void setPose(const ShopVisitorFields& f, Pose p) {
+  static constexpr engine::AnimatorKey kIdle{"Idle"}, kWalk{"Walk"}, kSit{"Sit"};
   engine::Animator* a = f.anim.get();
   if (!a) return;
-  a->setBool("Idle", p == Pose::Idle);
-  a->setBool("Walk", p == Pose::Walk);
-  a->setBool("Sit", p == Pose::Sit);
+  a->setBool(kIdle, p == Pose::Idle);
+  a->setBool(kWalk, p == Pose::Walk);
+  a->setBool(kSit, p == Pose::Sit);
 }
 
 }  // namespace

@@ -33,7 +33,6 @@ namespace zoo::shops {
 namespace {
 
 constexpr float kTableViewSeconds = 2.0f;  // the camera looks at a new table this long
-constexpr float kDropPointStep = 0.5f;     // objects dropped on one point pile up along its local z
 
 const ShopRow* rowOfPadTag(std::string_view tag) {
   for (const ShopRow& row : shopRows())
@@ -56,12 +55,7 @@ void dropOnShopPile(PlayerController& pc, const ShopRow& row, CollectMoney& pile
   pile.kindMoney().push_back(money);
   pc.*row.moneyCount = engine::math::addClamped(pc.*row.moneyCount, 1);
   pile.kindValue() = engine::math::addClamped(pile.kindValue(), total);
-  Vec3 p = point.transform().localPosition();
-  money->transform().setLocalPosition(p);
-  p.z -= kDropPointStep;
-  point.transform().setLocalPosition(p);
-  money->transform().setLocalEulerAngles(Vec3(0.0f, 90.0f, 90.0f));
-  money->transform().setLocalScale(Vec3(1.0f));
+  money::placeOnDropPoint(*money, &point);
   total = 0;
   pc.*row.collection = 0;
   pc.*row.dropIndex += 1;
@@ -110,13 +104,7 @@ void FirstSeating(PlayerController& pc) {
   for (const ShopRow& row : shopRows()) {
     int& created = pc.*row.peopleCount;
     if (!(pc.*row.shop)->activeInHierarchy() || created > 0) continue;
-    const int table = pc.*row.table;
-    SpawnPeople(pc, row, 0);
-    if (table == 1) SpawnPeople(pc, row, 1);
-    if (table >= 2) {
-      SpawnPeople(pc, row, 1);
-      SpawnPeople(pc, row, 2);
-    }
+    for (int level = 0; level <= std::clamp(pc.*row.table, 0, kTables); ++level) SpawnPeople(pc, row, level);
     created = engine::math::addClamped(created, 1);
   }
 }
@@ -144,21 +132,10 @@ void PadStay(PlayerController& pc, engine::Object& pad) {
   ScreenContainer& hud = pc.hud();
   const int table = pc.*row->table;
   const bool affordable = UserProfile::CoinBalance() >= pc.*row->upgradeCoin;
-  if (table <= 1 && !affordable) {
-    show(hud.*row->buyGray, true);
-    show(hud.*row->buy, false);
-    show(hud.*row->buyMax, false);
-  }
-  if (table <= 1 && affordable) {
-    show(hud.*row->buy, true);
-    show(hud.*row->buyGray, false);
-    show(hud.*row->buyMax, false);
-  }
-  if (table > 1) {
-    show(hud.*row->buyMax, true);
-    show(hud.*row->buy, false);
-    show(hud.*row->buyGray, false);
-  }
+  Obj ScreenContainer::*const shown = table > 1 ? row->buyMax : affordable ? row->buy : row->buyGray;
+  show(hud.*shown, true);
+  for (Obj ScreenContainer::*other : {row->buy, row->buyGray, row->buyMax})
+    if (other != shown) show(hud.*other, false);
   pc.recentreJoystick();
   pc.openPopup(hud.*row->popup);
 }

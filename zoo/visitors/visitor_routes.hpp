@@ -4,6 +4,7 @@
 // botPath9; every further gate K has its own nine, botPath1_GateK .. botPath9_GateK, and its list is the
 // first gate's list followed by the same routes of gate K.
 #include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,12 @@ inline constexpr std::array<Obj ZooState::*, 7> kGates{
 
 // Route r (1 .. 9) of gate g (1 .. 7).
 Points ZooState::*visitorRoute(int gate, int route);
+
+// Waypoint i of a path, or null when i is outside it.
+inline Obj waypoint(const Points& path, int i) {
+  if (i < 0 || static_cast<std::size_t>(i) >= path.size()) return nullptr;
+  return path[static_cast<std::size_t>(i)];
+}
 
 // "botPath3" for route 3 of the first gate, "botPath3_Gate5" for route 3 of gate 5.
 std::string visitorRouteName(int gate, int route);
