@@ -16,6 +16,8 @@
 #include "sim/zoo_view.hpp"
 #include "zoo/core/player_controller.hpp"
 #include "zoo/core/screen_container.hpp"
+#include "zoo/core/tutorial.hpp"
+#include "zoo/husbandry/adding.hpp"
 #include "zoo/husbandry/line_table.hpp"
 #include "zoo/husbandry/merge_board.hpp"
 #include "zoo/profile/user_profile.hpp"
@@ -41,12 +43,6 @@ constexpr int kTicketMargin = 15;     // the most one purchase raises the ticket
 constexpr double kGapSeconds = 5.0;   // game seconds a vanished wall must stay away to be walked through
 constexpr int kNoWayFrames = 30;      // frames before a goal with no way to it is searched for again
 
-// The twelve tutorial arrows, in the order the tutorial shows them.
-constexpr std::array<zoo::Obj zoo::ZooState::*, 12> kArrows{
-    &zoo::ZooState::GateTutorial,      &zoo::ZooState::LandShopTutorial,      &zoo::ZooState::LandTutorial,
-    &zoo::ZooState::AnimalShopTutorial, &zoo::ZooState::AnimalTutorial,       &zoo::ZooState::MoneyShopTutorial,
-    &zoo::ZooState::FoodShopTutorial,  &zoo::ZooState::CollectCtrateTutorial, &zoo::ZooState::ThrowCtrateTutorial,
-    &zoo::ZooState::MergeShopTutorial, &zoo::ZooState::MergeTutorial,         &zoo::ZooState::CoffeeShopTutorial};
 constexpr std::array<zoo::Obj zoo::ZooState::*, 3> kCurves{&zoo::ZooState::LandCurve, &zoo::ZooState::AnimalCurve,
                                                           &zoo::ZooState::MergeCurve};
 constexpr std::array<zoo::Obj ScreenContainer::*, 3> kHands{&ScreenContainer::LandHand, &ScreenContainer::AddAnimalHand,
@@ -77,23 +73,17 @@ int priceOn(const engine::Button& b) {
 int tierCount(const PC& pc, const SpeciesLine& line, int tier) { return pc.*line.tiers.at(static_cast<std::size_t>(tier - 1)).count; }
 bool mergeable(const PC& pc, const SpeciesLine& line) { return tierCount(pc, line, 1) >= 2 || tierCount(pc, line, 2) >= 2; }
 int landPrice(const PC& pc, const SpeciesLine& line) { return pc.*line.lane == 0 ? line.landPrice1 : line.landPrice2; }
-bool roomForAnimal(const PC& pc, const SpeciesLine& line) { return pc.*line.total <= (pc.*line.lane < 2 ? 5 : 7); }
 // The line can be fed: it has animals, and its cave is there where the line needs one.
 bool feedable(const PC& pc, const SpeciesLine& line) {
   return pc.*line.total >= 1 && (!line.feedingNeedsCave || shown(pc.*line.cave)) && shown(pc.FoodShop);
 }
 bool eatenUp(const PC& pc, const SpeciesLine& line) { return !(pc.*line.fed) || (pc.*line.foodList).empty(); }
 
-engine::Object* firstWithTag(engine::World& w, std::string_view tag) {
-  for (engine::Object* o : w.findAllWithTag(tag)) return o;
-  return nullptr;
-}
-
 }  // namespace
 
 Vec2 stickFor(Vec2 dir) {
   // He faces the stick's (-h, -v) turned by -20 degrees of yaw: the stick is the direction turned back.
-  const float a = std::atan2(dir.x, dir.y) + 20.0f * engine::math::kDeg2Rad;
+  const float a = std::atan2(dir.x, dir.y) + zoo::kStickYawDegrees * engine::math::kDeg2Rad;
   return Vec2(-std::sin(a), -std::cos(a));
 }
 
@@ -360,7 +350,7 @@ bool Autopilot::wanted(PC& pc, Want want, const SpeciesLine* line) const {
   const int coins = balance();
   switch (want) {
     case Want::Land: return line && pc.*line->lane < 2 && coins >= landPrice(pc, *line);
-    case Want::Add: return line && pc.*line->lane >= 1 && roomForAnimal(pc, *line) && coins >= pc.*line->addCoin;
+    case Want::Add: return line && pc.*line->lane >= 1 && zoo::adding::roomForAnimal(pc, *line) && coins >= pc.*line->addCoin;
     case Want::Merge: return line && mergeable(pc, *line);
     case Want::FoodCapacity: return pc.FoodCrateStack < kCrateGoal && coins >= pc.FoodCrateCoin;
     case Want::FoodSpeed: return pc.CrateGenerationTime > kCrateTimeGoal && coins >= pc.FoodTimeCoin;
@@ -380,7 +370,7 @@ Autopilot::Task Autopilot::choose(PC& pc) {
 }
 
 std::optional<Autopilot::Task> Autopilot::tutorialTask(PC& pc) {
-  for (auto arrow : kArrows) {
+  for (auto arrow : zoo::tutorial::kArrows) {
     engine::Object* a = (pc.*arrow).get();
     if (!shown(a)) continue;
     if (auto t = taskAt(pc, groundOf(*a), "the tutorial's arrow")) return t;
@@ -541,7 +531,7 @@ std::optional<Autopilot::Task> Autopilot::feedTask(PC& pc, const SpeciesLine* pr
   }
   const SpeciesLine* line = prefer && feedable(pc, *prefer) ? prefer : hungriestLine(pc);
   if (!line) return std::nullopt;
-  engine::Object* spot = firstWithTag(*world_, line->foodTag);
+  engine::Object* spot = world_->findWithTag(line->foodTag);
   if (!spot) return std::nullopt;
   t.job = Job::Feed;
   t.target = spot;
@@ -601,17 +591,17 @@ Autopilot::Task Autopilot::greedyTask(PC& pc) {
     const bool first = pc.*line.total == 0;
     if (shown(pc.*line.landShop) && pc.*line.lane < 2)
       offers.push_back({landPrice(pc, line), (pc.*line.landShop).get(), false, !ticketTopped || (first && pc.*line.lane == 0)});
-    if (shown(pc.*line.addShop) && pc.*line.lane >= 1 && roomForAnimal(pc, line))
+    if (shown(pc.*line.addShop) && pc.*line.lane >= 1 && zoo::adding::roomForAnimal(pc, line))
       offers.push_back({pc.*line.addCoin, (pc.*line.addShop).get(), false, !ticketTopped || first});
   }
-  if (engine::Object* food = firstWithTag(w, "FoodUpgrade")) {
+  if (engine::Object* food = w.findWithTag("FoodUpgrade")) {
     if (pc.FoodCrateStack < kCrateGoal) offers.push_back({pc.FoodCrateCoin, food, false, true});
     else if (pc.CrateGenerationTime > kCrateTimeGoal) offers.push_back({pc.FoodTimeCoin, food, false, true});
   }
   if (shown(pc.coffeeShop) && pc.coffeeTable <= 1)
-    if (engine::Object* pad = firstWithTag(w, "CoffeeShopUpgrade")) offers.push_back({pc.coffeeUpgradeCoin, pad, false, true});
+    if (engine::Object* pad = w.findWithTag("CoffeeShopUpgrade")) offers.push_back({pc.coffeeUpgradeCoin, pad, false, true});
   if (shown(pc.IceCreamShop) && pc.IcecreamTable <= 1)
-    if (engine::Object* pad = firstWithTag(w, "IceCreamShopUpgrade")) offers.push_back({pc.IcecreamUpgradeCoin, pad, false, true});
+    if (engine::Object* pad = w.findWithTag("IceCreamShopUpgrade")) offers.push_back({pc.IcecreamUpgradeCoin, pad, false, true});
   std::erase_if(offers, [&](const Offer& o) { return !o.unlock && isRefused(o.pad); });
   const bool usefulLeft = std::any_of(offers.begin(), offers.end(), [](const Offer& o) { return o.useful; });
   if (usefulLeft) std::erase_if(offers, [](const Offer& o) { return !o.useful; });

@@ -10,6 +10,7 @@
 #include "engine/services/prefs.hpp"
 #include "sim/autopilot.hpp"
 #include "sim/plot.hpp"
+#include "zoo/visitors/visitor_routes.hpp"
 #include "zoo/core/player_controller.hpp"
 #include "zoo/husbandry/line_table.hpp"
 #include "zoo/profile/user_profile.hpp"
@@ -23,9 +24,6 @@ using zoo::SpeciesLine;
 
 bool shown(const zoo::Obj& o) { return o && o->activeInHierarchy(); }
 
-constexpr std::array<zoo::Obj zoo::ZooState::*, 7> kGates{&zoo::ZooState::Gate,  &zoo::ZooState::Gate2, &zoo::ZooState::Gate3,
-                                                         &zoo::ZooState::Gate4, &zoo::ZooState::Gate5, &zoo::ZooState::Gate6,
-                                                         &zoo::ZooState::Gate7};
 
 std::string fixed(double v, int decimals) {
   char buf[64];
@@ -111,8 +109,8 @@ void Recorder::afterFrame(engine::World& world, const Autopilot& pilot) {
   }
 
   bool all = true;
-  for (std::size_t g = 0; g < kGates.size(); ++g) {
-    if (shown(pc.*kGates[g])) mark(now_, "gate " + std::to_string(g + 1) + " open");
+  for (std::size_t g = 0; g < zoo::kGates.size(); ++g) {
+    if (shown(pc.*zoo::kGates[g])) mark(now_, "gate " + std::to_string(g + 1) + " open");
     else all = false;
   }
   for (const SpeciesLine& line : zoo::speciesLines()) {
@@ -169,7 +167,7 @@ void Recorder::sample(engine::World& world, const Autopilot& pilot, double minut
   s.collected = static_cast<int>(std::max(0LL, lifetime - lifetimeAtMinute_ - (s.storeCoins - storeAtMinute_)));
   lifetimeAtMinute_ = lifetime;
   storeAtMinute_ = s.storeCoins;
-  for (auto g : kGates) s.gates += shown(pc.*g) ? 1 : 0;
+  for (auto g : zoo::kGates) s.gates += shown(pc.*g) ? 1 : 0;
   samples_.push_back(s);
 }
 

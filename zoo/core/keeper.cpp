@@ -22,7 +22,7 @@ void PlayerController::TouchSection() {
   bool carrying = !CollectedItems.empty();
   if (engine::math::magnitude(d) >= 0.1f) {
     anim->setInteger(kPlayer, carrying ? 3 : 1);
-    float yaw = std::atan2(d.x, d.z) * engine::math::kRad2Deg - 20.0f;
+    float yaw = std::atan2(d.x, d.z) * engine::math::kRad2Deg - kStickYawDegrees;
     transform().setRotation(engine::math::euler(0.0f, yaw, 0.0f));
     characterController->simpleMove(transform().forward() * PlayerSpeed);
   } else {

@@ -43,6 +43,9 @@ class Collider;
 
 namespace zoo {
 
+// The keeper faces the stick's direction turned by this much of yaw (degrees, subtracted).
+inline constexpr float kStickYawDegrees = 20.0f;
+
 class ScreenContainer;
 
 // The fifteen pad tags: entering one arms the pad popups (triggerOff), leaving it disarms them.

@@ -58,13 +58,6 @@ void particles(const Obj& under, bool play) {
   if (auto* p = under->getComponentInChildren<engine::ParticleSystem>()) play ? p->play() : p->stop();
 }
 
-// The twelve arrows, in their order.
-constexpr std::array<Obj ZooState::*, 12> kArrows{
-    &ZooState::GateTutorial,          &ZooState::LandShopTutorial,   &ZooState::LandTutorial,
-    &ZooState::AnimalShopTutorial,    &ZooState::AnimalTutorial,     &ZooState::MoneyShopTutorial,
-    &ZooState::FoodShopTutorial,      &ZooState::CollectCtrateTutorial, &ZooState::ThrowCtrateTutorial,
-    &ZooState::MergeShopTutorial,     &ZooState::MergeTutorial,      &ZooState::CoffeeShopTutorial};
-
 constexpr std::array<Obj ZooState::*, 6> kArrowBoards{&ZooState::ArrowBoard1, &ZooState::ArrowBoard2,
                                                       &ZooState::ArrowBoard3, &ZooState::ArrowBoard4,
                                                       &ZooState::ArrowBoard5, &ZooState::ArrowBoard6};

@@ -2,13 +2,23 @@
 // The tutorial director: tick section 2 (the fourteen steps, re-evaluated in order every frame while
 // the tutorial is not done) and tick section 3 (the reveal once it is done), with the camera pans'
 // sequences.
+#include <array>
+
 #include "engine/core/reflect.hpp"
+#include "zoo/core/zoo_state.hpp"
 
 namespace zoo {
 
 class PlayerController;
 
 namespace tutorial {
+
+// The twelve arrows, in the order the tutorial shows them.
+inline constexpr std::array<Obj ZooState::*, 12> kArrows{
+    &ZooState::GateTutorial,          &ZooState::LandShopTutorial,   &ZooState::LandTutorial,
+    &ZooState::AnimalShopTutorial,    &ZooState::AnimalTutorial,     &ZooState::MoneyShopTutorial,
+    &ZooState::FoodShopTutorial,      &ZooState::CollectCtrateTutorial, &ZooState::ThrowCtrateTutorial,
+    &ZooState::MergeShopTutorial,     &ZooState::MergeTutorial,      &ZooState::CoffeeShopTutorial};
 
 void Steps(PlayerController& pc);   // tick section 2
 void Reveal(PlayerController& pc);  // tick section 3

@@ -184,6 +184,10 @@ void PadStay(PlayerController& pc, const SpeciesLine& line) {
 
 // ---- the purchase ---------------------------------------------------------------------------------
 
+bool roomForAnimal(const PlayerController& pc, const SpeciesLine& line) {
+  return pc.*line.total <= (atLevel2(pc, line) ? kLastTotalAtLevel2 : kLastTotalBelowLevel2);
+}
+
 void AddAnimal(PlayerController& pc, const SpeciesLine& line) {
   ScreenContainer& hud = pc.hud();
   // 1. No pinch while the purchase holds the camera (the next camera release gives it back).
@@ -196,8 +200,7 @@ void AddAnimal(PlayerController& pc, const SpeciesLine& line) {
   firstAnimal(pc, line);
   // 3. Room in the enclosure and the price in the wallet.
   const int price = priceOf(pc, line);
-  const int last = atLevel2(pc, line) ? kLastTotalAtLevel2 : kLastTotalBelowLevel2;
-  if (pc.*line.total > last || UserProfile::CoinBalance() < price) return;
+  if (!roomForAnimal(pc, line) || UserProfile::CoinBalance() < price) return;
   if (atLevel2(pc, line) && line.addHidesGrayAtLevel2) show(hud.*line.addGray, false);
   // 4. The ticket price. (The lion's purchase sets isZoomIn here too; every line's close-up sets it in step
   //    9 of this same call, before anything reads it, so it is set there alone.)

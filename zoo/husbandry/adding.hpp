@@ -20,6 +20,8 @@ void PadStay(PlayerController& pc, const SpeciesLine& line);  // stay test 3: th
 void PreparePopup(PlayerController& pc, const SpeciesLine& line);
 // The purchase of one base animal (AddAnimal, AddMonsterAnimal, ...).
 void AddAnimal(PlayerController& pc, const SpeciesLine& line);
+// The enclosure has room for one more base animal at its land level.
+bool roomForAnimal(const PlayerController& pc, const SpeciesLine& line);
 
 // One animal of a tier (1 ... 3) of the line, made from the tier's template under the line's cave where
 // the template places it. A purchase then puts it on the spawn point; the restore at start and the
