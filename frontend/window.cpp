@@ -281,28 +281,40 @@ void GameWindow::openMenu(bool open) {
   menu_.paused = open;
 }
 
-// The window's own keys (the game does not see them): F1 the inspector, F11 full screen, F3 the
-// frame-rate overlay; Escape the pause menu and P the pause, unless a text box has the keyboard.
-bool GameWindow::windowKey(const SDL_KeyboardEvent& key, bool typing) {
-  const SDL_Keycode k = key.keysym.sym;
-  const bool first = !key.repeat;
+namespace {
+// The window's own keys (the game does not see them, going down or up): F1 the inspector, F11 full
+// screen, F3 the frame-rate overlay; Escape the pause menu and P the pause, unless a text box has the
+// keyboard.
+bool isWindowKey(SDL_Keycode k, bool typing) {
   switch (k) {
-    case SDLK_F1: if (first) inspector_.open = !inspector_.open; return true;
-    case SDLK_F11: if (first) toggleFullscreen(); return true;
-    case SDLK_F3: if (first) menu_.overlay = !menu_.overlay; return true;
+    case SDLK_F1:
+    case SDLK_F3:
+    case SDLK_F11: return true;
     case SDLK_ESCAPE:
-      if (typing) return false;
-      if (first) {
-        if (menu_.settingsOpen) menu_.settingsOpen = false;
-        else openMenu(!menu_.menuOpen);
-      }
-      return true;
-    case SDLK_p:
-      if (typing) return false;
-      if (first && !menu_.menuOpen) setPausedByPlayer(!menu_.paused);
-      return true;
+    case SDLK_p: return !typing;
     default: return false;
   }
+}
+}  // namespace
+
+bool GameWindow::windowKey(const SDL_KeyboardEvent& key, bool typing) {
+  const SDL_Keycode k = key.keysym.sym;
+  if (!isWindowKey(k, typing)) return false;
+  if (key.repeat) return true;
+  switch (k) {
+    case SDLK_F1: inspector_.open = !inspector_.open; break;
+    case SDLK_F11: toggleFullscreen(); break;
+    case SDLK_F3: menu_.overlay = !menu_.overlay; break;
+    case SDLK_ESCAPE:
+      if (menu_.settingsOpen) menu_.settingsOpen = false;
+      else openMenu(!menu_.menuOpen);
+      break;
+    case SDLK_p:
+      if (!menu_.menuOpen) setPausedByPlayer(!menu_.paused);
+      break;
+    default: break;
+  }
+  return true;
 }
 
 void GameWindow::pollEvents(engine::World* world) {
@@ -329,13 +341,10 @@ void GameWindow::pollEvents(engine::World* world) {
       case SDL_KEYDOWN:
         if (windowKey(e.key, io.WantTextInput)) continue;
         break;
-      case SDL_KEYUP: {
+      case SDL_KEYUP:
         // The release of a window key stays with the window too (the game never saw it go down).
-        const SDL_Keycode k = e.key.keysym.sym;
-        if (k == SDLK_F1 || k == SDLK_F3 || k == SDLK_F11) continue;
-        if ((k == SDLK_ESCAPE || k == SDLK_p) && !io.WantTextInput) continue;
+        if (isWindowKey(e.key.keysym.sym, io.WantTextInput)) continue;
         break;
-      }
       case SDL_CONTROLLERDEVICEADDED:
         if (!controller_ && SDL_IsGameController(e.cdevice.which)) {
           controller_ = SDL_GameControllerOpen(e.cdevice.which);
