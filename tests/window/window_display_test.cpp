@@ -396,6 +396,38 @@ TEST_F(Window, F1OpensTheInspectorAndTheGameDoesNotSeeTheKey) {
   EXPECT_GT(changed, 500);
 }
 
+TEST_F(Window, EscapeOpensThePauseMenuAndPPausesWithoutTheGameSeeingEitherKey) {
+  SKIP_WITHOUT_DISPLAY();
+  open(wintest::demoScene());
+  frames(1);
+  auto step = [&] { return window->frame(*session); };
+  pushKey(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
+  EXPECT_EQ(step(), GameWindow::FrameResult::Held);
+  EXPECT_TRUE(window->menu().menuOpen);
+  EXPECT_TRUE(window->menu().paused);
+  EXPECT_FALSE(world().input().getKey("escape"));
+  pushKey(SDL_KEYUP, SDL_SCANCODE_ESCAPE);
+  pushKey(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
+  step();
+  EXPECT_FALSE(window->menu().menuOpen) << "a second Escape closes it";
+  pushKey(SDL_KEYUP, SDL_SCANCODE_ESCAPE);
+  EXPECT_EQ(step(), GameWindow::FrameResult::Played);
+  EXPECT_FALSE(world().input().getKeyUp("escape")) << "the release stays with the window";
+
+  pushKey(SDL_KEYDOWN, SDL_SCANCODE_P);
+  EXPECT_EQ(step(), GameWindow::FrameResult::Held);
+  EXPECT_TRUE(window->menu().paused);
+  EXPECT_FALSE(window->menu().menuOpen);
+  pushKey(SDL_KEYUP, SDL_SCANCODE_P);
+  pushKey(SDL_KEYDOWN, SDL_SCANCODE_P);
+  step();
+  pushKey(SDL_KEYUP, SDL_SCANCODE_P);
+  EXPECT_EQ(step(), GameWindow::FrameResult::Played);
+  EXPECT_FALSE(window->menu().paused);
+  EXPECT_FALSE(world().input().getKey("p"));
+  EXPECT_FALSE(world().input().getKeyUp("p"));
+}
+
 TEST_F(Window, SoundsPlayFromClipFilesAndAMissingFileIsLoggedOnce) {
   SKIP_WITHOUT_DISPLAY();
   // An assets folder with one generated sound.
