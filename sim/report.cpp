@@ -1,6 +1,7 @@
 #include "sim/report.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -56,13 +57,45 @@ const std::array<const char*, 14>& Recorder::tutorialSteps() {
   return kSteps;
 }
 
-bool Recorder::reached(const std::string& name) const {
+namespace {
+
+// The milestone names that carry a number or a line's name, made once rather than every frame.
+struct LineNames {
+  std::string enclosure, land1, land2, first, tier3;
+};
+const std::vector<LineNames>& lineNames() {
+  static const std::vector<LineNames> names = [] {
+    std::vector<LineNames> n(zoo::speciesLines().size());
+    for (const SpeciesLine& line : zoo::speciesLines()) {
+      const std::string s(line.name);
+      n.at(static_cast<std::size_t>(line.index)) = {s + " enclosure open", s + " land level 1", s + " land level 2",
+                                                    "first animal of the " + s + " line",
+                                                    "first tier-3 animal of the " + s + " line"};
+    }
+    return n;
+  }();
+  return names;
+}
+const std::array<std::string, zoo::kGates.size()>& gateNames() {
+  static const auto names = [] {
+    std::array<std::string, zoo::kGates.size()> n;
+    for (std::size_t g = 0; g < n.size(); ++g) n[g] = "gate " + std::to_string(g + 1) + " open";
+    return n;
+  }();
+  return names;
+}
+constexpr std::array<const char*, 2> kCoffeeTables{"coffee table 1", "coffee table 2"};
+constexpr std::array<const char*, 2> kIceCreamTables{"ice-cream table 1", "ice-cream table 2"};
+
+}  // namespace
+
+bool Recorder::reached(std::string_view name) const {
   return std::any_of(milestones_.begin(), milestones_.end(), [&](const Milestone& m) { return m.name == name; });
 }
 
-void Recorder::mark(double seconds, const std::string& name) {
+void Recorder::mark(double seconds, std::string_view name) {
   if (reached(name)) return;
-  milestones_.push_back({seconds, name});
+  milestones_.push_back({seconds, std::string(name)});
 }
 
 void Recorder::afterFrame(engine::World& world, const Autopilot& pilot) {
@@ -110,27 +143,27 @@ void Recorder::afterFrame(engine::World& world, const Autopilot& pilot) {
 
   bool all = true;
   for (std::size_t g = 0; g < zoo::kGates.size(); ++g) {
-    if (shown(pc.*zoo::kGates[g])) mark(now_, "gate " + std::to_string(g + 1) + " open");
+    if (shown(pc.*zoo::kGates[g])) mark(now_, gateNames()[g]);
     else all = false;
   }
   for (const SpeciesLine& line : zoo::speciesLines()) {
-    const std::string name(line.name);
+    const LineNames& name = lineNames()[static_cast<std::size_t>(line.index)];
     if (line.hasEnclosureUnlock) {
-      if (shown(pc.*line.place)) mark(now_, name + " enclosure open");
+      if (shown(pc.*line.place)) mark(now_, name.enclosure);
       else all = false;
     }
-    if (pc.*line.lane >= 1) mark(now_, name + " land level 1");
-    if (pc.*line.lane >= 2) mark(now_, name + " land level 2");
-    if (pc.*line.total >= 1) mark(now_, "first animal of the " + name + " line");
-    if (pc.*line.tiers[2].count >= 1) mark(now_, "first tier-3 animal of the " + name + " line");
+    if (pc.*line.lane >= 1) mark(now_, name.land1);
+    if (pc.*line.lane >= 2) mark(now_, name.land2);
+    if (pc.*line.total >= 1) mark(now_, name.first);
+    if (pc.*line.tiers[2].count >= 1) mark(now_, name.tier3);
   }
   if (shown(pc.coffeeShop)) mark(now_, "coffee shop open");
   else all = false;
   if (shown(pc.IceCreamShop)) mark(now_, "ice-cream shop open");
   else all = false;
   for (int t = 1; t <= 2; ++t) {
-    if (pc.coffeeTable >= t) mark(now_, "coffee table " + std::to_string(t));
-    if (pc.IcecreamTable >= t) mark(now_, "ice-cream table " + std::to_string(t));
+    if (pc.coffeeTable >= t) mark(now_, kCoffeeTables[static_cast<std::size_t>(t - 1)]);
+    if (pc.IcecreamTable >= t) mark(now_, kIceCreamTables[static_cast<std::size_t>(t - 1)]);
   }
   if (all) {
     everythingOpen_ = true;

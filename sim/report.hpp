@@ -9,6 +9,7 @@
 //   summary.txt     the outcome in words
 //   wallet.png, income.png, visitors.png, animals.png   charts of the series, milestones marked
 #include <array>
+#include <string_view>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -45,7 +46,7 @@ class Recorder {
 
   const std::vector<Sample>& samples() const { return samples_; }
   const std::vector<Milestone>& milestones() const { return milestones_; }
-  bool reached(const std::string& name) const;
+  bool reached(std::string_view name) const;
   // The tutorial is complete / every gate, enclosure and shop is open.
   bool tutorialDone() const { return tutorialDone_; }
   bool everythingOpen() const { return everythingOpen_; }
@@ -59,7 +60,7 @@ class Recorder {
   static const std::array<const char*, 14>& tutorialSteps();
 
  private:
-  void mark(double seconds, const std::string& name);
+  void mark(double seconds, std::string_view name);
   void sample(engine::World& world, const Autopilot& pilot, double minute);
 
   std::vector<Sample> samples_;
