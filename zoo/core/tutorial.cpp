@@ -48,7 +48,8 @@ bool unpaid(const Obj& o) {
 }
 void acceptPayment(const Obj& o) { pad(o).isTutorialDone = true; }
 
-void setStep(const Obj& panel, const char* parameter) {
+constexpr engine::AnimatorKey kFirst{"First"}, kMoney{"Money"}, kSecond{"Second"}, kMerge{"Merge"};
+void setStep(const Obj& panel, const engine::AnimatorKey& parameter) {
   if (auto* a = panel->getComponent<engine::Animator>()) a->setInteger(parameter, 1);
 }
 void curve(const Obj& o, bool on) {
@@ -191,7 +192,7 @@ void Steps(PC& pc) {
 
   // 2. Land pad.
   if (active(pc.Gate) && unpaid(pc.landShopUnlock)) {
-    setStep(hud.FirstTutorial, "First");
+    setStep(hud.FirstTutorial, kFirst);
     hide(pc.GateTutorial);
     show(pc.LandShopTutorial);
     show(pc.landShopUnlock);
@@ -271,7 +272,7 @@ void Steps(PC& pc) {
     show(pc.MoneyShopTutorial);
     show(pc.CollectMoneyUnlock);
     hide(pc.GateTutorial);
-    setStep(hud.ThirdTutorial, "First");
+    setStep(hud.ThirdTutorial, kFirst);
     if (!pc.ThirdTutorialUnlock) pc.runSequence(moveCamDelay(pc, 4.0f));
     acceptPayment(pc.CollectMoneyUnlock);
   }
@@ -280,7 +281,7 @@ void Steps(PC& pc) {
   if (active(pc.MoneyShop) && unpaid(pc.FoodShopUnlock)) {
     curve(pc.LandCurve, false);
     curve(pc.AnimalCurve, false);
-    setStep(hud.FourthTutorial, "Money");
+    setStep(hud.FourthTutorial, kMoney);
     hide(pc.AnimalTutorial);
     hide(pc.LandTutorial);
     hide(pc.MoneyShopTutorial);
@@ -322,7 +323,7 @@ void Steps(PC& pc) {
     show(pc.ThrowCtrateTutorial);
     show(pc.FoodThrowUnlock);
     hide(pc.GateTutorial);
-    setStep(hud.FifthTutorial, "Money");
+    setStep(hud.FifthTutorial, kMoney);
     if (!pc.FifthTutorialUnlock) {
       hold(pc);
       pc.camTurnStep(camera::panTarget(5), dt(pc));
@@ -335,7 +336,7 @@ void Steps(PC& pc) {
     pc.FoodTutorialCount += 1;
     curve(pc.LandCurve, false);
     curve(pc.AnimalCurve, false);
-    setStep(hud.SixthTutorial, "Second");
+    setStep(hud.SixthTutorial, kSecond);
     hide(pc.LandTutorial);
     hide(pc.AnimalTutorial);
     hide(pc.CollectCtrateTutorial);
@@ -381,7 +382,7 @@ void Steps(PC& pc) {
     curve(pc.AnimalCurve, false);
     curve(pc.MergeCurve, false);
     if (!pc.isMap) pc.runSequence(mapActive(pc, 1.0f));
-    setStep(hud.EightTutorial, "Merge");
+    setStep(hud.EightTutorial, kMerge);
     hide(pc.CoffeeShopTutorial);
     pc.isTutorialDone = true;
     store(pc, "TutorialDone");

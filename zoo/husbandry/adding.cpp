@@ -47,11 +47,13 @@ constexpr float kShortestCutInterval = 1.0f;
 constexpr float kBoxRestHeight = 5.0f;
 
 void show(const Obj& o, bool on) { o->setActive(on); }
-bool atLevel2(const PlayerController& pc, const SpeciesLine& line) { return pc.*line.lane >= 2; }
-
-void vibrate() {
-  if (AudioManager* audio = AudioManager::Instance.get()) audio->LightVibrate();
+// The next base animal's price in the add popup's two price texts.
+void showAddPrice(PlayerController& pc, const SpeciesLine& line) {
+  const std::string text = std::to_string(pc.*line.addCoin);
+  (pc.hud().*line.addPrice)->text = text;
+  (pc.hud().*line.addPriceGray)->text = text;
 }
+bool atLevel2(const PlayerController& pc, const SpeciesLine& line) { return pc.*line.lane >= 2; }
 
 void ticketEvent(int price) {
   if (AnalyticsManager* analytics = AnalyticsManager::Instance.get()) analytics->SendTicketPriceEvent(price);
@@ -104,7 +106,7 @@ void count(PlayerController& pc, const SpeciesLine& line) {
   pc.*line.total = engine::math::addClamped(pc.*line.total, 1);
   int& price = pc.*line.addCoin;
   if (line.addCoinDoublingLimit != 0 && price <= line.addCoinDoublingLimit)
-    price = static_cast<int>(std::clamp<std::int64_t>(std::int64_t{price} * 2, INT32_MIN, INT32_MAX));
+    price = engine::math::mulClamped(price, 2);
   if (line.addConfetti) pc.hud().Confiti->play();
   engine::Prefs& prefs = pc.world().prefs();
   prefs.setInt(line.totalKey, pc.*line.total);
@@ -210,7 +212,7 @@ void AddAnimal(PlayerController& pc, const SpeciesLine& line) {
     pc.pulse(hud.TicketObj, &PlayerController::ticketObject, 2.0f);
   }
   // 5. and 6. The payment, with its money objects flying to the add pad.
-  vibrate();
+  lightVibrate();
   UserProfile::DeductCoins(price);
   pc.pulse(hud.CoinObj, &PlayerController::coinObject, 1.0f);
   money::StackPayout(pc, price, (pc.*line.addShop).get());
@@ -245,9 +247,7 @@ void RestoreCounts(PlayerController& pc, const SpeciesLine& line) {
   pc.*line.total = prefs.getInt(line.totalKey, 0);
   int& price = pc.*line.addCoin;
   price = prefs.getInt(line.addCoinKey, line.initialAddCoin);
-  const std::string text = std::to_string(price);
-  (pc.hud().*line.addPrice)->text = text;
-  (pc.hud().*line.addPriceGray)->text = text;
+  showAddPrice(pc, line);
   for (const TierRow& row : line.tiers) pc.*row.count = prefs.getInt(row.countKey, 0);
   pc.*line.boughtEver = prefs.getInt(line.boughtKey, 0);
   pc.*line.mergesEver = prefs.getInt(line.mergesKey, 0);
@@ -270,12 +270,7 @@ void RestoreAnimals(PlayerController& pc, const SpeciesLine& line) {
 // ---- tick section 10 ------------------------------------------------------------------------------
 
 void PriceTexts(PlayerController& pc) {
-  ScreenContainer& hud = pc.hud();
-  for (const SpeciesLine& line : speciesLines()) {
-    const std::string text = std::to_string(pc.*line.addCoin);
-    (hud.*line.addPrice)->text = text;
-    (hud.*line.addPriceGray)->text = text;
-  }
+  for (const SpeciesLine& line : speciesLines()) showAddPrice(pc, line);
 }
 
 void registerCalls(engine::MethodTable::Builder<PlayerController>& m) {

@@ -38,10 +38,6 @@ bool stackHasRoom(const PlayerController& pc) {
   return static_cast<std::int64_t>(pc.CollectedItems.size()) < std::int64_t{pc.FoodCrateStack};
 }
 
-void lightVibrate() {
-  if (AudioManager* audio = AudioManager::Instance.get()) audio->LightVibrate();
-}
-
 std::string text(int v) { return engine::formatInt(v); }
 
 }  // namespace

@@ -38,7 +38,7 @@ void showPrice(PlayerController& pc, const SpeciesLine& line, int price) {
 // What the two levels' steps share: the cues, the stored level, the payment with its money objects
 // flying to the land pad, and the camera pulled back for a look at the new land.
 void payStep(PlayerController& pc, const SpeciesLine& line, int price) {
-  if (AudioManager* audio = AudioManager::Instance.get()) audio->LightVibrate();
+  lightVibrate();
   pc.hud().Confiti->play();
   engine::Prefs& prefs = pc.world().prefs();
   prefs.setInt(line.landKey, pc.*line.lane);

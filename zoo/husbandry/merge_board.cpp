@@ -41,10 +41,6 @@ constexpr float kBannerSeconds = 2.0f;
 constexpr Vec3 kArrowRest{0.0f, 1.69f, 1.47f};
 constexpr float kArrowSpeed = 10.0f;
 
-void vibrate() {
-  if (AudioManager* audio = AudioManager::Instance.get()) audio->LightVibrate();
-}
-
 void setColliderEnabled(engine::Object& o, bool on) {
   if (auto* c = o.getComponent<engine::Collider>()) c->setEnabled(on);
 }
@@ -177,7 +173,7 @@ void Fusion::merge(PlayerController& pc, Fusion& other) {
   prefs.setInt(used.countKey, pc.*used.count);
 
   // 4.
-  vibrate();
+  lightVibrate();
   hud.Confiti->play();
   engine::Object& made = *world().instantiate(nextTier, board.AnimalPlace.get());
   newAnimal = &made;

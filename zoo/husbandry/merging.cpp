@@ -18,10 +18,6 @@ namespace {
 
 void show(const Obj& o, bool on) { o->setActive(on); }
 
-void vibrate() {
-  if (AudioManager* audio = AudioManager::Instance.get()) audio->LightVibrate();
-}
-
 // Too few animals to merge: at most one in all, and at most one of each of the two lower tiers.
 bool tooFew(const PlayerController& pc, const SpeciesLine& line) {
   return pc.*line.total <= 1 && pc.*line.tiers[0].count <= 1 && pc.*line.tiers[1].count <= 1;
@@ -88,12 +84,12 @@ void OpenBoard(PlayerController& pc, const SpeciesLine& line) {
     if (auto* a = hud.SevenTutorial->getComponent<engine::Animator>()) a->setInteger("Second", 1);
   }
   if (line.boardKeepsKeeper) {
-    vibrate();
+    lightVibrate();
     pc.triggerOff = false;
     if (tooFew(pc, line)) return;
   } else {
     if (tooFew(pc, line)) return;
-    vibrate();
+    lightVibrate();
   }
   pc.isMerge = true;
   pc.*line.mergeShows = true;

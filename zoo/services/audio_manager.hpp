@@ -67,4 +67,9 @@ class AudioManager final : public engine::Component, public engine::PlayerSwitch
   void playEffect(const engine::AssetRef<engine::AudioClip>& clip, float volume);
 };
 
+// The light haptic cue of a purchase or a pick-up, when the audio manager is there.
+inline void lightVibrate() {
+  if (AudioManager* audio = AudioManager::Instance.get()) audio->LightVibrate();
+}
+
 }  // namespace zoo
