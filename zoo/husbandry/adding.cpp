@@ -37,8 +37,7 @@ namespace {
 // needs the total at most this.
 constexpr int kLastTotalBelowLevel2 = 5;
 constexpr int kLastTotalAtLevel2 = 7;
-// The ticket price rises with each animal while it is at most this.
-constexpr int kTicketRiseLimit = 499;
+// What each animal adds to the ticket price while it is at most kTicketRiseLimit.
 constexpr int kTicketRise = 10;
 // The first animal of a line shortens the visitor interval by this much.
 constexpr float kIntervalCut = 0.5f;

@@ -15,6 +15,9 @@ class Sequence;
 
 namespace zoo {
 
+// A bought animal and a merge raise the ticket price while it is at most this.
+inline constexpr int kTicketRiseLimit = 499;
+
 class PlayerController;
 class ScreenContainer;
 class AnalyticsManager;

@@ -22,6 +22,7 @@
 #include "zoo/core/player_controller.hpp"
 #include "zoo/core/screen_container.hpp"
 #include "zoo/husbandry/adding.hpp"
+#include "zoo/husbandry/line_table.hpp"
 #include "zoo/services/analytics_manager.hpp"
 #include "zoo/services/audio_manager.hpp"
 
@@ -33,7 +34,6 @@ namespace em = engine::math;
 
 // A merge raises the ticket price by this while it is at most kTicketRiseLimit.
 constexpr int kTicketRise = 15;
-constexpr int kTicketRiseLimit = 499;
 constexpr float kTicketPulseSeconds = 1.0f;
 // The top-tier banner shows this long.
 constexpr float kBannerSeconds = 2.0f;
