@@ -104,7 +104,8 @@ void FirstSeating(PlayerController& pc) {
   for (const ShopRow& row : shopRows()) {
     int& created = pc.*row.peopleCount;
     if (!(pc.*row.shop)->activeInHierarchy() || created > 0) continue;
-    for (int level = 0; level <= std::clamp(pc.*row.table, 0, kTables); ++level) SpawnPeople(pc, row, level);
+    const int last = std::clamp(pc.*row.table, 0, kTables);  // the visitors of the first table and each bought one
+    for (int level = 0; level <= last; ++level) SpawnPeople(pc, row, level);
     created = engine::math::addClamped(created, 1);
   }
 }
