@@ -69,13 +69,21 @@ void Transform::ownChanged(unsigned staleValues) {
   if (dirty_) return;  // nothing is kept
   world_.have &= ~staleValues;
   ++world_.version;
-  for (const auto& ch : owner_->children_) ch->transform_.markDirty();
+  markChildrenDirty();
 }
 
 void Transform::markDirty() {
   if (dirty_) return;  // its descendants are stale already
   dirty_ = true;
+  markChildrenDirty();
+}
+
+// A transform that moves every frame (a walker) would otherwise visit its children every frame only to
+// find them stale still, since nothing reads them between two moves.
+void Transform::markChildrenDirty() {
+  if (childrenDirty_) return;
   for (const auto& ch : owner_->children_) ch->transform_.markDirty();
+  childrenDirty_ = true;
 }
 
 // Readies the world values for reading: when stale, the chain above is readied first and every value
@@ -90,6 +98,7 @@ const Transform::WorldValues& Transform::cached() const {
   ++world_.version;
   // A parent that stays stale lies under a rect transform, and so does this.
   dirty_ = rect_ != nullptr || (p && p->dirty_);
+  if (p && !dirty_) p->childrenDirty_ = false;
   return world_;
 }
 

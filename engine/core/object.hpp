@@ -107,6 +107,7 @@ class Transform {
   // Only the local values of this transform changed: drops `staleValues` (WorldValues bits), marks
   // the descendants stale.
   void ownChanged(unsigned staleValues);
+  void markChildrenDirty();
 
   Object* owner_;
   Vec3 localPosition_{0.0f};
@@ -115,6 +116,9 @@ class Transform {
   RectTransform* rect_ = nullptr;  // set while the object has a RectTransform: it owns x and y
   mutable WorldValues world_;
   mutable bool dirty_ = true;
+  // Every child's transform is stale. A transform turns fresh only when read (cached()), which clears
+  // its parent's flag; a child that joins is stale, as every new or moved transform is.
+  mutable bool childrenDirty_ = false;
 };
 
 class Object : public Trackable {

@@ -170,6 +170,44 @@ TEST_F(Transforms, KeptWorldValuesAreThoseOfAWalkFromTheRootAfterEveryChange) {
   }
 }
 
+// A transform that moves again and again skips its children while they are stale still; reading one of
+// them (or one further down) in between must make the next move reach it again.
+TEST_F(Transforms, RepeatedMovesReachTheDescendantsReadInBetween) {
+  Object* walker = world.createObject("walker");
+  Object* model = world.createObject("model", walker);
+  Object* hand = world.createObject("hand", model);
+  Object* ring = world.createObject("ring", walker);
+  model->transform().setLocalPosition(Vec3(0.0f, 1.0f, 0.0f));
+  hand->transform().setLocalPosition(Vec3(0.5f, 0.0f, 0.2f));
+  ring->transform().setLocalPosition(Vec3(0.0f, 2.5f, 0.0f));
+
+  struct Sequence {
+    const char* what;
+    std::vector<Object*> reads;  // read between moves, in this order
+  };
+  const Sequence sequences[] = {
+      {"nothing read between moves", {}},
+      {"one child read", {model}},
+      {"the other child read", {ring}},
+      {"a grandchild read", {hand}},
+      {"the child, then the grandchild", {model, hand}},
+      {"the grandchild, then the other child", {hand, ring}},
+  };
+  float step = 0.0f;
+  for (const Sequence& seq : sequences) {
+    SCOPED_TRACE(seq.what);
+    for (int move = 0; move < 3; ++move) {
+      step += 1.0f;
+      walker->transform().setPosition(Vec3(step, 0.0f, -step));
+      walker->transform().setRotation(math::euler(0.0f, 10.0f * step, 0.0f));
+      for (Object* o : seq.reads) (void)o->transform().position();
+    }
+    for (Object* o : {walker, model, hand, ring}) EXPECT_TRUE(sameAsWalk(*o)) << o->name;
+    EXPECT_TRUE(near(hand->transform().position(),
+                     walker->transform().localToWorld() * glm::vec4(0.5f, 1.0f, 0.2f, 1.0f)));
+  }
+}
+
 // A rect transform places x and y by its anchors and its parent's size, which change without a
 // transform setter: what lies under it follows at once.
 TEST_F(Transforms, WorldValuesUnderARectTransformFollowItsLayoutFields) {
