@@ -8,6 +8,7 @@
 // - `a * b` applies b first; `q * v` rotates v.
 // - Every angle in this interface is in degrees.
 #include <cstdint>
+#include <optional>
 
 #include "engine/core/types.hpp"
 
@@ -114,6 +115,15 @@ Quat slerpUnclamped(Quat a, Quat b, float t);
 // `up`: z = norm(forward), x = norm(cross(up, z)), y = cross(z, x). A zero forward gives
 // identity; an up that is zero or collinear with forward gives fromToRotation(+z, forward).
 Quat lookRotation(Vec3 forward, Vec3 up = kUp);
+
+// A walker's turn towards looking along `forward` (up (0, 1, 0)) by the fraction t of the way: the
+// rotation slerp(current, lookRotation(forward), t) gives, or none when `current` already looks along
+// forward within kFacingTolerance radians with its right axis level, so that there is nothing to turn.
+// Turning by a fraction of the rest every frame comes ever closer and never arrives; once that close,
+// what is left is far below anything a viewer or the game could tell, and a walker on a straight
+// stretch costs nothing more.
+std::optional<Quat> turnTowards(Quat current, Vec3 forward, float t);
+inline constexpr double kFacingTolerance = 1e-4;
 
 // ---- Overflow-safe 32-bit counters ---------------------------------------------------------
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -326,6 +327,65 @@ TEST(MathLookRotation, ForwardAndUpLandWhereAsked) {
     expectVecNear(q * kForward, normalized(f), 1e-4f);
     // Up goes to the part of the hint perpendicular to forward.
     expectVecNear(q * kUp, normalized(projectOnPlane(up, f)), 1e-3f);
+  }
+}
+
+// A walker's turn: nothing while it already faces where it looks (within the tolerance, level), else
+// exactly the slerp towards the look rotation.
+TEST(MathTurnTowards, SkipsOnlyAWalkerThatAlreadyFacesItsWayLevel) {
+  const float tol = static_cast<float>(kFacingTolerance);
+  struct Case {
+    const char* name;
+    Quat current;
+    Vec3 forward;
+    bool turns;
+  };
+  const Vec3 diagonal = Vec3(3.0f, 0.0f, -4.0f);
+  const std::vector<Case> cases = {
+      {"facing +z", identityQuat(), Vec3(0, 0, 7), false},
+      {"facing the diagonal", lookRotation(diagonal), diagonal, false},
+      {"facing it, the quaternion negated", Quat(-lookRotation(diagonal).w, -lookRotation(diagonal).x,
+                                                 -lookRotation(diagonal).y, -lookRotation(diagonal).z),
+       diagonal, false},
+      {"within half the tolerance", euler(0, 0.5f * tol * kRad2Deg, 0), kForward, false},
+      {"twice the tolerance off", euler(0, 2.0f * tol * kRad2Deg, 0), kForward, true},
+      {"pitched twice the tolerance", euler(2.0f * tol * kRad2Deg, 0, 0), kForward, true},
+      {"facing it but rolled", euler(0, 0, 1.0f), kForward, true},
+      {"facing it upside down", euler(0, 0, 180.0f), kForward, true},
+      {"facing away", identityQuat(), -kForward, true},
+      {"a quarter turn", identityQuat(), kRight, true},
+      {"looking up a slope it faces", lookRotation(Vec3(0, 1, 2)), Vec3(0, 1, 2), false},
+      {"looking straight up", lookRotation(kUp), kUp, true},
+      {"a zero forward", euler(0, 30, 0), Vec3(0, 0, 0), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<Quat> turned = turnTowards(c.current, c.forward, 0.05f);
+    ASSERT_EQ(turned.has_value(), c.turns);
+    if (!turned) {
+      EXPECT_LE(angle(c.current, lookRotation(c.forward)), 2.0f * tol * kRad2Deg);
+      continue;
+    }
+    const Quat expected = slerp(c.current, lookRotation(c.forward), 0.05f);
+    EXPECT_EQ(turned->w, expected.w);
+    EXPECT_EQ(turned->x, expected.x);
+    EXPECT_EQ(turned->y, expected.y);
+    EXPECT_EQ(turned->z, expected.z);
+  }
+}
+
+// Turning every frame by a fraction of the rest ends: within some hundreds of frames the walker faces its
+// way and stops turning.
+TEST(MathTurnTowards, TurningEveryFrameSettles) {
+  for (const Vec3& way : {kRight, -kForward, Vec3(-1, 0, 0.01f), Vec3(2, 0.5f, -1)}) {
+    Quat q = identityQuat();
+    int frames = 0;
+    while (const std::optional<Quat> turned = turnTowards(q, way, 3.0f / 60.0f)) {
+      q = *turned;
+      ASSERT_LT(++frames, 2000);
+    }
+    EXPECT_GT(frames, 0);
+    expectVecNear(q * kForward, normalized(way), 1e-3f);
   }
 }
 

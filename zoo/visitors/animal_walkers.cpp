@@ -125,8 +125,8 @@ void AnimalWalker::update() {
   }
   t.setPosition(em::moveTowards(t.position(), target, dt * kSpeed));
   if (CurrentPathTrans) {
-    const Quat look = em::lookRotation(CurrentPathTrans->transform().position() - t.position());
-    t.setRotation(em::slerp(t.rotation(), look, dt * kTurnRate));
+    const Vec3 look = CurrentPathTrans->transform().position() - t.position();
+    if (const auto turned = em::turnTowards(t.rotation(), look, dt * kTurnRate)) t.setRotation(*turned);
   }
 
   // 3.

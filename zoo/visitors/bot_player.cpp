@@ -117,7 +117,8 @@ void BotPlayer::update() {
   if (CurrentPathTrans) {
     const Vec3 look = CurrentPathTrans->transform().position() - transform().position();
     if (engine::math::sqrMagnitude(look) > 0.0f)
-      transform().setRotation(engine::math::slerp(transform().rotation(), engine::math::lookRotation(look), dt * 3.0f));
+      if (const auto turned = engine::math::turnTowards(transform().rotation(), look, dt * 3.0f))
+        transform().setRotation(*turned);
   }
 }
 

@@ -151,8 +151,8 @@ void Update(engine::Component& self, const ShopRow& row, const ShopVisitorFields
   if (f.CurrentPathTrans) {
     const Vec3 look = f.CurrentPathTrans->transform().position() - me.position();
     if (engine::math::sqrMagnitude(look) > 0.0f)
-      me.setRotation(
-          engine::math::slerp(me.rotation(), engine::math::lookRotation(look), dt * static_cast<float>(f.Rotatespeed)));
+      if (const auto turned = engine::math::turnTowards(me.rotation(), look, dt * static_cast<float>(f.Rotatespeed)))
+        me.setRotation(*turned);
   }
 }
 
