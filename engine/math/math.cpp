@@ -279,22 +279,23 @@ Quat lookRotation(Vec3 forward, Vec3 up) {
 }
 
 std::optional<Quat> turnTowards(Quat current, Vec3 forward, float t) {
-  // The forward (+z) and right (+x) axes of the rotation `current` stands for, in double precision.
+  // The forward (+z) and right (+x) axes of the rotation `current` stands for, in double precision and
+  // each scaled by n2, the squared norm of the quaternion (no division: the tests below scale too).
   const double w = current.w, x = current.x, y = current.y, z = current.z;
   const double n2 = w * w + x * x + y * y + z * z;
   if (n2 > 0.0) {
-    const double s = 2.0 / n2;
-    const double fx = s * (x * z + w * y), fy = s * (y * z - w * x), fz = 1.0 - s * (x * x + y * y);
-    const double rx = 1.0 - s * (y * y + z * z), ry = s * (x * y + w * z), rz = s * (x * z - w * y);
+    const double fx = 2.0 * (x * z + w * y), fy = 2.0 * (y * z - w * x), fz = n2 - 2.0 * (x * x + y * y);
+    const double rx = n2 - 2.0 * (y * y + z * z), ry = 2.0 * (x * y + w * z), rz = 2.0 * (x * z - w * y);
     const double dx = forward.x, dy = forward.y, dz = forward.z;
     const double len2 = dx * dx + dy * dy + dz * dz;
     const double along = fx * dx + fy * dy + fz * dz;
     const double tol2 = kFacingTolerance * kFacingTolerance;
     // Within the tolerance of forward: the sine of the angle between them at most the tolerance.
-    const bool facing = along > 0.0 && along * along >= (1.0 - tol2) * len2;
+    const bool facing = along > 0.0 && along * along >= (1.0 - tol2) * len2 * n2 * n2;
     // The look rotation's right axis is (dz, 0, -dx), normalised; a steep forward, where it is not
     // well defined, is always turned.
-    const bool level = dx * dx + dz * dz > 1e-6 * len2 && ry * ry <= tol2 && rx * dz - rz * dx > 0.0;
+    const bool level =
+        dx * dx + dz * dz > 1e-6 * len2 && ry * ry <= tol2 * n2 * n2 && rx * dz - rz * dx > 0.0;
     if (facing && level) return std::nullopt;
   }
   return slerp(current, lookRotation(forward), t);

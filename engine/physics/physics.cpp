@@ -451,6 +451,47 @@ unsigned Physics::resolveCapsule(geom::Capsule& capsule, const Object* ignoreBod
   return flags;
 }
 
+// The bodied colliders of this step by their body, with the bounds of each body's together, sorted by
+// the left edge of those; false when there are more than kFewBodies bodies.
+bool Physics::groupByBody() {
+  for (BodyGroup& g : groups_) g.colliders.clear();
+  std::size_t used = 0;
+  for (Collider* c : bodied_) {
+    Object* body = c->bodyObject();
+    std::size_t k = 0;
+    while (k < used && groups_[k].body != body) ++k;
+    if (k == used) {
+      if (used == kFewBodies) {
+        groups_.resize(used);
+        return false;
+      }
+      if (groups_.size() <= used) groups_.emplace_back();
+      groups_[used].body = body;
+      groups_[used].boxed = false;
+      ++used;
+    }
+    BodyGroup& g = groups_[k];
+    // Bounds with a NaN meet nothing: they stay out of the group's.
+    const geom::Aabb& box = c->worldBounds();
+    const bool nan = std::isnan(box.min.x) || std::isnan(box.min.y) || std::isnan(box.min.z) ||
+                     std::isnan(box.max.x) || std::isnan(box.max.y) || std::isnan(box.max.z);
+    if (!nan) {
+      g.box = g.boxed ? g.box.merged(box) : box;
+      g.boxed = true;
+    }
+    g.colliders.push_back(c);
+  }
+  // By the left edge of their bounds, for the bodiless colliders to look up; a group without bounds
+  // meets nothing.
+  groups_.resize(used);
+  std::erase_if(groups_, [](const BodyGroup& g) { return !g.boxed; });
+  std::sort(groups_.begin(), groups_.end(),
+            [](const BodyGroup& l, const BodyGroup& r) { return l.box.min.x < r.box.min.x; });
+  groupsWidth_ = 0.0f;
+  for (const BodyGroup& g : groups_) groupsWidth_ = std::max(groupsWidth_, g.box.max.x - g.box.min.x);
+  return true;
+}
+
 // The bodiless colliders of this step, sorted by key: last step's order for those still there, the new
 // ones after them, then an insertion sort that gives up for a full sort when too much has changed.
 void Physics::sortBodiless() {
@@ -498,7 +539,11 @@ void Physics::step(float h) {
       bodiless_.push_back(c);
     }
   }
-  sortBodiless();
+  // While the bodies are few (the keeper with what he carries, the animals), each bodiless collider
+  // looks up the bodies whose colliders' bounds together meet its own, and tests those colliders; with
+  // more bodies, the bodiless colliders are kept sorted for the bodied ones to look up instead.
+  const bool fewBodies = groupByBody();
+  if (!fewBodies) sortBodiless();
 
   // A pair reports when one side is a trigger, a body is on either side (the bodied side is) and the
   // two are not under the same body; the narrow test decides on the world shapes.
@@ -518,15 +563,30 @@ void Physics::step(float h) {
     order_.push_back(key);
   };
 
-  // Bodied against bodiless: the sorted entries whose key lies within reach of the bounds, whose loose
-  // bounds meet them, and then whose bounds do.
-  for (Collider* a : bodied_) {
-    const geom::Aabb& box = a->worldBounds();
-    const float from = box.min.x - maxWidth_;
-    auto it = std::lower_bound(entries_.begin(), entries_.end(), from,
-                               [](const Entry& e, float value) { return e.key < value; });
-    for (; it != entries_.end() && it->key <= box.max.x; ++it)
-      if (box.overlaps(it->box) && box.overlaps(it->collider->worldBounds())) consider(a, it->collider);
+  // Bodied against bodiless: the bodiless colliders whose loose bounds meet the bounds, and then whose
+  // bounds do; with many bodies, among the sorted entries whose key lies within reach.
+  if (fewBodies) {
+    for (Collider* b : bodiless_) {
+      const geom::Aabb loose = b->looseBounds();
+      auto g = std::lower_bound(groups_.begin(), groups_.end(), loose.min.x - groupsWidth_,
+                                [](const BodyGroup& e, float value) { return e.box.min.x < value; });
+      for (; g != groups_.end() && g->box.min.x <= loose.max.x; ++g) {
+        if (!g->box.overlaps(loose)) continue;
+        for (Collider* a : g->colliders) {
+          const geom::Aabb& box = a->worldBounds();
+          if (box.overlaps(loose) && box.overlaps(b->worldBounds())) consider(a, b);
+        }
+      }
+    }
+  } else {
+    for (Collider* a : bodied_) {
+      const geom::Aabb& box = a->worldBounds();
+      const float from = box.min.x - maxWidth_;
+      auto it = std::lower_bound(entries_.begin(), entries_.end(), from,
+                                 [](const Entry& e, float value) { return e.key < value; });
+      for (; it != entries_.end() && it->key <= box.max.x; ++it)
+        if (box.overlaps(it->box) && box.overlaps(it->collider->worldBounds())) consider(a, it->collider);
+    }
   }
   // Bodied against bodied: the broad phase's sweep (both orders of a pair report the same).
   bodiedSweep_.clear();

@@ -276,7 +276,17 @@ class Physics {
     geom::Aabb box;  // the collider's loose bounds
   };
   std::uint64_t stepCount_ = 0;
+  struct BodyGroup {
+    Object* body = nullptr;
+    geom::Aabb box;                   // the bounds of its colliders together (while boxed)
+    bool boxed = false;
+    std::vector<Collider*> colliders;  // its live colliders, in registration order
+  };
+  static constexpr std::size_t kFewBodies = 64;
+  bool groupByBody();
   std::vector<Collider*> bodied_;    // live colliders under a body, in registration order
+  std::vector<BodyGroup> groups_;    // this step's bodied colliders by body, while there are few bodies
+  float groupsWidth_ = 0.0f;         // the widest of their bounds along x
   std::vector<Collider*> bodiless_;  // live colliders without one, in registration order
   std::vector<Collider*> sorted_;    // last step's bodiless colliders by key (null: removed since)
   std::vector<Entry> entries_;       // this step's bodiless colliders by key

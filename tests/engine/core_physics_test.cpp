@@ -3,13 +3,16 @@
 // distance, the solid colliders a move tests).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "core_test_support.hpp"
 #include "engine/core/world.hpp"
+#include "engine/math/random.hpp"
 #include "engine/physics/physics.hpp"
 
 namespace enginetest {
@@ -287,6 +290,44 @@ TEST_F(Triggers, KeptShapesAndBodiesFollowEveryChangeAtTheNextStep) {
     trace.clear();
     w.stepTicks(engine::kFixedStepTicks);
     EXPECT_EQ(contactEvents(trace), c.next);
+  }
+}
+
+// Few bodies or many (the broad phase looks pairs up differently past a few dozen), a field of trigger
+// zones reports exactly the pairs whose world shapes overlap, bodies with two colliders included.
+TEST_F(Triggers, FewOrManyBodiesReportExactlyTheOverlappingPairs) {
+  for (const int bodies : {1, 7, 64, 65, 150}) {
+    SCOPED_TRACE(std::to_string(bodies) + " bodies");
+    World w(svc.platform(), 1);
+    std::vector<Object*> zones;
+    for (int i = 0; i < 10; ++i)
+      for (int j = 0; j < 10; ++j)
+        zones.push_back(zone(w, "z" + std::to_string(i) + "_" + std::to_string(j),
+                             Vec3(1.5f * static_cast<float>(i), 0.0f, 1.5f * static_cast<float>(j)), Vec3(1.2f)));
+    engine::Random rng(static_cast<std::uint64_t>(bodies));
+    std::vector<engine::Collider*> bodied;
+    for (int b = 0; b < bodies; ++b) {
+      Object* o = ball(w, "b" + std::to_string(b), Vec3(rng.range(-2.0f, 16.0f), rng.range(-1.0f, 1.0f), rng.range(-2.0f, 16.0f)));
+      bodied.push_back(o->getComponent<SphereCollider>());
+      if (b % 3 == 0) {  // a second collider under the same body
+        Object* arm = recorded(w, "b" + std::to_string(b) + "arm", o->transform().position() + Vec3(0.9f, 0.0f, 0.0f), o);
+        bodied.push_back(arm->addComponent<SphereCollider>());
+      }
+    }
+    trace.clear();
+    w.stepTicks(engine::kFixedStepTicks);
+    Strings expected;
+    for (Object* z : zones)
+      for (engine::Collider* c : bodied)
+        if (engine::shapesOverlap(z->getComponent<BoxCollider>()->shape(), c->shape()))
+          expected.push_back(z->name + ":enter:" + c->gameObject().name);
+    Strings reported;
+    for (const std::string& e : contactEvents(trace))
+      if (e.front() == 'z') reported.push_back(e);
+    std::sort(expected.begin(), expected.end());
+    std::sort(reported.begin(), reported.end());
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(reported, expected);
   }
 }
 

@@ -357,6 +357,8 @@ TEST(MathTurnTowards, SkipsOnlyAWalkerThatAlreadyFacesItsWayLevel) {
       {"looking up a slope it faces", lookRotation(Vec3(0, 1, 2)), Vec3(0, 1, 2), false},
       {"looking straight up", lookRotation(kUp), kUp, true},
       {"a zero forward", euler(0, 30, 0), Vec3(0, 0, 0), true},
+      {"facing it, the quaternion not of unit length", Quat(2, 0, 0, 0), kForward, false},
+      {"a zero quaternion", Quat(0, 0, 0, 0), kForward, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
