@@ -68,14 +68,18 @@ class NavGrid {
   std::size_t index(int x, int z) const { return static_cast<std::size_t>(z) * width_ + x; }
   Cell cellOf(Vec2 p) const;
   Vec2 centre(int x, int z) const;
-  // The ids of the solid colliders live now, sorted.
-  std::vector<std::uint32_t> solidIds(engine::World& world) const;
+  // The ids of the solid colliders live now, sorted, into `ids`.
+  void solidIds(engine::World& world, std::vector<std::uint32_t>& ids) const;
 
   Vec2 origin_{0.0f};  // the corner of cell (0, 0)
   int width_ = 0, depth_ = 0;
   float floorY_ = 0.0f;
   std::vector<std::uint8_t> blocked_;
   std::vector<std::uint32_t> solids_;  // solidIds() at the build
+  mutable std::vector<std::uint32_t> solidsNow_;  // changes()' scratch
+  // Every collider at the build was of one of the engine's collider classes, whose indexes changes()
+  // reads; else it casts every live component.
+  bool listedOnly_ = false;
   const engine::CharacterController* keeper_ = nullptr;
   int builds_ = 0;
   // The path search's scratch, reused from one search to the next.

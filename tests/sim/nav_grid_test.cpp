@@ -114,6 +114,49 @@ TEST_F(NavGridTest, ABarrierThatVanishesMakesTheGridStaleAndTheRebuiltWayIsStrai
   EXPECT_FALSE(grid.stale(world)) << "a disabled collider blocks nothing";
 }
 
+// A collider class of the game's own, beside the engine's.
+class PostCollider final : public engine::CapsuleCollider {
+  ENGINE_COMPONENT(PostCollider)
+};
+
+TEST_F(NavGridTest, AWallOfEveryColliderClassIsSeenAppearingAndVanishing) {
+  struct Case {
+    const char* what;
+    engine::Collider* (*add)(engine::Object&);
+  };
+  const Case cases[] = {
+      {"box", [](engine::Object& o) -> engine::Collider* { return o.addComponent<engine::BoxCollider>(); }},
+      {"sphere", [](engine::Object& o) -> engine::Collider* { return o.addComponent<engine::SphereCollider>(); }},
+      {"capsule", [](engine::Object& o) -> engine::Collider* { return o.addComponent<engine::CapsuleCollider>(); }},
+      {"another walker", [](engine::Object& o) -> engine::Collider* { return o.addComponent<engine::CharacterController>(); }},
+      {"a class of its own", [](engine::Object& o) -> engine::Collider* { return o.addComponent<PostCollider>(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine::Object* wall = world.createObject(std::string("Wall ") + c.what);
+    wall->transform().setPosition(Vec3(0.0f, 1.0f, 0.0f));
+    c.add(*wall);
+    ASSERT_TRUE(grid.build(world, *keeper, 0.25f));
+    EXPECT_FALSE(grid.walkable(Vec2(0.0f, 0.0f)));
+    EXPECT_FALSE(grid.stale(world));
+
+    engine::Object* more = world.createObject(std::string("More ") + c.what);
+    more->transform().setPosition(Vec3(5.0f, 1.0f, 0.0f));
+    c.add(*more);
+    EXPECT_TRUE(grid.changes(world).appeared);
+    EXPECT_FALSE(grid.changes(world).vanished);
+    ASSERT_TRUE(grid.build(world, *keeper, 0.25f));
+    EXPECT_FALSE(grid.walkable(Vec2(5.0f, 0.0f)));
+
+    wall->setActive(false);
+    EXPECT_TRUE(grid.changes(world).vanished);
+    EXPECT_FALSE(grid.changes(world).appeared);
+    world.destroy(wall);
+    world.destroy(more);
+    world.stepHeadless();
+  }
+}
+
 TEST_F(NavGridTest, TriggersAndThingsBelowTheStepHeightDoNotBlock) {
   box("Pad", Vec3(0.0f, 1.0f, 0.0f), Vec3(30.0f, 2.0f, 5.0f), true);
   box("Kerb", Vec3(0.0f, 0.1f, 5.0f), Vec3(30.0f, 0.2f, 1.0f));
