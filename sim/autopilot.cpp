@@ -405,7 +405,7 @@ std::optional<Autopilot::Task> Autopilot::taskAt(PC& pc, Vec2 point, const std::
   }
   for (const char* tag : {"FoodUpgrade", "CoffeeShopUpgrade", "IceCreamShopUpgrade"})
     for (engine::Object* o : w.findAllWithTag(tag)) consider(o, Kind::Shop);
-  for (engine::Object* o : shelfCrates(w)) consider(o, Kind::Crate);
+  for (engine::Object* o : shelfCrates()) consider(o, Kind::Crate);
   for (zoo::CollectMoney* pile : w.findObjectsOfType<zoo::CollectMoney>()) consider(&pile->gameObject(), Kind::Pile);
   if (!best) return std::nullopt;
 
@@ -523,7 +523,7 @@ std::optional<Autopilot::Task> Autopilot::shopTask(PC& pc, engine::Object& pad, 
 
 std::optional<Autopilot::Task> Autopilot::feedTask(PC& pc, const SpeciesLine* prefer, const std::string& why) {
   Task t;
-  if (pc.CollectedItems.empty() || (!stackFull(pc) && !shelfCrates(*world_).empty() && !prefer)) {
+  if (pc.CollectedItems.empty() || (!stackFull(pc) && !shelfCrates().empty() && !prefer)) {
     if (stackFull(pc)) return std::nullopt;
     t.job = Job::Crates;
     t.what = "fetching crates (" + why + ")";
@@ -693,7 +693,7 @@ bool Autopilot::run(PC& pc, Task& t) {
 
     case Job::Crates: {
       if (stackFull(pc)) return false;
-      std::vector<engine::Object*> crates = shelfCrates(w);
+      std::vector<engine::Object*> crates = shelfCrates();
       doing_ = t.what + ": " + std::to_string(pc.CollectedItems.size()) + " carried";
       if (crates.empty()) {
         if (!pc.CollectedItems.empty()) return false;

@@ -58,8 +58,8 @@ Area areaOf(const Object& o);
 std::vector<zoo::UnlockItems*> openUnlockPads(engine::World& world);
 // Money objects lying on piles of the pile's kind.
 int moneyLyingOn(const zoo::PlayerController& pc, const zoo::CollectMoney& pile);
-// Crates standing on the shelf, ready to be picked up.
-std::vector<Object*> shelfCrates(engine::World& world);
+// Crates standing on the shelf, ready to be picked up, in scene order.
+std::vector<Object*> shelfCrates();
 // The carried crate stack is full.
 bool stackFull(const zoo::PlayerController& pc);
 
