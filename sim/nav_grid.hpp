@@ -82,10 +82,35 @@ class NavGrid {
   bool listedOnly_ = false;
   const engine::CharacterController* keeper_ = nullptr;
   int builds_ = 0;
-  // The path search's scratch, reused from one search to the next.
-  mutable std::vector<float> cost_;
-  mutable std::vector<int> parent_;
-  mutable std::vector<std::uint32_t> seen_, closed_;
+  // Made from the cells at the first search or line after a build: the grid framed by blocked cells (1
+  // free, 0 blocked), and the number of blocked cells before each cell (x < its x and z < its z, in a
+  // grid one wider and deeper), which counts the blocked cells of any box in four reads.
+  void keepScratch() const;
+  // No cell of the box from lo to hi (inclusive) is blocked or off the grid.
+  bool allFree(Cell lo, Cell hi) const;
+  mutable std::vector<std::uint8_t> framed_;
+  mutable std::vector<int> blockedBefore_;
+  // The path search's scratch, reused from one search to the next: each cell's cost and way back, and
+  // the open list.
+  struct Node {
+    float cost = 0.0f;
+    int parent = -1;
+    std::uint32_t mark = 0;  // 2 x the search's stamp: seen by it; one more: closed by it
+  };
+  int framedIndex(int x, int z) const { return (z + 1) * (width_ + 2) + x + 1; }
+  mutable std::vector<Node> nodes_;
+  // The open list: a heap with four keys under each, that gives the least key first.
+  class OpenList {
+   public:
+    void clear() { keys_.clear(); }
+    bool empty() const { return keys_.empty(); }
+    void push(std::uint64_t key);
+    std::uint64_t pop();
+
+   private:
+    std::vector<std::uint64_t> keys_;
+  };
+  mutable OpenList open_;
   mutable std::uint32_t stamp_ = 0;
 };
 
