@@ -76,6 +76,20 @@ Area areaOf(const Object& o) {
   return Area{p, p};
 }
 
+std::vector<std::vector<Object*>> findAllWithTags(const engine::World& world, std::span<const std::string_view> tags) {
+  std::vector<std::vector<Object*>> found(tags.size());
+  // An object below an inactive one is inactive too: the walk leaves such branches out.
+  auto walk = [&](auto& self, Object& o) -> void {
+    if (!o.activeInHierarchy()) return;
+    if (!o.isDestroyQueued())
+      for (std::size_t t = 0; t < tags.size(); ++t)
+        if (o.tag == tags[t]) found[t].push_back(&o);
+    for (const auto& child : o.children()) self(self, *child);
+  };
+  for (const auto& root : world.roots()) walk(walk, *root);
+  return found;
+}
+
 std::vector<zoo::UnlockItems*> openUnlockPads(engine::World& world) {
   std::vector<zoo::UnlockItems*> out;
   for (zoo::UnlockItems* u : world.findObjectsOfType<zoo::UnlockItems>()) {

@@ -23,6 +23,7 @@
 #include "zoo/core/player_controller.hpp"
 #include "zoo/core/screen_container.hpp"
 #include "zoo/husbandry/crates.hpp"
+#include "zoo/husbandry/line_table.hpp"
 #include "zoo/profile/user_profile.hpp"
 #include "zoo/visitors/unlock_items.hpp"
 #include "zoo/register.hpp"
@@ -209,6 +210,32 @@ TEST_F(AutopilotTest, TheShelfsCratesAreTheCratesAWalkOverTheSceneFindsInItsOrde
   ASSERT_EQ(again.size(), full.size()) << "the slot grew a crate again";
   EXPECT_EQ(again, walked());
   EXPECT_EQ(svcErrors(session), 0u);
+}
+
+TEST_F(AutopilotTest, OneWalkForManyTagsFindsWhatAWalkForEachFinds) {
+  zoorun::Session session(sessionOptions());
+  std::string problems;
+  ASSERT_TRUE(session.start(problems)) << problems;
+  engine::World& w = *session.world();
+  session.step();
+  // The line's pads and spots, a tag twice, one that many objects carry and one that none does.
+  const std::vector<std::string_view> tags{"LionUpgrade", "LionAnimal", "LionFood", "FoodCreate", "FoodUpgrade",
+                                           "LionAnimal", "Untagged", "NoSuchTag"};
+  auto expectSame = [&](const char* when) {
+    SCOPED_TRACE(when);
+    const std::vector<std::vector<engine::Object*>> found = zoosim::findAllWithTags(w, tags);
+    ASSERT_EQ(found.size(), tags.size());
+    for (std::size_t t = 0; t < tags.size(); ++t) EXPECT_EQ(found[t], w.findAllWithTag(tags[t])) << tags[t];
+  };
+  expectSame("as the game starts");
+  w.findByPath("FoodShop")->setActive(true);
+  session.step();
+  ASSERT_FALSE(w.findAllWithTag("FoodCreate").empty());
+  expectSame("with the food area open");
+  zoo::PlayerController& pc = *zoo::PlayerController::Instance;
+  (pc.*zoo::speciesLine(0).place)->setActive(false);
+  session.step();
+  expectSame("with the lion enclosure hidden");
 }
 
 TEST_F(AutopilotTest, PastTheTutorialItBuysTheCheapestFirst) {
