@@ -89,12 +89,12 @@ constexpr std::array<const char*, 2> kIceCreamTables{"ice-cream table 1", "ice-c
 
 }  // namespace
 
-bool Recorder::reached(std::string_view name) const {
-  return std::any_of(milestones_.begin(), milestones_.end(), [&](const Milestone& m) { return m.name == name; });
-}
+bool Recorder::reached(std::string_view name) const { return reached_.contains(name); }
 
 void Recorder::mark(double seconds, std::string_view name) {
+  // Called every frame for every milestone whose condition holds, reached long ago or not.
   if (reached(name)) return;
+  reached_.emplace(name);
   milestones_.push_back({seconds, std::string(name)});
 }
 

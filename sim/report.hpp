@@ -11,6 +11,8 @@
 #include <array>
 #include <string_view>
 #include <filesystem>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,7 @@ class Recorder {
 
   std::vector<Sample> samples_;
   std::vector<Milestone> milestones_;
+  std::set<std::string, std::less<>> reached_;  // the names of milestones_
   bool started_ = false;
   bool tutorialDone_ = false, everythingOpen_ = false;
   int nextMinute_ = 0;
