@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <functional>
 #include <cmath>
 #include <limits>
 
@@ -40,44 +41,6 @@ bool listedClass(const engine::Component& c) {
 }
 
 }  // namespace
-
-void NavGrid::OpenList::push(std::uint64_t key) {
-  std::size_t i = keys_.size();
-  keys_.push_back(key);
-  while (i > 0) {
-    const std::size_t up = (i - 1) / 4;
-    if (keys_[up] <= key) break;
-    keys_[i] = keys_[up];
-    i = up;
-  }
-  keys_[i] = key;
-}
-
-std::uint64_t NavGrid::OpenList::pop() {
-  const std::uint64_t top = keys_.front(), last = keys_.back();
-  keys_.pop_back();
-  const std::size_t n = keys_.size();
-  if (n == 0) return top;
-  // The last key sinks from the top, each step to the least of the four below it, until none is less.
-  std::uint64_t* k = keys_.data();
-  std::size_t i = 0;
-  for (;;) {
-    const std::size_t c = 4 * i + 1;
-    if (c >= n) break;
-    std::size_t least = c;
-    if (c + 3 < n) {
-      const std::size_t a = k[c + 1] < k[c] ? c + 1 : c, b = k[c + 3] < k[c + 2] ? c + 3 : c + 2;
-      least = k[b] < k[a] ? b : a;
-    } else {
-      for (std::size_t j = c + 1; j < n; ++j) least = k[j] < k[least] ? j : least;
-    }
-    if (k[least] >= last) break;
-    k[i] = k[least];
-    i = least;
-  }
-  k[i] = last;
-  return top;
-}
 
 NavGrid::Cell NavGrid::cellOf(Vec2 p) const {
   return {static_cast<int>(std::floor((p.x - origin_.x) / kCell)), static_cast<int>(std::floor((p.y - origin_.y) / kCell))};
@@ -283,9 +246,12 @@ std::vector<Vec2> NavGrid::path(Vec2 from, Vec2 to, float reach) const {
   auto key = [](float f, int i) {
     return (static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(f)) << 32) | static_cast<std::uint32_t>(i);
   };
-  OpenList& heap = open_;
+  std::vector<std::uint64_t>& heap = open_;
   heap.clear();
-  auto push = [&](float f, int i) { heap.push(key(f, i)); };
+  auto push = [&](float f, int i) {
+    heap.push_back(key(f, i));
+    std::push_heap(heap.begin(), heap.end(), std::greater<>{});
+  };
   auto heuristic = [&](int x, int z) {
     float dx = static_cast<float>(std::abs(x - g.x)), dz = static_cast<float>(std::abs(z - g.z));
     return (dx + dz) + (std::sqrt(2.0f) - 2.0f) * std::min(dx, dz);
@@ -296,7 +262,9 @@ std::vector<Vec2> NavGrid::path(Vec2 from, Vec2 to, float reach) const {
   Node* nodes = nodes_.data();
   bool found = false;
   while (!heap.empty()) {
-    const int i = static_cast<int>(static_cast<std::uint32_t>(heap.pop()));
+    std::pop_heap(heap.begin(), heap.end(), std::greater<>{});
+    const int i = static_cast<int>(static_cast<std::uint32_t>(heap.back()));
+    heap.pop_back();
     if (nodes[i].mark == closed) continue;
     nodes[i].mark = closed;
     if (i == gi) {

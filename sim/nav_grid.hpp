@@ -99,18 +99,7 @@ class NavGrid {
   };
   int framedIndex(int x, int z) const { return (z + 1) * (width_ + 2) + x + 1; }
   mutable std::vector<Node> nodes_;
-  // The open list: a heap with four keys under each, that gives the least key first.
-  class OpenList {
-   public:
-    void clear() { keys_.clear(); }
-    bool empty() const { return keys_.empty(); }
-    void push(std::uint64_t key);
-    std::uint64_t pop();
-
-   private:
-    std::vector<std::uint64_t> keys_;
-  };
-  mutable OpenList open_;
+  mutable std::vector<std::uint64_t> open_;  // a heap, the least key on top
   mutable std::uint32_t stamp_ = 0;
 };
 
