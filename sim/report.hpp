@@ -9,11 +9,11 @@
 //   summary.txt     the outcome in words
 //   wallet.png, income.png, visitors.png, animals.png   charts of the series, milestones marked
 #include <array>
-#include <string_view>
 #include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
