@@ -398,14 +398,18 @@ std::optional<Autopilot::Task> Autopilot::taskAt(PC& pc, Vec2 point, const std::
     if (d < bestD) bestD = d, best = o, bestKind = k;
   };
   for (zoo::UnlockItems* u : openUnlockPads(w)) consider(&u->gameObject(), Kind::Pad);
+  // The pads and spots of every line, then the upgrade pads, all found in one walk over the scene.
+  std::vector<std::string_view> tags;
+  std::vector<Kind> kinds;
   for (const SpeciesLine& line : zoo::speciesLines()) {
-    for (std::string_view tag : {line.landTag, line.addTag, line.mergeTag})
-      for (engine::Object* o : w.findAllWithTag(tag)) consider(o, Kind::Shop);
-    for (engine::Object* o : w.findAllWithTag(line.foodTag)) consider(o, Kind::Spot);
+    for (std::string_view tag : {line.landTag, line.addTag, line.mergeTag}) tags.push_back(tag), kinds.push_back(Kind::Shop);
+    tags.push_back(line.foodTag), kinds.push_back(Kind::Spot);
   }
-  for (const char* tag : {"FoodUpgrade", "CoffeeShopUpgrade", "IceCreamShopUpgrade"})
-    for (engine::Object* o : w.findAllWithTag(tag)) consider(o, Kind::Shop);
-  for (engine::Object* o : shelfCrates(w)) consider(o, Kind::Crate);
+  for (std::string_view tag : {"FoodUpgrade", "CoffeeShopUpgrade", "IceCreamShopUpgrade"}) tags.push_back(tag), kinds.push_back(Kind::Shop);
+  const std::vector<std::vector<engine::Object*>> tagged = findAllWithTags(w, tags);
+  for (std::size_t t = 0; t < tagged.size(); ++t)
+    for (engine::Object* o : tagged[t]) consider(o, kinds[t]);
+  for (engine::Object* o : shelfCrates()) consider(o, Kind::Crate);
   for (zoo::CollectMoney* pile : w.findObjectsOfType<zoo::CollectMoney>()) consider(&pile->gameObject(), Kind::Pile);
   if (!best) return std::nullopt;
 
@@ -523,7 +527,7 @@ std::optional<Autopilot::Task> Autopilot::shopTask(PC& pc, engine::Object& pad, 
 
 std::optional<Autopilot::Task> Autopilot::feedTask(PC& pc, const SpeciesLine* prefer, const std::string& why) {
   Task t;
-  if (pc.CollectedItems.empty() || (!stackFull(pc) && !shelfCrates(*world_).empty() && !prefer)) {
+  if (pc.CollectedItems.empty() || (!stackFull(pc) && !shelfCrates().empty() && !prefer)) {
     if (stackFull(pc)) return std::nullopt;
     t.job = Job::Crates;
     t.what = "fetching crates (" + why + ")";
@@ -693,7 +697,7 @@ bool Autopilot::run(PC& pc, Task& t) {
 
     case Job::Crates: {
       if (stackFull(pc)) return false;
-      std::vector<engine::Object*> crates = shelfCrates(w);
+      std::vector<engine::Object*> crates = shelfCrates();
       doing_ = t.what + ": " + std::to_string(pc.CollectedItems.size()) + " carried";
       if (crates.empty()) {
         if (!pc.CollectedItems.empty()) return false;

@@ -1,9 +1,11 @@
 #include "sim/nav_grid.hpp"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <functional>
 #include <limits>
-#include <queue>
 
 #include "engine/core/world.hpp"
 #include "engine/physics/physics.hpp"
@@ -21,6 +23,21 @@ constexpr float kStepHeight = 0.3f;
 // A solid collider the keeper can bump into: not a trigger, live, not part of the keeper himself.
 bool solidForKeeper(const Collider& c, const engine::Object* keeperBody) {
   return !c.isTrigger && Physics::colliderLive(c) && c.bodyObject() != keeperBody;
+}
+
+// The engine's collider classes. The world keeps an index of the live components of each class, so the
+// colliders are found in a few hundred steps instead of a cast of every component of the scene (which
+// grows with the money on the piles).
+const std::array<const engine::TypeInfo*, 4>& colliderClasses() {
+  static const std::array<const engine::TypeInfo*, 4> classes{
+      &engine::typeInfoOf<engine::BoxCollider>(), &engine::typeInfoOf<engine::SphereCollider>(),
+      &engine::typeInfoOf<engine::CapsuleCollider>(), &engine::typeInfoOf<engine::CharacterController>()};
+  return classes;
+}
+
+bool listedClass(const engine::Component& c) {
+  const auto& classes = colliderClasses();
+  return std::find(classes.begin(), classes.end(), &c.typeInfo()) != classes.end();
 }
 
 }  // namespace
@@ -47,9 +64,12 @@ bool NavGrid::build(engine::World& world, const engine::CharacterController& kee
   const Collider* floor = nullptr;
   float floorArea = 0.0f;
   engine::geom::Aabb floorBox;
+  listedOnly_ = true;
   for (engine::Component* c : world.liveComponents()) {
     auto* col = dynamic_cast<Collider*>(c);
-    if (!col || !solidForKeeper(*col, body)) continue;
+    if (!col) continue;
+    if (!listedClass(*col)) listedOnly_ = false;
+    if (!solidForKeeper(*col, body)) continue;
     solids.push_back(col);
     engine::geom::Aabb b = col->worldBounds();
     if (at.x < b.min.x || at.x > b.max.x || at.z < b.min.z || at.z > b.max.z) continue;
@@ -63,6 +83,8 @@ bool NavGrid::build(engine::World& world, const engine::CharacterController& kee
   }
   width_ = depth_ = 0;
   blocked_.clear();
+  framed_.clear();
+  blockedBefore_.clear();
   if (!floor) return false;
   floorY_ = floorBox.max.y;
   origin_ = Vec2(floorBox.min.x, floorBox.min.z);
@@ -91,24 +113,30 @@ bool NavGrid::build(engine::World& world, const engine::CharacterController& kee
         if (engine::shapesOverlap(probe, shape)) cell = 1;
       }
   }
-  solids_ = solidIds(world);
+  solidIds(world, solids_);
   ++builds_;
   return true;
 }
 
-std::vector<std::uint32_t> NavGrid::solidIds(engine::World& world) const {
-  std::vector<std::uint32_t> ids;
+void NavGrid::solidIds(engine::World& world, std::vector<std::uint32_t>& ids) const {
+  ids.clear();
   const engine::Object* body = keeper_ ? &keeper_->gameObject() : nullptr;
-  for (engine::Component* c : world.liveComponents()) {
-    auto* col = dynamic_cast<Collider*>(c);
-    if (col && solidForKeeper(*col, body)) ids.push_back(col->physicsId());
+  auto add = [&](const Collider& col) {
+    if (solidForKeeper(col, body)) ids.push_back(col.physicsId());
+  };
+  if (listedOnly_) {
+    for (const engine::TypeInfo* type : colliderClasses())
+      for (engine::Component* c : world.liveComponentsOf(*type)) add(static_cast<const Collider&>(*c));
+  } else {
+    for (engine::Component* c : world.liveComponents())
+      if (auto* col = dynamic_cast<Collider*>(c)) add(*col);
   }
   std::sort(ids.begin(), ids.end());
-  return ids;
 }
 
 NavGrid::Change NavGrid::changes(engine::World& world) const {
-  const std::vector<std::uint32_t> now = solidIds(world);
+  std::vector<std::uint32_t>& now = solidsNow_;
+  solidIds(world, now);
   Change c;
   c.appeared = !std::includes(solids_.begin(), solids_.end(), now.begin(), now.end());
   c.vanished = !std::includes(now.begin(), now.end(), solids_.begin(), solids_.end());
@@ -146,12 +174,48 @@ std::optional<Vec2> NavGrid::nearestFree(Vec2 p, float radius, Vec2 side) const 
   return best;
 }
 
+void NavGrid::keepScratch() const {
+  if (!framed_.empty() || !built()) return;
+  const int stride = width_ + 2;
+  framed_.assign(static_cast<std::size_t>(stride) * static_cast<std::size_t>(depth_ + 2), 0);
+  blockedBefore_.assign(static_cast<std::size_t>(width_ + 1) * static_cast<std::size_t>(depth_ + 1), 0);
+  for (int z = 0; z < depth_; ++z) {
+    int row = 0;
+    for (int x = 0; x < width_; ++x) {
+      const bool blocked = blocked_[index(x, z)] != 0;
+      framed_[static_cast<std::size_t>(framedIndex(x, z))] = blocked ? 0 : 1;
+      row += blocked ? 1 : 0;
+      blockedBefore_[static_cast<std::size_t>(z + 1) * (width_ + 1) + x + 1] =
+          blockedBefore_[static_cast<std::size_t>(z) * (width_ + 1) + x + 1] + row;
+    }
+  }
+}
+
+bool NavGrid::allFree(Cell lo, Cell hi) const {
+  if (lo.x < 0 || lo.z < 0 || hi.x >= width_ || hi.z >= depth_) return false;
+  const std::size_t w = static_cast<std::size_t>(width_) + 1;
+  auto before = [&](int x, int z) { return blockedBefore_[static_cast<std::size_t>(z) * w + static_cast<std::size_t>(x)]; };
+  return before(hi.x + 1, hi.z + 1) - before(lo.x, hi.z + 1) - before(hi.x + 1, lo.z) + before(lo.x, lo.z) == 0;
+}
+
 bool NavGrid::clearLine(Vec2 a, Vec2 b) const {
   const float len = glm::distance(a, b);
   const int steps = std::max(1, static_cast<int>(std::ceil(len / (kCell * 0.25f))));
-  for (int i = 0; i <= steps; ++i)
-    if (!walkable(a + (b - a) * (static_cast<float>(i) / static_cast<float>(steps)))) return false;
-  return true;
+  auto sample = [&](int i) { return a + (b - a) * (static_cast<float>(i) / static_cast<float>(steps)); };
+  keepScratch();
+  // Every sample point must stand on a free cell. A sample's coordinates grow (or shrink) with its number,
+  // rounding included, and so do its cell's, so the samples from i to j all lie in the cells of the box
+  // whose corners are the cells of samples i and j: a box without a blocked cell clears them all at once.
+  // Only the stretches near walls are looked at sample by sample.
+  auto clear = [&](auto& self, int i, Vec2 pi, int j, Vec2 pj) -> bool {
+    const Cell ci = cellOf(pi), cj = cellOf(pj);
+    if (allFree(Cell{std::min(ci.x, cj.x), std::min(ci.z, cj.z)}, Cell{std::max(ci.x, cj.x), std::max(ci.z, cj.z)})) return true;
+    if (j - i <= 1) return freeCell(ci.x, ci.z) && freeCell(cj.x, cj.z);
+    const int m = i + (j - i) / 2;
+    const Vec2 pm = sample(m);
+    return self(self, i, pi, m, pm) && self(self, m, pm, j, pj);
+  };
+  return clear(clear, 0, sample(0), steps, sample(steps));
 }
 
 std::vector<Vec2> NavGrid::path(Vec2 from, Vec2 to, float reach) const {
@@ -160,65 +224,75 @@ std::vector<Vec2> NavGrid::path(Vec2 from, Vec2 to, float reach) const {
   std::optional<Vec2> goal = walkable(to) ? std::optional<Vec2>(to) : nearestFree(to, reach, from);
   if (!start || !goal) return {};
   const Cell s = cellOf(*start), g = cellOf(*goal);
-  const std::size_t n = blocked_.size();
-  const std::size_t si = index(s.x, s.z), gi = index(g.x, g.z);
 
-  // Scratch of the search kept between searches; a cell's entries count only when stamped with this search.
-  if (cost_.size() != n) {
-    cost_.assign(n, 0.0f);
-    parent_.assign(n, -1);
-    seen_.assign(n, 0);
-    closed_.assign(n, 0);
+  // The search runs on the grid framed by a ring of blocked cells, so that a neighbour needs no bounds
+  // check. A framed index grows with the plain one (both row by row), so the open list's order by cost,
+  // then index, is the same whichever it holds.
+  const int stride = width_ + 2;
+  const std::size_t n = static_cast<std::size_t>(stride) * static_cast<std::size_t>(depth_ + 2);
+  keepScratch();
+  // Scratch of the search kept between searches; a cell's entry counts only when marked by this search.
+  if (nodes_.size() != n) nodes_.assign(n, Node{});
+  if (stamp_ >= std::numeric_limits<std::uint32_t>::max() / 2 - 1) {
+    for (Node& node : nodes_) node.mark = 0;
+    stamp_ = 0;
   }
-  if (++stamp_ == 0) {
-    std::fill(seen_.begin(), seen_.end(), 0u);
-    std::fill(closed_.begin(), closed_.end(), 0u);
-    stamp_ = 1;
-  }
-  auto known = [&](std::size_t i) { return seen_[i] == stamp_; };
-  using Entry = std::pair<float, int>;
-  std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
+  ++stamp_;
+  const std::uint32_t open = 2 * stamp_, closed = open + 1;
+  const int si = framedIndex(s.x, s.z), gi = framedIndex(g.x, g.z);
+
+  // The open list: cost estimate, then index, packed in one key (a cost is never negative, and the bits of
+  // floats at or above zero order as the floats do).
+  auto key = [](float f, int i) {
+    return (static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(f)) << 32) | static_cast<std::uint32_t>(i);
+  };
+  std::vector<std::uint64_t>& heap = open_;
+  heap.clear();
+  auto push = [&](float f, int i) {
+    heap.push_back(key(f, i));
+    std::push_heap(heap.begin(), heap.end(), std::greater<>{});
+  };
   auto heuristic = [&](int x, int z) {
     float dx = static_cast<float>(std::abs(x - g.x)), dz = static_cast<float>(std::abs(z - g.z));
     return (dx + dz) + (std::sqrt(2.0f) - 2.0f) * std::min(dx, dz);
   };
-  cost_[si] = 0.0f;
-  parent_[si] = -1;
-  seen_[si] = stamp_;
-  open.push({heuristic(s.x, s.z), static_cast<int>(si)});
+  nodes_[si] = Node{0.0f, -1, open};
+  push(heuristic(s.x, s.z), si);
+  const std::uint8_t* free = framed_.data();
+  Node* nodes = nodes_.data();
   bool found = false;
-  while (!open.empty()) {
-    auto [f, i] = open.top();
-    open.pop();
-    if (closed_[i] == stamp_) continue;
-    closed_[i] = stamp_;
-    if (static_cast<std::size_t>(i) == gi) {
+  while (!heap.empty()) {
+    std::pop_heap(heap.begin(), heap.end(), std::greater<>{});
+    const int i = static_cast<int>(static_cast<std::uint32_t>(heap.back()));
+    heap.pop_back();
+    if (nodes[i].mark == closed) continue;
+    nodes[i].mark = closed;
+    if (i == gi) {
       found = true;
       break;
     }
-    const int x = i % width_, z = i / width_;
+    const int x = i % stride - 1, z = i / stride - 1;
+    const float here = nodes[i].cost;
     for (int dz = -1; dz <= 1; ++dz)
       for (int dx = -1; dx <= 1; ++dx) {
         if (!dx && !dz) continue;
-        const int nx = x + dx, nz = z + dz;
-        if (!freeCell(nx, nz)) continue;
+        const int ni = i + dz * stride + dx;
+        if (!free[ni]) continue;
         // No cutting corners: a diagonal step needs both cells beside it free.
-        if (dx && dz && (!freeCell(x + dx, z) || !freeCell(x, z + dz))) continue;
-        const std::size_t ni = index(nx, nz);
-        if (closed_[ni] == stamp_) continue;
+        if (dx && dz && (!free[i + dx] || !free[i + dz * stride])) continue;
+        Node& next = nodes[ni];
+        if (next.mark == closed) continue;
         const float step = (dx && dz) ? std::sqrt(2.0f) : 1.0f;
-        if (!known(ni) || cost_[i] + step < cost_[ni]) {
-          cost_[ni] = cost_[i] + step;
-          parent_[ni] = i;
-          seen_[ni] = stamp_;
-          open.push({cost_[ni] + heuristic(nx, nz), static_cast<int>(ni)});
+        if (next.mark != open || here + step < next.cost) {
+          next = Node{here + step, i, open};
+          push(next.cost + heuristic(x + dx, z + dz), ni);
         }
       }
   }
   if (!found) return {};
 
   std::vector<Vec2> cells;
-  for (int i = static_cast<int>(gi); i >= 0; i = parent_[i]) cells.push_back(centre(i % width_, i / width_));
+  for (int i = gi; i >= 0; i = nodes[i].parent) cells.push_back(centre(i % stride - 1, i / stride - 1));
   std::reverse(cells.begin(), cells.end());
   cells.front() = *start;
   cells.back() = *goal;

@@ -68,20 +68,38 @@ class NavGrid {
   std::size_t index(int x, int z) const { return static_cast<std::size_t>(z) * width_ + x; }
   Cell cellOf(Vec2 p) const;
   Vec2 centre(int x, int z) const;
-  // The ids of the solid colliders live now, sorted.
-  std::vector<std::uint32_t> solidIds(engine::World& world) const;
+  // The ids of the solid colliders live now, sorted, into `ids`.
+  void solidIds(engine::World& world, std::vector<std::uint32_t>& ids) const;
 
   Vec2 origin_{0.0f};  // the corner of cell (0, 0)
   int width_ = 0, depth_ = 0;
   float floorY_ = 0.0f;
   std::vector<std::uint8_t> blocked_;
   std::vector<std::uint32_t> solids_;  // solidIds() at the build
+  mutable std::vector<std::uint32_t> solidsNow_;  // changes()' scratch
+  // Every collider at the build was of one of the engine's collider classes, whose indexes changes()
+  // reads; else it casts every live component.
+  bool listedOnly_ = false;
   const engine::CharacterController* keeper_ = nullptr;
   int builds_ = 0;
-  // The path search's scratch, reused from one search to the next.
-  mutable std::vector<float> cost_;
-  mutable std::vector<int> parent_;
-  mutable std::vector<std::uint32_t> seen_, closed_;
+  // Made from the cells at the first search or line after a build: the grid framed by blocked cells (1
+  // free, 0 blocked), and the number of blocked cells before each cell (x < its x and z < its z, in a
+  // grid one wider and deeper), which counts the blocked cells of any box in four reads.
+  void keepScratch() const;
+  // No cell of the box from lo to hi (inclusive) is blocked or off the grid.
+  bool allFree(Cell lo, Cell hi) const;
+  mutable std::vector<std::uint8_t> framed_;
+  mutable std::vector<int> blockedBefore_;
+  // The path search's scratch, reused from one search to the next: each cell's cost and way back, and
+  // the open list.
+  struct Node {
+    float cost = 0.0f;
+    int parent = -1;
+    std::uint32_t mark = 0;  // 2 x the search's stamp: seen by it; one more: closed by it
+  };
+  int framedIndex(int x, int z) const { return (z + 1) * (width_ + 2) + x + 1; }
+  mutable std::vector<Node> nodes_;
+  mutable std::vector<std::uint64_t> open_;  // a heap, the least key on top
   mutable std::uint32_t stamp_ = 0;
 };
 

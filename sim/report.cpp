@@ -94,8 +94,13 @@ bool Recorder::reached(std::string_view name) const {
 }
 
 void Recorder::mark(double seconds, std::string_view name) {
-  if (reached(name)) return;
-  milestones_.push_back({seconds, std::string(name)});
+  // Called every frame for every milestone whose condition holds, reached long ago or not, with names
+  // kept in the same few places: the milestone last found for a name's place answers at once when it
+  // has that name.
+  if (auto at = foundAt_.find(name.data()); at != foundAt_.end() && milestones_[at->second].name == name) return;
+  const auto found = std::find_if(milestones_.begin(), milestones_.end(), [&](const Milestone& m) { return m.name == name; });
+  foundAt_[name.data()] = static_cast<std::size_t>(found - milestones_.begin());
+  if (found == milestones_.end()) milestones_.push_back({seconds, std::string(name)});
 }
 
 void Recorder::afterFrame(engine::World& world, const Autopilot& pilot) {

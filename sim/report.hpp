@@ -9,9 +9,10 @@
 //   summary.txt     the outcome in words
 //   wallet.png, income.png, visitors.png, animals.png   charts of the series, milestones marked
 #include <array>
-#include <string_view>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -65,6 +66,7 @@ class Recorder {
 
   std::vector<Sample> samples_;
   std::vector<Milestone> milestones_;
+  std::unordered_map<const char*, std::size_t> foundAt_;  // where mark() last found a name: an index of milestones_
   bool started_ = false;
   bool tutorialDone_ = false, everythingOpen_ = false;
   int nextMinute_ = 0;

@@ -106,7 +106,6 @@ SimResult runSim(const SimOptions& options, std::ostream& out, std::ostream& err
     result.exitCode = kSimBadInput;
     return result;
   }
-  const std::size_t logStart = session.services().log.written();
 
   Autopilot pilot(AutopilotOptions{options.storeCoins});
   Recorder recorder;
@@ -157,9 +156,10 @@ SimResult runSim(const SimOptions& options, std::ostream& out, std::ostream& err
   result.everythingOpen = recorder.everythingOpen();
   result.storeCoins = pilot.storeCoins();
 
-  // The game's own errors count against the run, as they do for a script.
+  // The game's own errors count against the run, as they do for a script, and so do those of its start:
+  // a game that could not read what it starts from (its profile's defaults, say) plays another game.
   std::string firstError;
-  for (const engine::LogLine& l : session.services().log.linesSince(logStart))
+  for (const engine::LogLine& l : session.services().log.linesSince(0))
     if (l.level >= engine::LogLevel::Error) {
       if (result.errors++ == 0) firstError = l.text;
     }

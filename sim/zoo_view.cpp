@@ -1,12 +1,15 @@
 #include "sim/zoo_view.hpp"
 
+#include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "engine/core/world.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/present/ui.hpp"
 #include "zoo/core/player_controller.hpp"
 #include "zoo/core/screen_container.hpp"
+#include "zoo/husbandry/crate_shelf.hpp"
 #include "zoo/visitors/collect_money.hpp"
 #include "zoo/visitors/unlock_items.hpp"
 
@@ -73,6 +76,20 @@ Area areaOf(const Object& o) {
   return Area{p, p};
 }
 
+std::vector<std::vector<Object*>> findAllWithTags(const engine::World& world, std::span<const std::string_view> tags) {
+  std::vector<std::vector<Object*>> found(tags.size());
+  // An object below an inactive one is inactive too: the walk leaves such branches out.
+  auto walk = [&](auto& self, Object& o) -> void {
+    if (!o.activeInHierarchy()) return;
+    if (!o.isDestroyQueued())
+      for (std::size_t t = 0; t < tags.size(); ++t)
+        if (o.tag == tags[t]) found[t].push_back(&o);
+    for (const auto& child : o.children()) self(self, *child);
+  };
+  for (const auto& root : world.roots()) walk(walk, *root);
+  return found;
+}
+
 std::vector<zoo::UnlockItems*> openUnlockPads(engine::World& world) {
   std::vector<zoo::UnlockItems*> out;
   for (zoo::UnlockItems* u : world.findObjectsOfType<zoo::UnlockItems>()) {
@@ -91,7 +108,39 @@ int moneyLyingOn(const zoo::PlayerController& pc, const zoo::CollectMoney& pile)
   return pc.moneycount;
 }
 
-std::vector<Object*> shelfCrates(engine::World& world) { return world.findAllWithTag("FoodCreate"); }
+namespace {
+
+constexpr std::string_view kCrateTag = "FoodCreate";
+
+// Where an object stands in a walk over the scene: its sibling index on every level from its root down.
+std::vector<std::size_t> scenePlace(const Object& o) {
+  std::vector<std::size_t> place;
+  for (const Object* at = &o; at; at = at->parent()) place.push_back(at->siblingIndex());
+  std::reverse(place.begin(), place.end());
+  return place;
+}
+
+}  // namespace
+
+std::vector<Object*> shelfCrates() {
+  // The crates a pick-up takes are those in the shelf's slots (a crate in none is a scene error the
+  // pick-up refuses), so the slots are read, not the whole scene walked for the crates' tag. In scene
+  // order, as such a walk would find them.
+  std::vector<Object*> out;
+  const zoo::SpawnCreate* shelf = zoo::SpawnCreate::Instance.get();
+  if (!shelf) return out;
+  for (const zoo::Obj& slot : shelf->crate)
+    if (Object* c = slot.get(); c && c->activeInHierarchy() && !c->isDestroyQueued() && c->tag == kCrateTag)
+      out.push_back(c);
+  if (out.size() > 1) {
+    std::vector<std::pair<std::vector<std::size_t>, Object*>> placed;
+    placed.reserve(out.size());
+    for (Object* c : out) placed.emplace_back(scenePlace(*c), c);
+    std::sort(placed.begin(), placed.end());
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = placed[i].second;
+  }
+  return out;
+}
 
 bool stackFull(const zoo::PlayerController& pc) {
   return static_cast<int>(pc.CollectedItems.size()) >= pc.FoodCrateStack;

@@ -3,6 +3,7 @@
 // be pressed and where they are) and the zoo he walks in (pads, piles, crates, feeding spots, arrows).
 // Nothing here changes the world.
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -54,12 +55,15 @@ struct Area {
 };
 Area areaOf(const Object& o);
 
+// The shown objects with each of the tags, in scene order for each tag (as World::findAllWithTag gives
+// them), found in one walk over the scene.
+std::vector<std::vector<Object*>> findAllWithTags(const engine::World& world, std::span<const std::string_view> tags);
 // The unlock pads that are shown and can still take coins.
 std::vector<zoo::UnlockItems*> openUnlockPads(engine::World& world);
 // Money objects lying on piles of the pile's kind.
 int moneyLyingOn(const zoo::PlayerController& pc, const zoo::CollectMoney& pile);
-// Crates standing on the shelf, ready to be picked up.
-std::vector<Object*> shelfCrates(engine::World& world);
+// Crates standing on the shelf, ready to be picked up, in scene order.
+std::vector<Object*> shelfCrates();
 // The carried crate stack is full.
 bool stackFull(const zoo::PlayerController& pc);
 

@@ -22,6 +22,8 @@
 #include "engine/present/ui.hpp"
 #include "zoo/core/player_controller.hpp"
 #include "zoo/core/screen_container.hpp"
+#include "zoo/husbandry/crates.hpp"
+#include "zoo/husbandry/line_table.hpp"
 #include "zoo/profile/user_profile.hpp"
 #include "zoo/visitors/unlock_items.hpp"
 #include "zoo/register.hpp"
@@ -179,6 +181,61 @@ TEST_F(AutopilotTest, WithoutTheStoresCoinsAGameWithFewCoinsIsStuckAtTheGateAndT
   EXPECT_NE(err.str().find("the tutorial shows FirstTutorial"), std::string::npos) << err.str();
   EXPECT_NE(err.str().find("wallet 0"), std::string::npos) << err.str();
   EXPECT_EQ(r.storeCoins, 0);
+}
+
+TEST_F(AutopilotTest, TheShelfsCratesAreTheCratesAWalkOverTheSceneFindsInItsOrder) {
+  zoorun::Session session(sessionOptions());
+  std::string problems;
+  ASSERT_TRUE(session.start(problems)) << problems;
+  engine::World& w = *session.world();
+  session.step();
+  EXPECT_TRUE(zoosim::shelfCrates().empty()) << "the food area is closed";
+  w.findByPath("FoodShop")->setActive(true);
+  session.step();
+  auto walked = [&] { return w.findAllWithTag("FoodCreate"); };
+  const std::vector<engine::Object*> full = zoosim::shelfCrates();
+  ASSERT_GE(full.size(), 2u);
+  EXPECT_EQ(full, walked());
+
+  // The keeper picks one up (not the first of the scene): it is off the shelf, and the crate that grows
+  // again in its slot is a new object placed last among its siblings, which the list keeps in scene order.
+  zoo::PlayerController& pc = *zoo::PlayerController::Instance;
+  zoo::crates::CrateEnter(pc, *full[1]);
+  std::vector<engine::Object*> left = zoosim::shelfCrates();
+  EXPECT_EQ(left.size(), full.size() - 1);
+  EXPECT_EQ(std::find(left.begin(), left.end(), full[1]), left.end());
+  EXPECT_EQ(left, walked());
+  for (int frame = 0; frame < 20 * 60 && zoosim::shelfCrates().size() < full.size(); ++frame) session.step();
+  std::vector<engine::Object*> again = zoosim::shelfCrates();
+  ASSERT_EQ(again.size(), full.size()) << "the slot grew a crate again";
+  EXPECT_EQ(again, walked());
+  EXPECT_EQ(svcErrors(session), 0u);
+}
+
+TEST_F(AutopilotTest, OneWalkForManyTagsFindsWhatAWalkForEachFinds) {
+  zoorun::Session session(sessionOptions());
+  std::string problems;
+  ASSERT_TRUE(session.start(problems)) << problems;
+  engine::World& w = *session.world();
+  session.step();
+  // The line's pads and spots, a tag twice, one that many objects carry and one that none does.
+  const std::vector<std::string_view> tags{"LionUpgrade", "LionAnimal", "LionFood", "FoodCreate", "FoodUpgrade",
+                                           "LionAnimal", "Untagged", "NoSuchTag"};
+  auto expectSame = [&](const char* when) {
+    SCOPED_TRACE(when);
+    const std::vector<std::vector<engine::Object*>> found = zoosim::findAllWithTags(w, tags);
+    ASSERT_EQ(found.size(), tags.size());
+    for (std::size_t t = 0; t < tags.size(); ++t) EXPECT_EQ(found[t], w.findAllWithTag(tags[t])) << tags[t];
+  };
+  expectSame("as the game starts");
+  w.findByPath("FoodShop")->setActive(true);
+  session.step();
+  ASSERT_FALSE(w.findAllWithTag("FoodCreate").empty());
+  expectSame("with the food area open");
+  zoo::PlayerController& pc = *zoo::PlayerController::Instance;
+  (pc.*zoo::speciesLine(0).place)->setActive(false);
+  session.step();
+  expectSame("with the lion enclosure hidden");
 }
 
 TEST_F(AutopilotTest, PastTheTutorialItBuysTheCheapestFirst) {

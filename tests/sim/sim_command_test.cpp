@@ -32,10 +32,10 @@ struct Result {
 
 class ZooSim : public ::testing::Test {
  protected:
-  // `zoo sim` on the zoo scene, or on the scene the arguments name.
-  Result zoo(const std::string& args) {
+  // `zoo sim` on the zoo scene, or on the scene the arguments name; `env` before it (NAME=value ...).
+  Result zoo(const std::string& args, const std::string& env = "") {
     const std::string on = args.find("--scene") == std::string::npos ? "--scene " + quote(scene) + " " : "";
-    const std::string cmd = quote(ZOO_BINARY) + " sim " + on + args + " >" +
+    const std::string cmd = env + " " + quote(ZOO_BINARY) + " sim " + on + args + " >" +
                             quote(dir.path / "out.txt") + " 2>" + quote(dir.path / "err.txt") + " </dev/null";
     const int status = std::system(cmd.c_str());
     Result r;
@@ -75,6 +75,16 @@ TEST_F(ZooSim, AWrongCommandLineOrSceneExitsTwo) {
   Result w = zoo("--hours 0.001 --report " + quote(dir.path / "file" / "report"));
   EXPECT_EQ(w.code, 2);
   EXPECT_NE(w.err.find("cannot create"), std::string::npos) << w.err;
+}
+
+TEST_F(ZooSim, AnErrorTheGameLogsAsItStartsFailsTheRun) {
+  // An assets folder without the profile's defaults: the game says so as it starts, and plays on from
+  // nothing, which is not the game the run was asked for.
+  fs::create_directories(dir.path / "assets");
+  Result r = zoo("--hours 0.001 --data-dir " + quote(dir.path / "data"), "ZOO_ASSETS=" + quote(dir.path / "assets"));
+  EXPECT_EQ(r.code, 3) << r.out << r.err;
+  EXPECT_NE(r.out.find("the game logged"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("is missing"), std::string::npos) << r.out;
 }
 
 }  // namespace
