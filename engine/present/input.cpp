@@ -5,7 +5,7 @@
 namespace engine {
 
 void Input::touchDown(int fingerId, Vec2 p, bool gesture) {
-  queue_.push_back(Raw{Raw::TouchDown, fingerId, p, gesture, 0.0f, {}});
+  queue_.push_back(Raw{Raw::TouchDown, fingerId, p, true, 0.0f, {}, gesture});
 }
 void Input::touchMove(int fingerId, Vec2 p) { queue_.push_back(Raw{Raw::TouchMove, fingerId, p, true, 0.0f, {}}); }
 void Input::touchUp(int fingerId, Vec2 p) { queue_.push_back(Raw{Raw::TouchUp, fingerId, p, false, 0.0f, {}}); }
@@ -45,7 +45,7 @@ void Input::apply(const Raw& r, std::vector<Raw>& deferred) {
       }
       Touch t;
       t.fingerId = r.id;
-      t.gesture = r.down;
+      t.gesture = r.gesture;
       t.position = t.rawPosition = r.position;
       t.phase = TouchPhase::Began;
       touches_.push_back(t);

@@ -84,9 +84,10 @@ class Input {
     enum Kind { TouchDown, TouchMove, TouchUp, MouseMove, MouseButton, Wheel, Key, Button, Axis } kind;
     int id = 0;
     Vec2 position{0.0f};
-    bool down = false;  // for TouchDown: whether it is a gesture's finger
+    bool down = false;
     float value = 0.0f;
     std::string name;
+    bool gesture = false;  // TouchDown: a gesture's finger
   };
   struct State {
     bool held = false, pressed = false, released = false;
