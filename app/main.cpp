@@ -206,7 +206,8 @@ int main(int argc, char** argv) {
   play->add_flag("--inspector", playOpts.inspector, "Open the inspector at the start (F1 toggles it)");
   play->add_flag("--fast-script", playOpts.fastScript,
                  "Play the script without drawing its frames, as fast as `zoo run` does (the window shows what follows)");
-  play->add_flag("--menu", playOpts.menu, "Open the pause menu after the script, or at the start (Escape toggles it)");
+  play->add_flag("--menu", playOpts.menu, "Open the pause menu after the script, or at the start (Escape toggles it)")
+      ->excludes("--bench-frames");  // the benchmark counts played frames, and the menu holds them all
   play->add_flag("--autopilot", playOpts.autopilot, "Let the autopilot play (as `zoo sim` does), so you can watch it");
   bool playNoStore = false;
   play->add_flag("--no-store-coins", playNoStore, "The autopilot never takes the store's free coins");

@@ -505,9 +505,10 @@ float worldTextSize(float projected) {
 namespace {
 // Something the player sees: an object drawn by a mesh renderer of its own or of its children.
 bool drawnSolid(const engine::Object& o) {
-  std::vector<engine::MeshRenderer*> renderers;
-  o.getComponentsInChildren(renderers);
-  return std::any_of(renderers.begin(), renderers.end(), [](const engine::MeshRenderer* r) { return r->isActiveAndEnabled(); });
+  if (!o.activeInHierarchy()) return false;
+  for (const auto& c : o.components())
+    if (auto* r = engine::componentCast<engine::MeshRenderer>(c.get()); r && r->isActiveAndEnabled()) return true;
+  return std::any_of(o.children().begin(), o.children().end(), [](const auto& ch) { return drawnSolid(*ch); });
 }
 }  // namespace
 
@@ -516,7 +517,7 @@ bool worldLabelShows(engine::World& world, const engine::Camera& camera, engine:
   engine::Vec3 s = camera.worldToScreenPoint(at);
   engine::Vec2 screen(s.x, s.y);
   for (const engine::ScreenRect& r : hudCover)
-    if (screen.x >= r.min.x && screen.x <= r.max.x && screen.y >= r.min.y && screen.y <= r.max.y) return false;
+    if (r.contains(screen)) return false;
   engine::geom::Ray ray = camera.screenPointToRay(screen);
   // Up to a little before the label: the board or pad it stands on does not hide it.
   constexpr float kMargin = 0.6f;
@@ -543,8 +544,9 @@ void Hud::draw(engine::World& world, const ScreenMap& map, const HudFonts& fonts
 
   // What of the HUD the player sees (images, not their invisible touch areas): world labels under it
   // are not drawn.
+  const std::vector<engine::Object*> hudOrder = world.events().uiDrawOrder();
   std::vector<engine::ScreenRect> hudCover;
-  for (engine::Object* o : world.events().uiDrawOrder()) {
+  for (engine::Object* o : hudOrder) {
     auto* img = o->getComponent<engine::Image>();
     auto* rt = o->getComponent<engine::RectTransform>();
     if (img && rt && img->isActiveAndEnabled() && img->color.a >= 0.3f) hudCover.push_back(rt->screenRect());
@@ -570,7 +572,7 @@ void Hud::draw(engine::World& world, const ScreenMap& map, const HudFonts& fonts
     }
   }
 
-  for (engine::Object* o : world.events().uiDrawOrder()) {
+  for (engine::Object* o : hudOrder) {
     Projector p{posed(world, *o) * o->transform().localToWorld(), nullptr, map};
     // Elements of a scrolling list are cut off at its edges.
     engine::ScreenRect clip;

@@ -405,6 +405,7 @@ GameWindow::FrameResult GameWindow::frame(zoorun::Session& session, bool drawIt)
     // Draw nothing until the window is back. (Not SDL_WaitEventTimeout: peeking leaves SDL's poll
     // sentinel in the queue, and the next poll would stop before the events behind it.)
     SDL_Delay(20);
+    lastFrameTicks_ = SDL_GetPerformanceCounter();
     return FrameResult::Paused;
   }
 
@@ -432,7 +433,12 @@ GameWindow::FrameResult GameWindow::frame(zoorun::Session& session, bool drawIt)
   stepSeconds_ = secondsSince(start);
   audio_->update(*world);
   rumble_.update();
-  if (!drawIt) return held ? FrameResult::Held : FrameResult::Played;
+  // A frame the player holds is drawn even in a fast script: the menu over it must show, and the cap
+  // below keeps it from spinning.
+  if (!drawIt && !held) {
+    lastFrameTicks_ = SDL_GetPerformanceCounter();  // the overlay's next frame time starts here
+    return FrameResult::Played;
+  }
 
   start = SDL_GetPerformanceCounter();
   draw(*world);

@@ -47,7 +47,7 @@ struct WindowOptions {
   // Pause when the window is minimised or loses focus. Scripted, screenshot and benchmark runs
   // switch it off so that they play the same whatever the desktop does.
   bool pauseWhenHidden = true;
-  std::string title = "Zoo Keeper";
+  std::string title = "zoo";
   // Where the window remembers its size, full screen, frame cap and overlay between games (read when it
   // opens, written when it closes); empty: nowhere.
   std::filesystem::path settingsFile;

@@ -135,7 +135,6 @@ MenuChoice drawMenu(engine::World& world, MenuState& state, const ScreenMap& map
   std::vector<engine::PlayerSwitches*> switches = engine::playerSwitches(world);
   int rows = 3;
   if (state.settingsOpen) {
-    rows = 3;
     for (engine::PlayerSwitches* s : switches) rows += s->switchCount();
   }
   const float spacing = textSize * 0.5f;
