@@ -7,6 +7,7 @@
 
 #include "bench/zoo_scene.hpp"
 #include "engine/physics/physics.hpp"
+#include "sim/autopilot.hpp"
 #include "sim/nav_grid.hpp"
 #include "sim/zoo_view.hpp"
 #include "zoo/husbandry/line_table.hpp"
@@ -16,7 +17,6 @@ namespace {
 
 using engine::Vec2;
 
-constexpr float kClearance = 0.25f;  // the autopilot's (sim/autopilot.cpp)
 constexpr float kReach = 2.5f;       // the reach of its walks to a pad
 
 // The zoo scene after its tutorial with every enclosure open, the keeper where a game starts him, and the
@@ -31,7 +31,7 @@ struct PilotZoo : benchzoo::ZooScene {
     openEnclosuresAtLevel2();
     world->stepHeadless();
     keeper = pc->characterController.get();
-    if (!keeper || !grid.build(*world, *keeper, kClearance)) throw std::runtime_error("no ground under the keeper");
+    if (!keeper || !grid.build(*world, *keeper, zoosim::kKeeperClearance)) throw std::runtime_error("no ground under the keeper");
     for (zoo::UnlockItems* u : world->findObjectsOfType<zoo::UnlockItems>(true))
       goals.push_back(zoosim::areaOf(u->gameObject()).centre());
     for (const zoo::SpeciesLine& line : zoo::speciesLines())
@@ -62,7 +62,7 @@ BENCHMARK(BM_AutopilotPathSearch)->Unit(benchmark::kMicrosecond);
 // Each iteration builds the walkable ground again from the colliders.
 void BM_AutopilotGridBuild(benchmark::State& state) {
   PilotZoo zoo;
-  for (auto _ : state) benchmark::DoNotOptimize(zoo.grid.build(*zoo.world, *zoo.keeper, kClearance));
+  for (auto _ : state) benchmark::DoNotOptimize(zoo.grid.build(*zoo.world, *zoo.keeper, zoosim::kKeeperClearance));
 }
 BENCHMARK(BM_AutopilotGridBuild)->Unit(benchmark::kMicrosecond);
 

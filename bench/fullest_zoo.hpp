@@ -49,10 +49,10 @@ struct FullestZoo : ZooScene {
     pc->coins = 500;
     for (std::size_t g = 0; g < zoo::kGates.size(); ++g) pc->call("SpwanPeople");
     // Play until the capacity is reached and the shop visitors sit.
-    for (int second = 0; second < 20 * 60 && (pc->PeopleCount < kCapacity || seated() < 24); ++second)
+    for (int second = 0; second < 20 * 60 && (pc->PeopleCount < kCapacity || seated() < kShopSeats); ++second)
       for (int frame = 0; frame < 60; ++frame) world->stepHeadless();
     if (pc->PeopleCount < kCapacity) throw std::runtime_error("the zoo did not fill up");
-    if (seated() != 24) throw std::runtime_error("the shop visitors did not all sit down");
+    if (seated() != kShopSeats) throw std::runtime_error("the shop visitors did not all sit down");
     // The ticket pile: what the visitors paid, topped up to about 1000 objects by the game's own drop.
     const int onPile = static_cast<int>(pc->collection->childCount());
     if (onPile < kPileObjects) {
@@ -79,12 +79,6 @@ struct FullestZoo : ZooScene {
       for (std::size_t g = 0; g < zoo::kGates.size(); ++g) pc->call("SpwanPeople");
   }
 
-  int seated() const {
-    int n = 0;
-    for (auto* v : world->findObjectsOfType<zoo::BotPlayer_Coffee>()) n += v->count > 0;
-    for (auto* v : world->findObjectsOfType<zoo::BotPlayer_IceCream>()) n += v->count > 0;
-    return n;
-  }
   std::size_t visitors() const { return world->findObjectsOfType<zoo::BotPlayer>().size(); }
   std::size_t pileObjects() const { return pc->collection->childCount(); }
   std::size_t carried() const { return pc->CollectedMoney.size(); }

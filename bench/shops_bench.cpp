@@ -31,16 +31,9 @@ struct ShopZoo : benchzoo::ZooScene {
     }
     if (shops == Shops::OpenEmpty) return;
     // Three minutes of play: every visitor has walked its seat route and sat down.
-    for (int second = 0; second < 3 * 60 && seated() < 24; ++second)
+    for (int second = 0; second < 3 * 60 && seated() < kShopSeats; ++second)
       for (int frame = 0; frame < 60; ++frame) world->stepHeadless();
-    if (seated() != 24) throw std::runtime_error("the shop visitors did not all sit down");
-  }
-
-  int seated() const {
-    int n = 0;
-    for (auto* v : world->findObjectsOfType<zoo::BotPlayer_Coffee>()) n += v->count > 0;
-    for (auto* v : world->findObjectsOfType<zoo::BotPlayer_IceCream>()) n += v->count > 0;
-    return n;
+    if (seated() != kShopSeats) throw std::runtime_error("the shop visitors did not all sit down");
   }
 };
 

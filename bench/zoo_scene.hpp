@@ -13,10 +13,14 @@
 #include "zoo/core/player_controller.hpp"
 #include "zoo/husbandry/line_table.hpp"
 #include "zoo/register.hpp"
+#include "zoo/visitors/shop_visitor.hpp"
 
 namespace benchzoo {
 
 struct ZooScene {
+  // The shop visitors of both shops at their last table.
+  static constexpr int kShopSeats = 24;
+
   std::unique_ptr<engine::HeadlessServices> services;
   std::unique_ptr<engine::World> world;
   zoo::PlayerController* pc = nullptr;
@@ -50,6 +54,14 @@ struct ZooScene {
       (pc->*line.stageB)->setActive(false);
       (pc->*line.stageC)->setActive(true);
     }
+  }
+
+  // The shop visitors that have sat down.
+  int seated() const {
+    int n = 0;
+    for (auto* v : world->findObjectsOfType<zoo::BotPlayer_Coffee>()) n += v->count > 0;
+    for (auto* v : world->findObjectsOfType<zoo::BotPlayer_IceCream>()) n += v->count > 0;
+    return n;
   }
 };
 

@@ -34,7 +34,6 @@ using zoo::SpeciesLine;
 using PC = PlayerController;
 
 constexpr float kCornerReach = 0.6f;  // a path corner counts as passed this close (the keeper runs 1/3 m a frame)
-constexpr float kClearance = 0.25f;   // kept between the keeper's capsule and any wall
 constexpr int kCrateGoal = 8;          // crate capacity worth buying: a line fed longer per trip
 constexpr float kCrateTimeGoal = 1.75f;  // re-grow time worth buying
 constexpr int kStoreStep = 1000;      // coins one press of the store's coin-plus button gives
@@ -183,7 +182,7 @@ void Autopilot::keepGrid(PC& pc) {
   engine::CharacterController* cc = pc.characterController.get();
   if (!cc) return;
   if (!grid_.built()) {
-    grid_.build(*world_, *cc, kClearance);
+    grid_.build(*world_, *cc, kKeeperClearance);
     paidAtBuild_ = paidPads();
     return;
   }
@@ -196,7 +195,7 @@ void Autopilot::keepGrid(PC& pc) {
   else if (gapSince_ < 0.0) gapSince_ = now();
   const int paid = paidPads();
   if (change.appeared || (change.vanished && (paid > paidAtBuild_ || now() - gapSince_ >= kGapSeconds))) {
-    grid_.build(*world_, *cc, kClearance);
+    grid_.build(*world_, *cc, kKeeperClearance);
     gapSince_ = -1.0;
     paidAtBuild_ = paid;
   }

@@ -43,6 +43,9 @@ struct SpeciesLine;
 
 namespace zoosim {
 
+// Kept between the keeper's capsule and any wall by the autopilot's ground grid.
+inline constexpr float kKeeperClearance = 0.25f;
+
 // The stick input (unit length) that sends the keeper along a direction on the ground (x, z): the keeper
 // maps the stick through (-h, 0, -v) turned by -20 degrees of yaw (zoo/core/keeper.cpp).
 Vec2 stickFor(Vec2 direction);

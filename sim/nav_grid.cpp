@@ -1,7 +1,6 @@
 #include "sim/nav_grid.hpp"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cmath>
 #include <functional>
@@ -23,21 +22,6 @@ constexpr float kStepHeight = 0.3f;
 // A solid collider the keeper can bump into: not a trigger, live, not part of the keeper himself.
 bool solidForKeeper(const Collider& c, const engine::Object* keeperBody) {
   return !c.isTrigger && Physics::colliderLive(c) && c.bodyObject() != keeperBody;
-}
-
-// The engine's collider classes. The world keeps an index of the live components of each class, so the
-// colliders are found in a few hundred steps instead of a cast of every component of the scene (which
-// grows with the money on the piles).
-const std::array<const engine::TypeInfo*, 4>& colliderClasses() {
-  static const std::array<const engine::TypeInfo*, 4> classes{
-      &engine::typeInfoOf<engine::BoxCollider>(), &engine::typeInfoOf<engine::SphereCollider>(),
-      &engine::typeInfoOf<engine::CapsuleCollider>(), &engine::typeInfoOf<engine::CharacterController>()};
-  return classes;
-}
-
-bool listedClass(const engine::Component& c) {
-  const auto& classes = colliderClasses();
-  return std::find(classes.begin(), classes.end(), &c.typeInfo()) != classes.end();
 }
 
 }  // namespace
@@ -64,12 +48,9 @@ bool NavGrid::build(engine::World& world, const engine::CharacterController& kee
   const Collider* floor = nullptr;
   float floorArea = 0.0f;
   engine::geom::Aabb floorBox;
-  listedOnly_ = true;
   for (engine::Component* c : world.liveComponents()) {
     auto* col = dynamic_cast<Collider*>(c);
-    if (!col) continue;
-    if (!listedClass(*col)) listedOnly_ = false;
-    if (!solidForKeeper(*col, body)) continue;
+    if (!col || !solidForKeeper(*col, body)) continue;
     solids.push_back(col);
     engine::geom::Aabb b = col->worldBounds();
     if (at.x < b.min.x || at.x > b.max.x || at.z < b.min.z || at.z > b.max.z) continue;
@@ -121,16 +102,10 @@ bool NavGrid::build(engine::World& world, const engine::CharacterController& kee
 void NavGrid::solidIds(engine::World& world, std::vector<std::uint32_t>& ids) const {
   ids.clear();
   const engine::Object* body = keeper_ ? &keeper_->gameObject() : nullptr;
-  auto add = [&](const Collider& col) {
-    if (solidForKeeper(col, body)) ids.push_back(col.physicsId());
-  };
-  if (listedOnly_) {
-    for (const engine::TypeInfo* type : colliderClasses())
-      for (engine::Component* c : world.liveComponentsOf(*type)) add(static_cast<const Collider&>(*c));
-  } else {
-    for (engine::Component* c : world.liveComponents())
-      if (auto* col = dynamic_cast<Collider*>(c)) add(*col);
-  }
+  // The physics keeps every collider of the scene, whatever its class: a few hundred, not a cast of every
+  // component of the scene (which grows with the money on the piles).
+  for (const Collider* col : world.physics().colliders())
+    if (solidForKeeper(*col, body)) ids.push_back(col->physicsId());
   std::sort(ids.begin(), ids.end());
 }
 

@@ -77,9 +77,6 @@ class NavGrid {
   std::vector<std::uint8_t> blocked_;
   std::vector<std::uint32_t> solids_;  // solidIds() at the build
   mutable std::vector<std::uint32_t> solidsNow_;  // changes()' scratch
-  // Every collider at the build was of one of the engine's collider classes, whose indexes changes()
-  // reads; else it casts every live component.
-  bool listedOnly_ = false;
   const engine::CharacterController* keeper_ = nullptr;
   int builds_ = 0;
   // Made from the cells at the first search or line after a build: the grid framed by blocked cells (1

@@ -240,6 +240,8 @@ class Physics {
 
   static std::vector<Object*> recipientsOf(const Collider& c);
   static bool colliderLive(const Collider& c);
+  // Every collider of the scene (none of a template), live or not, in registration order.
+  const std::vector<Collider*>& colliders() const { return colliders_; }
 
  private:
   friend class CharacterController;

@@ -170,6 +170,20 @@ TEST_F(NavGridTest, AWallOfEveryColliderClassIsSeenAppearingAndVanishing) {
   }
 }
 
+// A wall of a class no collider at the build was of still shows as a change.
+TEST_F(NavGridTest, AWallOfAClassTheBuildDidNotSeeIsSeenAppearing) {
+  engine::Object* wall = world.createObject("Wall");
+  wall->transform().setPosition(Vec3(0.0f, 1.0f, 0.0f));
+  wall->addComponent<engine::BoxCollider>();
+  ASSERT_TRUE(grid.build(world, *keeper, 0.25f));
+  engine::Object* post = world.createObject("Post");
+  post->transform().setPosition(Vec3(5.0f, 1.0f, 0.0f));
+  post->addComponent<PostCollider>();
+  EXPECT_TRUE(grid.changes(world).appeared);
+  ASSERT_TRUE(grid.build(world, *keeper, 0.25f));
+  EXPECT_FALSE(grid.walkable(Vec2(5.0f, 0.0f)));
+}
+
 TEST_F(NavGridTest, TriggersAndThingsBelowTheStepHeightDoNotBlock) {
   box("Pad", Vec3(0.0f, 1.0f, 0.0f), Vec3(30.0f, 2.0f, 5.0f), true);
   box("Kerb", Vec3(0.0f, 0.1f, 5.0f), Vec3(30.0f, 0.2f, 1.0f));

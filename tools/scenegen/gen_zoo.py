@@ -406,8 +406,10 @@ def animal_marks(t, line, tier, body, kind):
             t.add(Node("Horn", pos=(0, h * 1.3, d * 0.7))).comp(mesh("Cylinder", "LockedSign", (w * 0.12, h * 0.6, w * 0.12)))
         for side, x in (("L", -0.2), ("R", 0.2)):
             t.add(Node("Ear" + side, pos=(w * x, h * 1.15, d * 0.5))).comp(mesh("Box", kind, (w * 0.12, h * 0.3, w * 0.08)))
-    else:
+    elif line == "dinosaur":
         t.add(Node("Ridge", pos=(0, h * 1.02, 0))).comp(mesh("Box", "Cave", (w * 0.12, h * 0.25, d * 0.75)))
+    else:
+        raise ValueError("animal_marks: no marks for the line " + repr(line))
 
 
 def animal_template(kind, line, tier, body, scale, next_kind):
