@@ -17,6 +17,7 @@
 #include "engine/present/particles.hpp"
 #include "engine/present/render.hpp"
 #include "engine/present/ui.hpp"
+#include "frontend/guide.hpp"
 #include "frontend/present.hpp"
 
 namespace frontend {
@@ -393,6 +394,25 @@ glm::mat4 posed(engine::World& world, const engine::Object& o) {
   return glm::mat4(1.0f);
 }
 
+// A round yellow marker with an arrow head pointing the way, nudged to and fro along it.
+void drawEdgeMarker(ImDrawList* dl, const EdgeMarker& m, const ScreenMap& map, double time) {
+  ImVec2 c = [&] {
+    engine::Vec2 w = map.toWindow(m.rect.center());
+    return ImVec2(w.x, w.y);
+  }();
+  const float r = 0.5f * std::abs(map.toWindow(m.rect.max).x - map.toWindow(m.rect.min).x);
+  // Window y runs down the screen.
+  ImVec2 d(m.direction.x, -m.direction.y);
+  const float nudge = 0.12f * r * static_cast<float>(std::sin(time * 2.0 * std::numbers::pi * 1.5));
+  c = ImVec2(c.x + d.x * nudge, c.y + d.y * nudge);
+  ImVec2 n(-d.y, d.x);
+  dl->AddCircleFilled(c, r * 0.62f, IM_COL32(20, 20, 30, 150), 32);
+  dl->AddCircle(c, r * 0.62f, IM_COL32(255, 217, 26, 255), 32, std::max(2.0f, r * 0.08f));
+  auto at = [&](float along, float across) { return ImVec2(c.x + d.x * along * r + n.x * across * r, c.y + d.y * along * r + n.y * across * r); };
+  dl->AddTriangleFilled(at(0.95f, 0.0f), at(0.1f, -0.55f), at(0.1f, 0.55f), IM_COL32(255, 217, 26, 255));
+  dl->AddQuadFilled(at(-0.45f, -0.2f), at(0.15f, -0.2f), at(0.15f, 0.2f), at(-0.45f, 0.2f), IM_COL32(255, 217, 26, 255));
+}
+
 }  // namespace
 
 void Hud::drawObject(ImDrawList* dl, engine::World& world, engine::Object& o, const Projector& p, const HudFonts& fonts, bool screenSpace) {
@@ -545,12 +565,7 @@ void Hud::draw(engine::World& world, const ScreenMap& map, const HudFonts& fonts
   // What of the HUD the player sees (images, not their invisible touch areas): world labels under it
   // are not drawn.
   const std::vector<engine::Object*> hudOrder = world.events().uiDrawOrder();
-  std::vector<engine::ScreenRect> hudCover;
-  for (engine::Object* o : hudOrder) {
-    auto* img = o->getComponent<engine::Image>();
-    auto* rt = o->getComponent<engine::RectTransform>();
-    if (img && rt && img->isActiveAndEnabled() && img->color.a >= 0.3f) hudCover.push_back(rt->screenRect());
-  }
+  const std::vector<engine::ScreenRect> cover = hudCover(hudOrder);
 
   // World-space canvases first, far to near: they are part of the scene, under the HUD.
   if (engine::Camera* cam = world.mainCamera()) {
@@ -561,7 +576,7 @@ void Hud::draw(engine::World& world, const ScreenMap& map, const HudFonts& fonts
     std::stable_sort(worldCanvases.begin(), worldCanvases.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     for (const auto& [depth, canvas] : worldCanvases) {
       if (!cam->orthographic && depth <= 0.0f) continue;  // behind the camera
-      if (!worldLabelShows(world, *cam, canvas->transform().position(), hudCover)) continue;
+      if (!worldLabelShows(world, *cam, canvas->transform().position(), cover)) continue;
       std::function<void(engine::Object&)> walk = [&](engine::Object& o) {
         if (!o.activeInHierarchy()) return;
         Projector p{o.transform().localToWorld(), cam, map};
@@ -570,6 +585,12 @@ void Hud::draw(engine::World& world, const ScreenMap& map, const HudFonts& fonts
       };
       walk(canvas->gameObject());
     }
+  }
+
+  // Goals the tutorial points at that the player cannot see: an arrow at the edge of the clear view.
+  {
+    const std::vector<engine::ScreenRect> layout = hudCover(hudOrder, false);
+    for (const EdgeMarker& m : edgeMarkers(world, guides(world, layout), layout)) drawEdgeMarker(dl, m, map, world.timeAsDouble());
   }
 
   for (engine::Object* o : hudOrder) {

@@ -201,7 +201,7 @@ def fence_ring(name, area, material, height=1.4, solid=False, thickness=0.5, act
 def arrow(name, pos, active=None):
     """A tutorial arrow: a bouncing marker above its goal."""
     n = Node(name, pos=pos, active=active)
-    n.comp(sprite("arrow_down", (2.4, 2.4), (1, 0.85, 0.1, 1)))
+    n.comp(sprite("guide_arrow_down", (2.4, 2.4), (1, 0.85, 0.1, 1)))
     n.comp(mesh("Box", "Arrow", (0.5, 1.6, 0.5), (0, 1.2, 0)))
     n.comp(animator("bounce"))
     return n
