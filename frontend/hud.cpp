@@ -3,8 +3,10 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <numbers>
 
@@ -258,6 +260,19 @@ void drawImage(ImDrawList* dl, const engine::Image& img, const engine::ScreenRec
                   0.5f * (hi.y - lo.y - t), ImDrawFlags_None, t);
       break;
     }
+    case SpriteShape::Glyph: {
+      // The icon font's pictogram alone, in the image's colour, as large as the element.
+      ImFont* font = fonts.bold ? fonts.bold : fonts.regular;
+      const unsigned glyph = iconGlyph(img.sprite);
+      if (!font || !glyph || !font->FindGlyphNoFallback(static_cast<ImWchar>(glyph))) break;
+      const std::string s = utf8(glyph);
+      const float size = 2.0f * std::min(radius.x, radius.y) * p.unit();
+      ImVec2 extent = font->CalcTextSizeA(size, 1e9f, 0.0f, s.c_str());
+      ImVec2 c = p(centre);
+      dl->AddText(font, size, ImVec2(std::round(c.x - extent.x * 0.5f), std::round(c.y - extent.y * 0.5f)), col, s.c_str());
+      break;
+    }
+    case SpriteShape::Overview: break;  // drawn with the world (drawOverview)
     case SpriteShape::Close:
     case SpriteShape::Icon: {
       engine::Color face = img.color;
@@ -274,12 +289,18 @@ void drawImage(ImDrawList* dl, const engine::Image& img, const engine::ScreenRec
         dl->AddLine(ImVec2(c.x - k, c.y - k), ImVec2(c.x + k, c.y + k), mark, std::max(1.5f, px * 0.1f));
         dl->AddLine(ImVec2(c.x - k, c.y + k), ImVec2(c.x + k, c.y - k), mark, std::max(1.5f, px * 0.1f));
       } else if (ImFont* font = fonts.bold ? fonts.bold : fonts.regular) {
-        std::string letter = iconLetter(img.sprite);
-        float size = px * 0.6f;
-        ImVec2 extent = font->CalcTextSizeA(size, 1e9f, 0.0f, letter.c_str());
-        ImVec2 c = p(centre);
-        dl->AddText(font, size, ImVec2(c.x - extent.x * 0.5f, c.y - extent.y * 0.5f), colour(engine::Color(0.15f, 0.12f, 0.1f, img.color.a)),
-                    letter.c_str());
+        // The pictogram of the icon font, white on the disc (dark on the gold coin); where the font is
+        // not there, the disc stays plain.
+        const unsigned glyph = iconGlyph(img.sprite);
+        const bool coin = glyph == 0xf155;
+        if (glyph && font->FindGlyphNoFallback(static_cast<ImWchar>(glyph))) {
+          const std::string s = utf8(glyph);
+          float size = px * (coin ? 0.62f : 0.56f);
+          ImVec2 extent = font->CalcTextSizeA(size, 1e9f, 0.0f, s.c_str());
+          ImVec2 c = p(centre);
+          ImU32 ink = coin ? colour(engine::Color(0.55f, 0.36f, 0.02f, img.color.a)) : mark;
+          dl->AddText(font, size, ImVec2(std::round(c.x - extent.x * 0.5f), std::round(c.y - extent.y * 0.5f)), ink, s.c_str());
+        }
       }
       break;
     }
@@ -394,6 +415,91 @@ glm::mat4 posed(engine::World& world, const engine::Object& o) {
   return glm::mat4(1.0f);
 }
 
+// The scene from overhead in the element's rectangle, turned as the main camera sees it (its forward up):
+// every drawn shape's footprint in its colour, lower ones first, so what stands on the ground covers the
+// ground; the player's character a cyan dot in a white ring, the tutorial's goals yellow dots.
+void drawOverview(ImDrawList* dl, engine::World& world, const engine::Image& img, const engine::ScreenRect& r, const Hud::Projector& p) {
+  quad(dl, p, r.min, r.max, colour(img.color), 0.03f);
+  engine::Camera* cam = world.mainCamera();
+  if (!cam) return;
+  auto flat = [](engine::Vec3 v, engine::Vec2 fallback) {
+    engine::Vec2 d(v.x, v.z);
+    return glm::length(d) > 1e-4f ? glm::normalize(d) : fallback;
+  };
+  const engine::Vec2 up = flat(cam->transform().forward(), engine::Vec2(0.0f, -1.0f));
+  const engine::Vec2 right = flat(cam->transform().right(), engine::Vec2(-up.y, up.x));
+  auto onMap = [&](engine::Vec3 w) { return engine::Vec2(glm::dot(engine::Vec2(w.x, w.z), right), glm::dot(engine::Vec2(w.x, w.z), up)); };
+  struct Print {
+    float top;
+    bool round;
+    std::array<engine::Vec2, 4> corners;  // on the map, before fitting
+    engine::Color c;
+  };
+  std::vector<Print> prints;
+  engine::Vec2 lo(1e9f), hi(-1e9f);
+  for (engine::MeshRenderer* m : world.findObjectsOfType<engine::MeshRenderer>()) {
+    if (!m->isActiveAndEnabled()) continue;
+    engine::Color c = m->material ? surfaceColour(m->material->texture, m->material->color) : m->color();
+    if (c.a < 0.05f) continue;
+    bool onCanvas = false;
+    for (const engine::Object* a = &m->gameObject(); a && !onCanvas; a = a->parent()) onCanvas = a->getComponent<engine::Canvas>() != nullptr;
+    if (onCanvas) continue;
+    const glm::mat4 local = m->gameObject().transform().localToWorld();
+    Print pr{-1e9f, m->mesh != engine::PrimitiveShape::Box && m->mesh != engine::PrimitiveShape::Plane && m->mesh != engine::PrimitiveShape::Quad, {}, c};
+    int i = 0;
+    for (float x : {-0.5f, 0.5f})
+      for (float z : {-0.5f, 0.5f}) {
+        engine::Vec3 w = engine::Vec3(local * glm::vec4(m->meshOffset + m->meshScale * engine::Vec3(x, 0.5f, z), 1.0f));
+        pr.top = std::max(pr.top, w.y);
+        pr.corners[static_cast<std::size_t>(i++)] = onMap(w);
+      }
+    std::swap(pr.corners[2], pr.corners[3]);  // round the footprint, not across it
+    for (const engine::Vec2& q : pr.corners) {
+      lo = glm::min(lo, q);
+      hi = glm::max(hi, q);
+    }
+    prints.push_back(pr);
+  }
+  if (prints.empty() || hi.x <= lo.x || hi.y <= lo.y) return;
+  std::stable_sort(prints.begin(), prints.end(), [](const Print& a, const Print& b) { return a.top < b.top; });
+  // Fitted into the rectangle, keeping its shape, a margin round it.
+  const engine::Vec2 box = r.size() * 0.94f, span = hi - lo;
+  const float k = std::min(box.x / span.x, box.y / span.y);
+  const engine::Vec2 mid = (lo + hi) * 0.5f;
+  auto toLocal = [&](engine::Vec2 q) { return r.center() + (q - mid) * k; };
+  dl->PushClipRect(p(engine::Vec2(r.min.x, r.max.y)), p(engine::Vec2(r.max.x, r.min.y)), true);
+  for (const Print& pr : prints) {
+    // Higher things a little darker at their edge, so walls and buildings read on their ground.
+    std::array<ImVec2, 12> pts;
+    int n = 4;
+    if (pr.round) {
+      const engine::Vec2 c = (pr.corners[0] + pr.corners[2]) * 0.5f;
+      const engine::Vec2 a = (pr.corners[1] - pr.corners[0]) * 0.5f, b = (pr.corners[3] - pr.corners[0]) * 0.5f;
+      n = 12;
+      for (int i = 0; i < n; ++i) {
+        float t = 2.0f * kPi * static_cast<float>(i) / static_cast<float>(n);
+        pts[static_cast<std::size_t>(i)] = p(toLocal(c + a * std::cos(t) + b * std::sin(t)));
+      }
+    } else {
+      for (int i = 0; i < 4; ++i) pts[static_cast<std::size_t>(i)] = p(toLocal(pr.corners[static_cast<std::size_t>(i)]));
+    }
+    dl->AddConvexPolyFilled(pts.data(), n, colour(pr.c));
+    if (pr.top > 0.6f) dl->AddPolyline(pts.data(), n, colour(engine::Color(engine::Vec3(pr.c) * 0.6f, 1.0f)), ImDrawFlags_Closed, 1.0f);
+  }
+  const float dot = 0.02f * std::min(r.size().x, r.size().y);
+  for (engine::SpriteRenderer* s : world.findObjectsOfType<engine::SpriteRenderer>())
+    if (s->isActiveAndEnabled() && s->sprite.find("guide") != std::string::npos) {
+      ImVec2 c = p(toLocal(onMap(s->gameObject().transform().position())));
+      dl->AddCircleFilled(c, dot * p.unit(), IM_COL32(255, 217, 26, 255), 16);
+    }
+  if (engine::Object* player = world.findWithTag("Player"); player && player->activeInHierarchy()) {
+    ImVec2 c = p(toLocal(onMap(player->transform().position())));
+    dl->AddCircleFilled(c, 1.6f * dot * p.unit(), IM_COL32(255, 255, 255, 255), 20);
+    dl->AddCircleFilled(c, 1.1f * dot * p.unit(), IM_COL32(0, 220, 255, 255), 20);
+  }
+  dl->PopClipRect();
+}
+
 // A round yellow marker with an arrow head pointing the way, nudged to and fro along it.
 void drawEdgeMarker(ImDrawList* dl, const EdgeMarker& m, const ScreenMap& map, double time) {
   ImVec2 c = [&] {
@@ -423,7 +529,8 @@ void Hud::drawObject(ImDrawList* dl, engine::World& world, engine::Object& o, co
     if (!c->isActiveAndEnabled()) continue;
     if (auto* img = dynamic_cast<engine::Image*>(c)) {
       if (!rt) continue;
-      drawImage(dl, *img, r, p, fonts);
+      if (screenSpace && spriteShapeOf(img->sprite) == SpriteShape::Overview) drawOverview(dl, world, *img, r, p);
+      else drawImage(dl, *img, r, p, fonts);
       ++drawn_;
     } else if (auto* text = dynamic_cast<engine::Text*>(c)) {
       const engine::Outline* outline = o.getComponent<engine::Outline>();
@@ -514,6 +621,17 @@ void Hud::drawField(ImDrawList* dl, engine::World& world, engine::InputField& fi
   ImGui::PopFont();
   ImGui::End();
   ImGui::PopStyleVar(2);
+}
+
+void mergeIconFont(float size) {
+  static const ImWchar kRange[] = {static_cast<ImWchar>(kIconGlyphFirst), static_cast<ImWchar>(kIconGlyphLast), 0};
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(kIconFontFile, ec)) return;
+  ImFontConfig config;
+  config.MergeMode = true;
+  config.PixelSnapH = true;
+  config.GlyphMinAdvanceX = size;  // the pictograms line up as one column
+  ImGui::GetIO().Fonts->AddFontFromFileTTF(kIconFontFile, size, &config, kRange);
 }
 
 float worldTextSize(float projected) {

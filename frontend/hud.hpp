@@ -30,6 +30,10 @@ struct HudFonts {
   ImFont* bold = nullptr;
 };
 
+// Merges the icon font's pictograms (Font Awesome 4 from Debian's fonts-font-awesome) into the font
+// added last, at `size` pixels; where the package is not installed, icons are drawn as plain discs.
+void mergeIconFont(float size);
+
 class Hud {
  public:
   // Call between ImGui::NewFrame() and ImGui::Render().

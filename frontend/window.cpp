@@ -71,7 +71,9 @@ HudFonts loadFonts() {
   if (!regular.empty()) io.Fonts->AddFontFromFileTTF(regular.c_str(), 15.0f);
   else io.Fonts->AddFontDefault();
   if (!regular.empty()) f.regular = io.Fonts->AddFontFromFileTTF(regular.c_str(), 40.0f);
+  if (f.regular) mergeIconFont(40.0f);
   if (!bold.empty()) f.bold = io.Fonts->AddFontFromFileTTF(bold.c_str(), 40.0f);
+  if (f.bold) mergeIconFont(40.0f);
   if (!f.regular) f.regular = io.Fonts->Fonts[0];
   if (!f.bold) f.bold = f.regular;
   return f;

@@ -20,6 +20,7 @@ import tempfile
 sys.dont_write_bytecode = True  # keep the source tree clean when the tests run the generator
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import animals as A  # noqa: E402
 import fields as F  # noqa: E402
 import hud  # noqa: E402
 import layout as M  # noqa: E402
@@ -392,30 +393,9 @@ def shop_visitor_template(shop, index, seat_yaw):
     return t
 
 
-def animal_marks(t, line, tier, body, kind):
-    """What tells a line apart at a glance beside its colour: the cats' tail, the monsters' dark horns,
-    the horses' ears and the unicorn's golden horn, the dinosaurs' dark ridge."""
-    w, h, d = body
-    if line == "lion":
-        t.add(Node("Tail", pos=(0, h * 0.8, -d * 0.55))).comp(mesh("Box", kind, (w * 0.2, h * 0.9, w * 0.2)))
-    elif line == "monster":
-        for side, x in (("L", -0.25), ("R", 0.25)):
-            t.add(Node("Horn" + side, pos=(w * x, h * 1.2, d * 0.55))).comp(mesh("Box", "Cave", (w * 0.12, h * 0.35, w * 0.12)))
-    elif line == "unicorn":
-        if tier == 3:
-            t.add(Node("Horn", pos=(0, h * 1.3, d * 0.7))).comp(mesh("Cylinder", "LockedSign", (w * 0.12, h * 0.6, w * 0.12)))
-        for side, x in (("L", -0.2), ("R", 0.2)):
-            t.add(Node("Ear" + side, pos=(w * x, h * 1.15, d * 0.5))).comp(mesh("Box", kind, (w * 0.12, h * 0.3, w * 0.08)))
-    elif line == "dinosaur":
-        t.add(Node("Ridge", pos=(0, h * 1.02, 0))).comp(mesh("Box", "Cave", (w * 0.12, h * 0.25, d * 0.75)))
-    else:
-        raise ValueError("animal_marks: no marks for the line " + repr(line))
-
-
 def animal_template(kind, line, tier, body, scale, next_kind):
     t = Node(kind, scale=(scale, scale, scale))
     t.template = True
-    t.comp(mesh("Box", kind, body, (0, body[1] / 2, 0), shadow=True))
     bools = [("Idle", False), ("Run", False), ("Jump", True)]
     t.comp(animator("animal", bools=bools))
     t.comp(audio("Positive"))
@@ -423,9 +403,9 @@ def animal_template(kind, line, tier, body, scale, next_kind):
     # a top-tier animal keeps the template's, so one made on the board can be dragged onto another.
     t.comp(box_collider(body, (0, body[1] / 2, 0), enabled=(tier == 3)))
     t.comp(rigidbody(kinematic=True, gravity=False))
-    head = t.add(Node("Head", pos=(0, body[1] * 0.85, body[2] * 0.55)))
-    head.comp(mesh("Sphere", kind, (body[0] * 0.7, body[1] * 0.6, body[0] * 0.7)))
-    animal_marks(t, line, tier, body, kind)
+    # What the player sees: the kind's own model (renderers only; the box above is what the game and the
+    # merge board's drag ray meet).
+    A.add_model(t, kind, line)
     arrow_node = t.add(Node("Arrow", pos=(0, 1.69, 1.47)))
     arrow_node.comp(sprite("tap_arrow", (1, 1), enabled=False))
     first = t.add(Node("FirstParticle", pos=(0, 0.5, 0), active=False))
@@ -1132,7 +1112,7 @@ def generate(enabled_later=()):
         "The zoo, written by tools/scenegen/gen_zoo.py: do not edit by hand, change the generator and run it "
         "again (docs/scene.md). Keys starting with '_' are notes: '_Type' keys hold the scene values of the "
         "components that later subsystems add.",
-        dict(MATERIALS, **S.MATERIALS), CLIPS, templates, zoo.roots, enabled_later)
+        dict(MATERIALS, **S.MATERIALS, **A.EXTRA_MATERIALS), CLIPS, templates, zoo.roots, enabled_later)
     return dumps(doc) + "\n"
 
 
