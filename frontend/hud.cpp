@@ -13,6 +13,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/world.hpp"
+#include "engine/services/paths.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/present/camera.hpp"
 #include "engine/present/animator.hpp"
@@ -72,6 +73,36 @@ float textSizeToFit(const ImFont* font, float size, const std::string& text, flo
   if (widest <= width) return size;
   // A little under the exact fit: the word wrap breaks a line that only just fills the box.
   return std::max(size * 0.6f, 0.96f * size * width / widest);
+}
+
+float fitTextSize(const ImFont* font, float size, const std::string& text, float width, float height) {
+  if (width <= 1.0f || size <= 0.0f || text.empty()) return size;
+  const bool tall = height > 0.0f;
+  auto fits = [&](float s, bool wrap) {
+    const auto lines = layoutLines(font, s, text, wrap ? width : 0.0f);
+    const float needed = lines.size() > 1 ? static_cast<float>(lines.size()) * s * 1.1f : s;
+    if (tall && needed > height * 1.01f) return false;
+    for (const auto& line : lines)
+      if (font->CalcTextSizeA(s, 1e9f, 0.0f, line.c_str()).x > width) return false;
+    return true;
+  };
+  if (fits(size, false)) return size;
+  // Shrink on its own lines first, down to 60 %...
+  float widest = 0.0f;
+  const auto own = layoutLines(font, size, text, 0.0f);
+  for (const auto& line : own) widest = std::max(widest, font->CalcTextSizeA(size, 1e9f, 0.0f, line.c_str()).x);
+  float oneLine = 0.97f * size * width / std::max(widest, 1.0f);
+  if (tall) oneLine = std::min(oneLine, own.size() > 1 ? height / (1.1f * static_cast<float>(own.size())) : height);
+  if (oneLine >= size * 0.6f) return std::min(size, oneLine);
+  // ... then wrap, at the largest size whose lines fit the box, down to half the size.
+  if (fits(size, true)) return size;
+  float lo = size * 0.5f, hi = size;
+  if (!fits(lo, true)) return lo;
+  for (int i = 0; i < 12; ++i) {
+    const float mid = 0.5f * (lo + hi);
+    (fits(mid, true) ? lo : hi) = mid;
+  }
+  return lo;
 }
 
 std::vector<std::string> layoutLines(const ImFont* font, float size, const std::string& text, float wrapWidth) {
@@ -307,29 +338,64 @@ void drawImage(ImDrawList* dl, const engine::Image& img, const engine::ScreenRec
   }
 }
 
+}  // namespace
+
+TextLayout layoutText(const ImFont* font, const engine::Text& t, ImVec2 lo, ImVec2 hi, float unit, bool world) {
+  TextLayout l;
+  l.boxLo = lo;
+  l.boxHi = hi;
+  float size = static_cast<float>(t.fontSize) * unit;
+  const float projected = size;
+  if (world) size = worldTextSize(size);
+  if (size < 1.0f || t.text.empty()) return l;
+  const float width = hi.x - lo.x, height = hi.y - lo.y;
+  // A label drawn larger than its box keeps to its lines (no wrapping in a box made for smaller text),
+  // centred on the box, with an outline that sets it off from the ground.
+  l.enlarged = size > projected * 1.01f;
+  if (!l.enlarged) size = fitTextSize(font, size, t.text, width, world ? 0.0f : height);
+  l.size = size;
+  l.lines = layoutLines(font, size, t.text, width > 1.0f && !l.enlarged ? width : 0.0f);
+  const float lineHeight = size * 1.1f;
+  const float total = lineHeight * static_cast<float>(l.lines.size());
+  const int a = static_cast<int>(t.alignment);
+  int column = a % 3, row = a / 3;  // 0 left/upper, 1 centre/middle, 2 right/lower
+  if (l.enlarged) column = row = 1;
+  float y = row == 0 ? lo.y : row == 1 ? (lo.y + hi.y - total) * 0.5f : hi.y - total;
+  l.inkLo = ImVec2(1e9f, 1e9f);
+  l.inkHi = ImVec2(-1e9f, -1e9f);
+  for (const auto& line : l.lines) {
+    const float w = font->CalcTextSizeA(size, 1e9f, 0.0f, line.c_str()).x;
+    const float x = column == 0 ? lo.x : column == 1 ? (lo.x + hi.x - w) * 0.5f : hi.x - w;
+    const ImVec2 at(std::round(x), std::round(y + (lineHeight - size) * 0.5f));
+    l.at.push_back(at);
+    if (!line.empty()) {
+      l.inkLo = ImVec2(std::min(l.inkLo.x, at.x), std::min(l.inkLo.y, at.y));
+      l.inkHi = ImVec2(std::max(l.inkHi.x, at.x + w), std::max(l.inkHi.y, at.y + size));
+    }
+    y += lineHeight;
+  }
+  return l;
+}
+
+namespace {
+
+ImFont* fontOf(const engine::Text& t, const HudFonts& fonts) {
+  ImFont* font = t.bold && fonts.bold ? fonts.bold : fonts.regular;
+  return font ? font : ImGui::GetFont();
+}
+
+TextLayout layoutIn(const engine::Text& t, const engine::ScreenRect& r, const Hud::Projector& p, const HudFonts& fonts) {
+  ImVec2 c0 = p(r.min), c1 = p(r.max);
+  return layoutText(fontOf(t, fonts), t, ImVec2(std::min(c0.x, c1.x), std::min(c0.y, c1.y)),
+                    ImVec2(std::max(c0.x, c1.x), std::max(c0.y, c1.y)), p.unit(), p.camera != nullptr);
+}
+
 void drawText(ImDrawList* dl, const engine::Text& t, const engine::ScreenRect& r, const Hud::Projector& p, const HudFonts& fonts,
               const engine::Outline* outline) {
   if (t.text.empty() || t.color.a <= 0.0f) return;
-  ImFont* font = t.bold && fonts.bold ? fonts.bold : fonts.regular;
-  if (!font) font = ImGui::GetFont();
-  float size = static_cast<float>(t.fontSize) * p.unit();
-  const float projected = size;
-  if (p.camera) size = worldTextSize(size);
-  if (size < 1.0f) return;
-  ImVec2 c0 = p(r.min), c1 = p(r.max);
-  ImVec2 lo(std::min(c0.x, c1.x), std::min(c0.y, c1.y)), hi(std::max(c0.x, c1.x), std::max(c0.y, c1.y));
-  float width = hi.x - lo.x;
-  // A label drawn larger than its box keeps to its lines (no wrapping in a box made for smaller text),
-  // centred on the box, with an outline that sets it off from the ground.
-  const bool enlarged = size > projected * 1.01f;
-  if (!enlarged) size = textSizeToFit(font, size, t.text, width);
-  auto lines = layoutLines(font, size, t.text, width > 1.0f && !enlarged ? width : 0.0f);
-  float lineHeight = size * 1.1f;
-  float total = lineHeight * static_cast<float>(lines.size());
-  int a = static_cast<int>(t.alignment);
-  int column = a % 3, row = a / 3;  // 0 left/upper, 1 centre/middle, 2 right/lower
-  if (enlarged) column = row = 1;
-  float y = row == 0 ? lo.y : row == 1 ? (lo.y + hi.y - total) * 0.5f : hi.y - total;
+  ImFont* font = fontOf(t, fonts);
+  const TextLayout l = layoutIn(t, r, p, fonts);
+  if (l.size < 1.0f) return;
   ImU32 col = colour(t.color);
   // An outline: the text four times, offset by the outline's distance, under the text itself.
   float ox = 0.0f, oy = 0.0f;
@@ -338,21 +404,19 @@ void drawText(ImDrawList* dl, const engine::Text& t, const engine::ScreenRect& r
     ox = std::max(1.0f, std::abs(outline->effectDistance.x) * p.unit());
     oy = std::max(1.0f, std::abs(outline->effectDistance.y) * p.unit());
     outlineCol = colour(outline->effectColor);
-  } else if (enlarged) {
+  } else if (l.enlarged) {
     // Dark text on a light rim, light text on a dark one.
     float light = 0.299f * t.color.r + 0.587f * t.color.g + 0.114f * t.color.b;
     ox = oy = 1.0f;
     outlineCol = light > 0.5f ? IM_COL32(20, 20, 20, 200) : IM_COL32(255, 255, 255, 200);
   }
-  for (const auto& line : lines) {
-    float w = font->CalcTextSizeA(size, 1e9f, 0.0f, line.c_str()).x;
-    float x = column == 0 ? lo.x : column == 1 ? (lo.x + hi.x - w) * 0.5f : hi.x - w;
-    ImVec2 at(std::round(x), std::round(y + (lineHeight - size) * 0.5f));
+  for (std::size_t i = 0; i < l.lines.size(); ++i) {
+    const ImVec2 at = l.at[i];
+    const char* line = l.lines[i].c_str();
     if (outlineCol)
       for (ImVec2 d : {ImVec2(-ox, -oy), ImVec2(ox, -oy), ImVec2(-ox, oy), ImVec2(ox, oy)})
-        dl->AddText(font, size, ImVec2(at.x + d.x, at.y + d.y), outlineCol, line.c_str());
-    dl->AddText(font, size, at, col, line.c_str());
-    y += lineHeight;
+        dl->AddText(font, l.size, ImVec2(at.x + d.x, at.y + d.y), outlineCol, line);
+    dl->AddText(font, l.size, at, col, line);
   }
 }
 
@@ -623,6 +687,31 @@ void Hud::drawField(ImDrawList* dl, engine::World& world, engine::InputField& fi
   ImGui::PopStyleVar(2);
 }
 
+HudFonts loadHudFonts() {
+  ImGuiIO& io = ImGui::GetIO();
+  std::vector<std::filesystem::path> dirs{engine::findAssetsDir() / "fonts", "/usr/share/fonts/truetype/dejavu"};
+  auto find = [&](const char* file) -> std::string {
+    for (const auto& d : dirs) {
+      std::error_code ec;
+      if (std::filesystem::is_regular_file(d / file, ec)) return (d / file).string();
+    }
+    return {};
+  };
+  std::string regular = find("DejaVuSans.ttf"), bold = find("DejaVuSans-Bold.ttf");
+  HudFonts f;
+  // The first font is the inspector's.
+  if (!regular.empty()) io.Fonts->AddFontFromFileTTF(regular.c_str(), 15.0f);
+  else io.Fonts->AddFontDefault();
+  if (!regular.empty()) f.regular = io.Fonts->AddFontFromFileTTF(regular.c_str(), 40.0f);
+  if (f.regular) mergeIconFont(40.0f);
+  if (!bold.empty()) f.bold = io.Fonts->AddFontFromFileTTF(bold.c_str(), 40.0f);
+  if (f.bold) mergeIconFont(40.0f);
+  if (!f.regular) f.regular = io.Fonts->Fonts[0];
+  if (!f.bold) f.bold = f.regular;
+  return f;
+}
+
+
 void mergeIconFont(float size) {
   static const ImWchar kRange[] = {static_cast<ImWchar>(kIconGlyphFirst), static_cast<ImWchar>(kIconGlyphLast), 0};
   std::error_code ec;
@@ -675,6 +764,107 @@ bool worldLabelShows(engine::World& world, const engine::Camera& camera, engine:
   return true;
 }
 
+namespace {
+
+bool overlapping(const PlacedText& a, const PlacedText& b, float margin) {
+  return a.inkLo.x < b.inkHi.x + margin && b.inkLo.x < a.inkHi.x + margin && a.inkLo.y < b.inkHi.y + margin &&
+         b.inkLo.y < a.inkHi.y + margin;
+}
+
+struct ShownCanvas {
+  engine::Canvas* canvas;
+  std::vector<PlacedText> texts;
+};
+
+// The world-space canvases drawn this frame, far to near: those in front of the camera, not behind a wall
+// nor under the HUD, and of labels that would overlap, the nearer one (a lower one on the screen).
+std::vector<ShownCanvas> shownWorldCanvases(engine::World& world, const engine::Camera& cam, const ScreenMap& map,
+                                            const HudFonts& fonts, const std::vector<engine::ScreenRect>& cover) {
+  std::vector<std::pair<float, engine::Canvas*>> worldCanvases;
+  for (engine::Canvas* c : world.findObjectsOfType<engine::Canvas>())
+    if (c->renderMode == engine::CanvasMode::WorldSpace && c->isActiveAndEnabled())
+      worldCanvases.emplace_back(cam.worldToScreenPoint(c->transform().position()).z, c);
+  std::stable_sort(worldCanvases.begin(), worldCanvases.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::vector<ShownCanvas> shown;
+  for (const auto& [depth, canvas] : worldCanvases) {
+    if (!cam.orthographic && depth <= 0.0f) continue;  // behind the camera
+    if (!worldLabelShows(world, cam, canvas->transform().position(), cover)) continue;
+    ShownCanvas sc{canvas, {}};
+    std::function<void(engine::Object&)> walk = [&](engine::Object& o) {
+      if (!o.activeInHierarchy()) return;
+      if (auto* t = o.getComponent<engine::Text>(); t && t->isActiveAndEnabled() && !t->text.empty() && t->color.a > 0.0f) {
+        if (auto* rt = o.getComponent<engine::RectTransform>()) {
+          Hud::Projector p{o.transform().localToWorld(), &cam, map};
+          TextLayout l = layoutIn(*t, rt->rect(), p, fonts);
+          if (l.size >= 1.0f && !l.lines.empty() && l.inkHi.x > l.inkLo.x)
+            sc.texts.push_back(PlacedText{&o, t->text, true, l.enlarged, l.boxLo, l.boxHi, l.inkLo, l.inkHi, l.size});
+        }
+      }
+      for (const auto& ch : o.children()) walk(*ch);
+    };
+    walk(canvas->gameObject());
+    shown.push_back(std::move(sc));
+  }
+  // Nearer first: a label that overlaps one already kept is left out.
+  std::vector<bool> keep(shown.size(), true);
+  std::vector<const PlacedText*> kept;
+  for (std::size_t i = shown.size(); i-- > 0;) {
+    bool clash = false;
+    for (const PlacedText& t : shown[i].texts)
+      for (const PlacedText* k : kept) clash = clash || overlapping(t, *k, 1.0f);
+    if (clash) {
+      keep[i] = false;
+      continue;
+    }
+    for (const PlacedText& t : shown[i].texts) kept.push_back(&t);
+  }
+  std::vector<ShownCanvas> out;
+  for (std::size_t i = 0; i < shown.size(); ++i)
+    if (keep[i]) out.push_back(std::move(shown[i]));
+  return out;
+}
+
+}  // namespace
+
+std::vector<PlacedText> placedTexts(engine::World& world, const ScreenMap& map, const HudFonts& fonts) {
+  std::vector<PlacedText> out;
+  const std::vector<engine::Object*> order = world.events().uiDrawOrder();
+  const std::vector<engine::ScreenRect> cover = hudCover(order);
+  if (engine::Camera* cam = world.mainCamera())
+    for (ShownCanvas& sc : shownWorldCanvases(world, *cam, map, fonts, cover))
+      for (PlacedText& t : sc.texts) out.push_back(std::move(t));
+  // The HUD's texts, each hidden where a later, opaque image covers all of it.
+  struct Opaque {
+    std::size_t index;
+    ImVec2 lo, hi;
+  };
+  std::vector<Opaque> opaque;
+  std::vector<std::pair<std::size_t, PlacedText>> texts;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    engine::Object* o = order[i];
+    auto* rt = o->getComponent<engine::RectTransform>();
+    if (!rt) continue;
+    engine::ScreenRect sr = rt->screenRect();
+    engine::Vec2 a = map.toWindow(sr.min), b = map.toWindow(sr.max);
+    ImVec2 lo(std::min(a.x, b.x), std::min(a.y, b.y)), hi(std::max(a.x, b.x), std::max(a.y, b.y));
+    if (auto* img = o->getComponent<engine::Image>(); img && img->isActiveAndEnabled() && img->color.a >= 0.9f)
+      opaque.push_back(Opaque{i, lo, hi});
+    auto* t = o->getComponent<engine::Text>();
+    if (!t || !t->isActiveAndEnabled() || t->text.empty() || t->color.a <= 0.0f) continue;
+    Hud::Projector p{o->transform().localToWorld(), nullptr, map};
+    TextLayout l = layoutIn(*t, rt->rect(), p, fonts);
+    if (l.size < 1.0f || l.inkHi.x <= l.inkLo.x) continue;
+    texts.emplace_back(i, PlacedText{o, t->text, false, false, l.boxLo, l.boxHi, l.inkLo, l.inkHi, l.size});
+  }
+  for (auto& [index, t] : texts) {
+    for (const Opaque& c : opaque)
+      if (c.index > index && c.lo.x <= t.inkLo.x && c.lo.y <= t.inkLo.y && c.hi.x >= t.inkHi.x && c.hi.y >= t.inkHi.y)
+        t.hidden = true;
+    out.push_back(std::move(t));
+  }
+  return out;
+}
+
 void Hud::draw(engine::World& world, const ScreenMap& map, const HudFonts& fonts) {
   ++frame_;
   drawn_ = 0;
@@ -687,21 +877,14 @@ void Hud::draw(engine::World& world, const ScreenMap& map, const HudFonts& fonts
 
   // World-space canvases first, far to near: they are part of the scene, under the HUD.
   if (engine::Camera* cam = world.mainCamera()) {
-    std::vector<std::pair<float, engine::Canvas*>> worldCanvases;
-    for (engine::Canvas* c : world.findObjectsOfType<engine::Canvas>())
-      if (c->renderMode == engine::CanvasMode::WorldSpace && c->isActiveAndEnabled())
-        worldCanvases.emplace_back(cam->worldToScreenPoint(c->transform().position()).z, c);
-    std::stable_sort(worldCanvases.begin(), worldCanvases.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (const auto& [depth, canvas] : worldCanvases) {
-      if (!cam->orthographic && depth <= 0.0f) continue;  // behind the camera
-      if (!worldLabelShows(world, *cam, canvas->transform().position(), cover)) continue;
+    for (const ShownCanvas& shown : shownWorldCanvases(world, *cam, map, fonts, cover)) {
       std::function<void(engine::Object&)> walk = [&](engine::Object& o) {
         if (!o.activeInHierarchy()) return;
         Projector p{o.transform().localToWorld(), cam, map};
         drawObject(dl, world, o, p, fonts, false);
         for (const auto& ch : o.children()) walk(*ch);
       };
-      walk(canvas->gameObject());
+      walk(shown.canvas->gameObject());
     }
   }
 

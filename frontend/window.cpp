@@ -54,31 +54,6 @@ double secondsSince(Uint64 start) {
   return static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
-// The HUD's fonts: DejaVu where the system has it (assets/fonts first), else Dear ImGui's own.
-HudFonts loadFonts() {
-  ImGuiIO& io = ImGui::GetIO();
-  std::vector<std::filesystem::path> dirs{engine::findAssetsDir() / "fonts", "/usr/share/fonts/truetype/dejavu"};
-  auto find = [&](const char* file) -> std::string {
-    for (const auto& d : dirs) {
-      std::error_code ec;
-      if (std::filesystem::is_regular_file(d / file, ec)) return (d / file).string();
-    }
-    return {};
-  };
-  std::string regular = find("DejaVuSans.ttf"), bold = find("DejaVuSans-Bold.ttf");
-  HudFonts f;
-  // The first font is the inspector's.
-  if (!regular.empty()) io.Fonts->AddFontFromFileTTF(regular.c_str(), 15.0f);
-  else io.Fonts->AddFontDefault();
-  if (!regular.empty()) f.regular = io.Fonts->AddFontFromFileTTF(regular.c_str(), 40.0f);
-  if (f.regular) mergeIconFont(40.0f);
-  if (!bold.empty()) f.bold = io.Fonts->AddFontFromFileTTF(bold.c_str(), 40.0f);
-  if (f.bold) mergeIconFont(40.0f);
-  if (!f.regular) f.regular = io.Fonts->Fonts[0];
-  if (!f.bold) f.bold = f.regular;
-  return f;
-}
-
 }  // namespace
 
 bool displayAvailable() { return envSet("DISPLAY") || envSet("WAYLAND_DISPLAY") || envSet("SDL_VIDEODRIVER"); }
@@ -192,7 +167,7 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowOptions& options, std::
   ImGui::StyleColorsDark();
   ImGui_ImplSDL2_InitForOpenGL(w->window_, w->gl_);
   ImGui_ImplOpenGL3_Init("#version 330 core");
-  w->fonts_ = loadFonts();
+  w->fonts_ = loadHudFonts();
 
   try {
     w->renderer_ = std::make_unique<SceneRenderer>();
