@@ -669,16 +669,22 @@ void Hud::drawField(ImDrawList* dl, engine::World& world, engine::InputField& fi
   std::snprintf(text, sizeof text, "%s", buffer.c_str());
   int limit = field.characterLimit > 0 ? std::min(field.characterLimit * 4 + 1, static_cast<int>(sizeof text)) : static_cast<int>(sizeof text);
   if (!field.interactable) ImGui::BeginDisabled();
+  // Focusing the box selects its text, so a name typed replaces the default rather than joining it.
   bool entered = ImGui::InputTextWithHint("##text", field.placeholder.c_str(), text, static_cast<std::size_t>(limit),
-                                          ImGuiInputTextFlags_EnterReturnsTrue);
+                                          ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_AutoSelectAll);
+  // An edit ends with Enter or when the box loses the focus (a tap on Play): either way it is submitted.
+  const bool left = ImGui::IsItemDeactivatedAfterEdit();
   bool editing = ImGui::IsItemActive();
   if (!field.interactable) ImGui::EndDisabled();
   buffer = text;
-  if (entered) {
+  if (entered || left) {
     field.submit(buffer);
     buffer = field.text;
+    editing_ = {};
   } else if (!editing) {
     buffer = field.text;
+  } else {
+    editing_ = Editing{&field, buffer, frame_};
   }
   ImGui::PopStyleVar();
   ImGui::PopStyleColor(5);
@@ -907,6 +913,12 @@ void Hud::draw(engine::World& world, const ScreenMap& map, const HudFonts& fonts
     if (clipped) dl->PopClipRect();
   }
 
+  // A box being typed into that is gone this frame (a tap on Play hid its screen before the box saw the
+  // tap) ends its edit as losing the focus does: what was typed is submitted.
+  if (editing_.field && editing_.frame != frame_) {
+    if (engine::InputField* f = editing_.field.get()) f->submit(editing_.text);
+    editing_ = {};
+  }
   // Forget the boxes of fields that are gone.
   std::erase_if(buffers_, [&](const auto& kv) { return seen_[kv.first] != frame_; });
   std::erase_if(seen_, [&](const auto& kv) { return kv.second != frame_; });

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/ref.hpp"
 #include "engine/core/types.hpp"
 #include "engine/present/ui.hpp"
 #include "frontend/screen_map.hpp"
@@ -55,6 +56,13 @@ class Hud {
   void drawField(ImDrawList* dl, engine::World& world, engine::InputField& field, const Projector& p, const HudFonts& fonts);
 
   std::unordered_map<const engine::InputField*, std::string> buffers_;
+  // The box being typed into, with its text, as of frame `frame`.
+  struct Editing {
+    engine::Ref<engine::InputField> field;
+    std::string text;
+    int frame = 0;
+  };
+  Editing editing_;
   std::unordered_map<const engine::InputField*, int> seen_;
   int frame_ = 0;
   int drawn_ = 0;

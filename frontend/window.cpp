@@ -296,8 +296,16 @@ bool GameWindow::windowKey(const SDL_KeyboardEvent& key, bool typing) {
 
 void GameWindow::pollEvents(engine::World* world) {
   ImGuiIO& io = ImGui::GetIO();
+  for (SDL_Event& held : heldKeyUps_) SDL_PushEvent(&held);
+  heldKeyUps_.clear();
+  std::vector<SDL_Scancode> pressed;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
+    if (e.type == SDL_KEYDOWN) pressed.push_back(e.key.keysym.scancode);
+    if (e.type == SDL_KEYUP && std::find(pressed.begin(), pressed.end(), e.key.keysym.scancode) != pressed.end()) {
+      heldKeyUps_.push_back(e);
+      continue;
+    }
     ImGui_ImplSDL2_ProcessEvent(&e);
     switch (e.type) {
       case SDL_QUIT: closeRequested_ = true; continue;

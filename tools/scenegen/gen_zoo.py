@@ -128,7 +128,7 @@ LATER_TYPES = ("UnlockItems", "CollectMoney", "SpawnCreate", "CrateBar", "Animal
 # adds its type here (the --with option adds more for one run).
 ENABLED_LATER = ("BotPlayer", "CollectMoney", "MoneySpend", "MoneyCollide", "MoneyCollect", "CameraFollow",
                  "PinchInOut", "UnlockItems", "Fusion", "AnimalFusion", "SpawnCreate", "CrateBar", "AnimalFeed",
-                 "BotPlayer_Coffee", "BotPlayer_IceCream", "Box", "newAnim", "oldAnim")
+                 "BotPlayer_Coffee", "BotPlayer_IceCream", "Box", "newAnim", "oldAnim", "MaxFollow")
 
 # A popup's close button calls the controller's close operation and then hides the popup object itself
 # (scene wiring); the second binding needs the engine's object binding ("GameObject", "SetActive").
@@ -993,6 +993,12 @@ class Zoo:
             name = "MoneySpawnPoint" if i == 0 else "MoneySpawnPoint%d" % (i + 1)
             cols.append(k.add(Node(name, pos=(-0.64 + 0.32 * i, 1.0, -0.75))))
         new_point = k.add(Node("NewPoint", pos=(0, 2.2, 0)))
+        # The player's name over the keeper (the start screen writes it): a label that keeps its distance to
+        # him without turning with him.
+        name = self.root(Node("KeeperName", pos=(M.KEEPER_START[0], 3.8, M.KEEPER_START[2])))
+        name.add_later("MaxFollow", {"player": None})
+        self.keeper_name = name.add(world_label("Name", "Player", (0, 0, 0), rot=(45, 160, 0), width=5, size=120,
+                                                color=(0.75, 1, 1, 1)))
         self.keeper = k
         self.keeper_model = model
         self.pc.update({"characterController": k, "anim": model, "SpawnPoint": spawn, "Max": mx,

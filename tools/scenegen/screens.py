@@ -108,7 +108,8 @@ class Screens:
         s.add(big_button("StartButton", (0, -60), (560, 150), GREEN, "PLAY",
                          [bind(s, "StartScreen", "OnStartButtonPressed"), self.gp("AssignLevelStartValues"),
                           self.gp("ChangeBotDress"), self.gp("SetTextureToCatcherFromStore", "true")]))
-        s.comp({"type": "StartScreen", "PlayerNameField": field})
+        s.comp({"type": "StartScreen", "PlayerNameField": field,
+                "PlayerNameLabel": self.zoo.keeper_name.child("Text")})
 
     def setting_screen(self, menus):
         s = self.hud.reg(menus.add(screen("SettingScreen", (0, 0, 0, 0.6))))
