@@ -149,4 +149,14 @@ std::vector<EdgeMarker> edgeMarkers(engine::World& world, const std::vector<Guid
   return out;
 }
 
+std::vector<EdgeMarker> shownEdgeMarkers(engine::World& world, const std::vector<engine::Object*>& drawOrder) {
+  const std::vector<engine::ScreenRect> layout = hudCover(drawOrder, false);
+  const std::vector<Guide> all = guides(world, layout);
+  std::vector<EdgeMarker> out = edgeMarkers(world, all, hudCover(drawOrder, true));
+  // Where the joystick is in the way of every clear place, over it rather than none.
+  for (const EdgeMarker& m : edgeMarkers(world, all, layout))
+    if (std::none_of(out.begin(), out.end(), [&](const EdgeMarker& e) { return e.guide == m.guide; })) out.push_back(m);
+  return out;
+}
+
 }  // namespace frontend

@@ -52,6 +52,9 @@ struct EdgeMarker {
 // object tagged "Player") towards the goal, up to where its square would leave the view or touch the HUD.
 std::vector<EdgeMarker> edgeMarkers(engine::World& world, const std::vector<Guide>& guides,
                                     const std::vector<engine::ScreenRect>& cover);
+// The markers the HUD draws this frame: for the guides that are not clear of the HUD's layout (the
+// joystick aside), placed clear of all of it (the joystick too).
+std::vector<EdgeMarker> shownEdgeMarkers(engine::World& world, const std::vector<engine::Object*>& drawOrder);
 // The marker's side: 13 % of the screen's shorter side, at least 56 pixels.
 float edgeMarkerSize(const engine::World& world);
 

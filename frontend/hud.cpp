@@ -896,8 +896,7 @@ void Hud::draw(engine::World& world, const ScreenMap& map, const HudFonts& fonts
 
   // Goals the tutorial points at that the player cannot see: an arrow at the edge of the clear view.
   {
-    const std::vector<engine::ScreenRect> layout = hudCover(hudOrder, false);
-    for (const EdgeMarker& m : edgeMarkers(world, guides(world, layout), layout)) drawEdgeMarker(dl, m, map, world.timeAsDouble());
+    for (const EdgeMarker& m : shownEdgeMarkers(world, hudOrder)) drawEdgeMarker(dl, m, map, world.timeAsDouble());
   }
 
   for (engine::Object* o : hudOrder) {

@@ -113,7 +113,7 @@ TEST_P(TutorialView, EveryGoalIsInTheClearOrAnEdgeMarkerPointsTheWay) {
       continue;
     const std::vector<engine::ScreenRect> cover = frontend::hudCover(w, false);
     const std::vector<frontend::Guide> guides = frontend::guides(w, cover);
-    const std::vector<frontend::EdgeMarker> markers = frontend::edgeMarkers(w, guides, cover);
+    const std::vector<frontend::EdgeMarker> markers = frontend::shownEdgeMarkers(w, w.events().uiDrawOrder());
     for (const frontend::Guide& g : guides) {
       const std::string& name = g.object->name;
       auto goalIt = kGoalOf.find(name);
