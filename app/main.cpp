@@ -19,6 +19,7 @@
 #include "zoo/register.hpp"
 #ifdef ZOO_HAVE_WINDOW
 #include "app/play.hpp"
+#include "frontend/window.hpp"
 #endif
 
 #ifndef ZOO_VERSION
@@ -195,7 +196,23 @@ int main(int argc, char** argv) {
       ->check(CLI::NonNegativeNumber);
   play->add_option("--bench-frames", playOpts.benchFrames, "Play this many frames unthrottled and print the frames per second")
       ->check(CLI::NonNegativeNumber);
-  play->add_option("--fps-cap", playOpts.fpsCap, "Frames per second at most (default: vsync only)")->check(CLI::NonNegativeNumber);
+  std::string fpsCap;
+  play->add_option("--fps-cap", fpsCap,
+                   "Pictures a second at most: a number, `display` (the display's refresh rate) or `off` (default: as "
+                   "last time, else the display's rate; game time follows the wall clock at any rate)")
+      ->check([](const std::string& v) -> std::string {
+        if (v == "display" || v == "off") return {};
+        try {
+          std::size_t used = 0;
+          int n = std::stoi(v, &used);
+          if (used == v.size() && n >= 1 && n <= 1000) return {};
+        } catch (const std::exception&) {
+        }
+        return "--fps-cap takes a number from 1 to 1000, display or off, not " + v;
+      });
+  play->add_option("--speed", playOpts.speed,
+                   "Game seconds a wall second while the window plays by the clock (default 1: real time)")
+      ->check(CLI::Range(0.1, 64.0));
   auto* width = play->add_option("--width", playOpts.width,
                                  "Window width in points (default: as last time, else 540 x 960; fitted to the screen)")
                     ->check(CLI::PositiveNumber);
@@ -259,6 +276,9 @@ int main(int argc, char** argv) {
   if (*play) {
     playOpts.clock = clockOption(playClock);
     playOpts.storeCoins = !playNoStore;
+    if (fpsCap == "display") playOpts.fpsCap = frontend::kFpsCapDisplay;
+    else if (fpsCap == "off") playOpts.fpsCap = frontend::kFpsCapOff;
+    else if (!fpsCap.empty()) playOpts.fpsCap = std::stoi(fpsCap);
     if (!usableDataDir(playOpts.dataDir.empty() ? engine::defaultDataDir() : playOpts.dataDir, "zoo play")) return 1;
     return zooapp::play(playOpts, std::cout, std::cerr);
   }
