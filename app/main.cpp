@@ -5,6 +5,7 @@
 #include <optional>
 #include <unistd.h>
 #include <fstream>
+#include <map>
 #include <iostream>
 #include <sstream>
 
@@ -45,6 +46,13 @@ std::optional<engine::IsoInstant> clockOption(const std::string& text) {
   return engine::parseIso(text);
 }
 
+// --log-level: the lines zoo.log keeps (memory, and so the runner's counters, keep every level).
+const std::map<std::string, engine::LogLevel> kLogLevels{{"debug", engine::LogLevel::Debug},
+                                                         {"info", engine::LogLevel::Info},
+                                                         {"warning", engine::LogLevel::Warning},
+                                                         {"error", engine::LogLevel::Error}};
+constexpr const char* kLogLevelHelp = "Lines zoo.log keeps, from this level up: debug, info (default), warning, error";
+
 CLI::Validator clockValidator() {
   return CLI::Validator(
       [](std::string& text) -> std::string {
@@ -63,7 +71,8 @@ bool usableDataDir(const std::filesystem::path& dataDir, const char* who) {
 }
 
 int runCommand(const std::filesystem::path& scene, const std::filesystem::path& dataDir, std::uint64_t seed,
-               const std::filesystem::path& scriptFile, double seconds, const std::string& clock) {
+               const std::filesystem::path& scriptFile, double seconds, const std::string& clock,
+               engine::LogLevel logLevel) {
   zoorun::Script script;
   if (!scriptFile.empty()) {
     auto parsed = zoorun::loadScriptFile(scriptFile.string(), "zoo run", std::cerr);
@@ -82,6 +91,7 @@ int runCommand(const std::filesystem::path& scene, const std::filesystem::path& 
   opts.seed = seed;
   opts.version = ZOO_VERSION;
   opts.clock = clockOption(clock);
+  opts.logFileLevel = logLevel;
   zoorun::Session session(opts);
   zoorun::ScriptRunner runner(session, std::cout, std::cerr);
   int code = runner.run(script);
@@ -151,6 +161,8 @@ int main(int argc, char** argv) {
                   std::string("The wall clock's start (default ") + zoorun::kDefaultClock +
                       "; its zone is the local time's); it runs with the frames played. now: the machine's clock")
       ->check(clockValidator());
+  engine::LogLevel logLevel = engine::LogLevel::Info;
+  run->add_option("--log-level", logLevel, kLogLevelHelp)->transform(CLI::CheckedTransformer(kLogLevels, CLI::ignore_case));
   run->footer(zoorun::scriptHelp());
 
   zoosim::SimOptions simOpts;
@@ -228,6 +240,8 @@ int main(int argc, char** argv) {
   play->add_flag("--autopilot", playOpts.autopilot, "Let the autopilot play (as `zoo sim` does), so you can watch it");
   bool playNoStore = false;
   play->add_flag("--no-store-coins", playNoStore, "The autopilot never takes the store's free coins");
+  play->add_option("--log-level", playOpts.logFileLevel, kLogLevelHelp)
+      ->transform(CLI::CheckedTransformer(kLogLevels, CLI::ignore_case));
   play->add_option("--clock", playClock, "The wall clock: now (default), or a moment it starts at (ISO-TIME)")
       ->check(clockValidator());
   play->footer("Keys: WASD or the arrow keys steer, Escape the pause menu (resume, settings, quit), P pauses, F3 "
@@ -260,7 +274,7 @@ int main(int argc, char** argv) {
     // malformed script is.
     return app.exit(e) == 0 ? 0 : zoorun::kExitMalformed;
   }
-  if (*run) return runCommand(scene, dataDir, seed, scriptFile, seconds, runClock);
+  if (*run) return runCommand(scene, dataDir, seed, scriptFile, seconds, runClock, logLevel);
   if (*sim) {
     simOpts.until = simUntil == "tutorial" ? zoosim::SimGoal::Tutorial
                     : simUntil == "everything" ? zoosim::SimGoal::Everything

@@ -66,6 +66,7 @@ int play(const PlayOptions& options, std::ostream& out, std::ostream& err) {
   so.seed = options.seed;
   so.version = options.version;
   so.clock = options.clock;
+  so.logFileLevel = options.logFileLevel;
   so.screenWidth = window->screenMap().drawableWidth;
   so.screenHeight = window->screenMap().drawableHeight;
   GameWindow* w = window.get();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/services/clock.hpp"
+#include "engine/services/log.hpp"
 
 namespace zooapp {
 
@@ -25,6 +26,7 @@ struct PlayOptions {
   // Game seconds a wall second while a person watches (1: real time; more to watch the autopilot or a
   // replay faster).
   double speed = 1.0;
+  engine::LogLevel logFileLevel = engine::LogLevel::Info;  // zoo.log's lines from this level up
   int width = 0, height = 0;  // 0: as the window was last time, else 540 x 960; fitted to the display
   bool fullscreen = false;
   bool inspector = false;  // open the inspector at the start
