@@ -60,6 +60,7 @@ int play(const PlayOptions& options, std::ostream& out, std::ostream& err) {
     return 1;
   }
 
+  if (!window->placementNote().empty()) err << "zoo play: " << window->placementNote() << "\n";
   zoorun::SessionOptions so;
   so.scene = options.scene;
   so.dataDir = dataDir;

@@ -155,16 +155,25 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowOptions& options, std::
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.fullscreen || remembered.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  // A size given is taken as it is; the remembered or default one is fitted to the display's usable
-  // area (a 540 x 960 window is taller than a 1366 x 768 screen).
+  // Every size, given, remembered or the default, is fitted to the display's usable area in its shape,
+  // with room for the window manager's frame (a 540 x 960 window is taller than a 1366 x 768 screen); a
+  // size given that does not fit is said so. Once the frame's real size is known the window is fitted
+  // again (fitOnScreen).
   Placement place{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width, options.height};
-  if (options.width <= 0 || options.height <= 0) {
+  const bool given = options.width > 0 && options.height > 0;
+  if (!given) {
     bool mine = remembered.width > 0 && remembered.height > 0;
     place.width = mine ? remembered.width : kDefaultWidth;
     place.height = mine ? remembered.height : kDefaultHeight;
-    SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0)
-      place = fitToDisplay(place.width, place.height, Placement{usable.x, usable.y, usable.w, usable.h});
+  }
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+    const Placement fitted = fitToDisplay(place.width, place.height, Placement{usable.x, usable.y, usable.w, usable.h});
+    if (given && (fitted.width != place.width || fitted.height != place.height))
+      w->placementNote_ = "a window of " + std::to_string(place.width) + " x " + std::to_string(place.height) +
+                          " does not fit the display (" + std::to_string(usable.w) + " x " + std::to_string(usable.h) +
+                          " usable): it opens at " + std::to_string(fitted.width) + " x " + std::to_string(fitted.height);
+    place = fitted;
   }
   w->window_ = SDL_CreateWindow(options.title.c_str(), place.x, place.y, place.width, place.height, flags);
   if (!w->window_) {
@@ -209,7 +218,43 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowOptions& options, std::
   SDL_GL_GetDrawableSize(w->window_, &dw, &dh);
   w->map_ = ScreenMap{ww, wh, dw, dh};
   w->lastFrameTicks_ = SDL_GetPerformanceCounter();
+  w->fitUntil_ = w->wallSeconds() + 3.0;
+  w->fitOnScreen();
   return w;
+}
+
+void GameWindow::fitOnScreen() {
+  if (fitUntil_ <= 0.0) return;
+  if (fullscreen() || (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED)) return;
+  // The frame the window manager put round the window: known once it has taken the window (a moment
+  // after it opens), never without a window manager (then there is no frame to make room for, and the
+  // window opened where it fits).
+  int top = 0, left = 0, bottom = 0, right = 0;
+  const bool framed = SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 &&
+                      (top > 0 || left > 0 || bottom > 0 || right > 0);
+  if (!framed) {
+    if (wallSeconds() >= fitUntil_) fitUntil_ = 0.0;
+    return;
+  }
+  fitUntil_ = 0.0;  // one fit, once the frame is known
+  const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
+  int x = 0, y = 0, ww = 0, wh = 0;
+  SDL_GetWindowPosition(window_, &x, &y);
+  SDL_GetWindowSize(window_, &ww, &wh);
+  // Window managers differ in whether a position places the window or its frame, and SDL may report
+  // either for a moment: a place that fits both ways needs room for the frame's top twice.
+  const int roomW = std::max(1, usable.w - 2 * left - right), roomH = std::max(1, usable.h - 2 * top - bottom);
+  if (ww > roomW || wh > roomH) {
+    const double k = std::min(static_cast<double>(roomW) / ww, static_cast<double>(roomH) / wh);
+    ww = std::max(1, static_cast<int>(ww * k));
+    wh = std::max(1, static_cast<int>(wh * k));
+    SDL_SetWindowSize(window_, ww, wh);
+  }
+  const int nx = std::clamp(x, usable.x + left, usable.x + usable.w - left - right - ww);
+  const int ny = std::clamp(y, usable.y + top, usable.y + usable.h - top - bottom - wh);
+  if (nx != x || ny != y) SDL_SetWindowPosition(window_, nx, ny);
 }
 
 GameWindow::~GameWindow() {
@@ -476,6 +521,7 @@ GameWindow::FrameResult GameWindow::frame(zoorun::Session& session, const FrameR
   updatePause(world);
   const double now = wallSeconds();
   updateDrawCap(menu_.paused);
+  if (fitUntil_ > 0.0) fitOnScreen();
   if (appPaused_) {
     // Nothing is stepped; the picture is drawn again only when the desktop asks for it (uncovered,
     // resized) or the pause has just begun, so that it says so. Minimised, nothing is drawn.

@@ -150,6 +150,8 @@ class GameWindow {
   void openMenu(bool open);
   // Writes the size, full screen, frame cap and overlay to the settings file (also done on close).
   void saveSettings();
+  // Why the window did not open at the size asked for (it did not fit the display), or "".
+  const std::string& placementNote() const { return placementNote_; }
   void setPauseWhenHidden(bool on) { options_.pauseWhenHidden = on; }
   // Seconds spent stepping and drawing in the last picture.
   double lastStepSeconds() const { return stepSeconds_; }
@@ -167,6 +169,7 @@ class GameWindow {
   int displayRefreshRate();
   void noteSwap(double seconds);
   bool vsyncWaits();
+  void fitOnScreen();
   bool windowKey(const SDL_KeyboardEvent& key, bool typing);
 
   WindowOptions options_;
@@ -208,6 +211,9 @@ class GameWindow {
   bool redraw_ = true;         // the desktop asked for a picture (uncovered, resized), or a pause began
   double swapSeconds_ = 0.0;   // a running mean of the time a swap takes
   int refreshRate_ = 0;        // the display's, read when the window opens and when it moves
+  std::string placementNote_;
+  double fitUntil_ = 0.0;      // the window is fitted to the display again until its frame is known
+
 };
 
 }  // namespace frontend
