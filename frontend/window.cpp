@@ -219,6 +219,10 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowOptions& options, std::
   w->map_ = ScreenMap{ww, wh, dw, dh};
   w->lastFrameTicks_ = SDL_GetPerformanceCounter();
   w->fitUntil_ = w->wallSeconds() + 3.0;
+  if (w->fullscreen()) {
+    w->fullscreenAsked_ = w->wallSeconds();
+    w->windowed_ = SDL_Rect{place.x, place.y, place.width, place.height};
+  }
   w->fitOnScreen();
   return w;
 }
@@ -294,14 +298,30 @@ void GameWindow::setVsync(bool on) {
 }
 
 bool GameWindow::fullscreen() const {
-  return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+  return emulatedFullscreen_ ||
+         (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
 }
 
 void GameWindow::toggleFullscreen() {
+  if (emulatedFullscreen_) {
+    emulatedFullscreen_ = false;
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+    SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    return;
+  }
   bool full = fullscreen();
-  if (!full) SDL_GetWindowSize(window_, &settings_.width, &settings_.height);  // the size to come back to
+  if (!full) {
+    SDL_GetWindowSize(window_, &settings_.width, &settings_.height);  // the size to come back to
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    windowed_.w = settings_.width;
+    windowed_.h = settings_.height;
+    fullscreenAsked_ = wallSeconds();
+  }
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
+
+bool GameWindow::realWindowSize(int& w, int& h) const { return nativeWindowSize(window_, w, h); }
 
 void GameWindow::saveSettings() {
   if (options_.settingsFile.empty() || !window_) return;
@@ -501,6 +521,28 @@ void GameWindow::layout(engine::World& world) {
   int ww = 0, wh = 0, dw = 0, dh = 0;
   SDL_GetWindowSize(window_, &ww, &wh);
   SDL_GL_GetDrawableSize(window_, &dw, &dh);
+  // In full screen SDL reports the display's size at once, but without a window manager nobody makes
+  // the window that large: lay out by what the window really is, and make it full screen ourselves (a
+  // borderless window over the whole display) when the request has gone unanswered for a moment.
+  int rw = 0, rh = 0;
+  if (fullscreen() && realWindowSize(rw, rh) && (rw != ww || rh != wh) && rw > 0 && rh > 0) {
+    dw = dw * rw / std::max(1, ww);
+    dh = dh * rh / std::max(1, wh);
+    ww = rw;
+    wh = rh;
+    if (!emulatedFullscreen_ && fullscreenAsked_ > 0.0 && wallSeconds() - fullscreenAsked_ > 0.3) {
+      SDL_Rect bounds{};
+      const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+      if (SDL_GetDisplayBounds(display, &bounds) == 0) {
+        SDL_SetWindowFullscreen(window_, 0);
+        SDL_SetWindowBordered(window_, SDL_FALSE);
+        SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+        SDL_SetWindowSize(window_, bounds.w, bounds.h);
+        emulatedFullscreen_ = true;
+      }
+      fullscreenAsked_ = 0.0;
+    }
+  }
   map_ = ScreenMap{std::max(1, ww), std::max(1, wh), std::max(1, dw), std::max(1, dh)};
   world.screen().width = map_.drawableWidth;
   world.screen().height = map_.drawableHeight;

@@ -63,6 +63,10 @@ struct WindowOptions {
   std::filesystem::path settingsFile;
 };
 
+// The window's size as the display has it (on X11: its attributes), which SDL's may not be for a while
+// after a change it asked for; false where it cannot be told.
+bool nativeWindowSize(SDL_Window* window, int& width, int& height);
+
 // Whether a display is named at all (DISPLAY or WAYLAND_DISPLAY set, or an SDL video driver chosen by
 // hand).
 bool displayAvailable();
@@ -170,6 +174,7 @@ class GameWindow {
   void noteSwap(double seconds);
   bool vsyncWaits();
   void fitOnScreen();
+  bool realWindowSize(int& w, int& h) const;
   bool windowKey(const SDL_KeyboardEvent& key, bool typing);
 
   WindowOptions options_;
@@ -213,6 +218,9 @@ class GameWindow {
   int refreshRate_ = 0;        // the display's, read when the window opens and when it moves
   std::string placementNote_;
   double fitUntil_ = 0.0;      // the window is fitted to the display again until its frame is known
+  double fullscreenAsked_ = 0.0;  // when full screen was asked for, until it is seen to be granted
+  bool emulatedFullscreen_ = false;  // a borderless window over the display (no window manager to ask)
+  SDL_Rect windowed_{};        // where the window was before full screen
 
 };
 

@@ -744,6 +744,49 @@ TEST(WindowPlay, AnOversizeWindowIsFittedToTheScreen) {
   EXPECT_NE(window->placementNote().find("does not fit the display"), std::string::npos) << window->placementNote();
 }
 
+// Full screen without a window manager (nobody grants SDL's request): the window covers the display
+// itself, and the game is laid out by the window's real size, not by the size SDL reports.
+TEST(WindowPlay, FullScreenWithoutAWindowManagerCoversTheDisplay) {
+  SKIP_WITHOUT_DISPLAY();
+  wintest::registerOnce();
+  WindowOptions wo;
+  wo.width = 360;
+  wo.height = 640;
+  wo.fullscreen = true;
+  wo.vsync = false;
+  std::string why;
+  auto window = GameWindow::open(wo, why);
+  ASSERT_TRUE(window) << why;
+  auto so = wintest::sessionOptions(wintest::demoScene(), 360, 640);
+  auto data = wintest::freshDir("fullscreen");
+  so.dataDir = data;
+  zoorun::Session session(so);
+  std::string problems;
+  ASSERT_TRUE(session.start(problems)) << problems;
+  SDL_Rect display{};
+  ASSERT_EQ(SDL_GetDisplayBounds(0, &display), 0);
+  int w = 0, h = 0;
+  for (int i = 0; i < 60 && !(nativeWindowSize(window->sdlWindow(), w, h) && w == display.w && h == display.h); ++i) {
+    ASSERT_EQ(window->frame(session), GameWindow::FrameResult::Played);
+    SDL_Delay(20);
+  }
+  ASSERT_TRUE(nativeWindowSize(window->sdlWindow(), w, h));
+  EXPECT_EQ(w, display.w);
+  EXPECT_EQ(h, display.h);
+  EXPECT_TRUE(window->fullscreen());
+  ASSERT_EQ(window->frame(session), GameWindow::FrameResult::Played);
+  EXPECT_EQ(window->screenMap().drawableWidth, display.w);
+  EXPECT_EQ(session.world()->screen().height, display.h);
+  window->toggleFullscreen();  // F11: back to the window it was
+  for (int i = 0; i < 10; ++i) window->frame(session);
+  ASSERT_TRUE(nativeWindowSize(window->sdlWindow(), w, h));
+  EXPECT_EQ(w, 360);
+  EXPECT_EQ(h, 640);
+  EXPECT_FALSE(window->fullscreen());
+  session.quit();
+  std::filesystem::remove_all(data);
+}
+
 // Game time follows the wall clock at any draw rate: a script's `wait` of five game seconds takes five
 // seconds of wall time, drawn uncapped, at the display's rate, capped at 30 and at 144. Each run measures
 // its own ratio (the wall time between the lines the script prints, as they arrive), so a slow machine
