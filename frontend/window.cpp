@@ -1,5 +1,7 @@
 #include "frontend/window.hpp"
 
+#include "frontend/process_signals.hpp"
+
 #include <epoxy/gl.h>
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
@@ -126,6 +128,10 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowOptions& options, std::
     error = "there is no display (DISPLAY and WAYLAND_DISPLAY are unset)";
     return nullptr;
   }
+  // A display that takes the connection and never answers would hold SDL (and so the process) for good.
+  if (!displayAnswers(5.0, error)) return nullptr;
+  // The quit signals are ours (frontend/process_signals.hpp), not SDL's.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Mouse events do not make touches; touches make mouse events for Dear ImGui, and the game ignores those.
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
@@ -554,6 +560,7 @@ GameWindow::FrameResult GameWindow::frame(zoorun::Session& session, const FrameR
   engine::World* world = session.world();
   if (!world || world->hasQuit()) return FrameResult::Closed;
   pollEvents(world);
+  if (quitSignalled()) closeRequested_ = true;
   if (closeRequested_) {
     input_.releaseAll(*world);
     saveSettings();
