@@ -393,7 +393,9 @@ bool GameWindow::windowKey(const SDL_KeyboardEvent& key, bool typing) {
 void GameWindow::pollEvents(engine::World* world) {
   ImGuiIO& io = ImGui::GetIO();
   SDL_Event e;
+  eventsThisTurn_ = 0;
   while (SDL_PollEvent(&e)) {
+    ++eventsThisTurn_;
     ImGui_ImplSDL2_ProcessEvent(&e);
     switch (e.type) {
       case SDL_QUIT: closeRequested_ = true; continue;
@@ -485,9 +487,10 @@ double GameWindow::wallSeconds() const {
 void GameWindow::updateDrawCap(bool held) {
   // The display's own rate unless a cap is set; the pacer holds it even where the swap does not wait
   // for the display (no vsync, a virtual display), so that the window never spins. A held game (the
-  // pause menu) needs no more than 60 pictures a second.
+  // pause menu) changes only with the player's input: 10 pictures a second while nothing happens, and
+  // no more than 60 while the mouse moves over the menu.
   int cap = fpsCap_ == kFpsCapDisplay ? displayRefreshRate() : fpsCap_;
-  if (held && (cap <= 0 || cap > 60)) cap = 60;
+  if (held) cap = std::min(cap <= 0 ? 60 : cap, eventsThisTurn_ > 0 || redraw_ ? 60 : 10);
   pacer_.setCap(cap > 0 ? cap : 0);
 }
 
@@ -569,6 +572,8 @@ GameWindow::FrameResult GameWindow::frame(zoorun::Session& session, const FrameR
   }
   updatePause(world);
   const double now = wallSeconds();
+  // The menu opens or closes, or the player moves over it: show it at once.
+  if (menu_.paused != wasHeld_ || (menu_.paused && eventsThisTurn_ > 0)) redraw_ = true;
   updateDrawCap(menu_.paused);
   if (fitUntil_ > 0.0) fitOnScreen();
   if (appPaused_) {

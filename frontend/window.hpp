@@ -215,6 +215,7 @@ class GameWindow {
   bool lastDrawn_ = false;
   bool redraw_ = true;         // the desktop asked for a picture (uncovered, resized), or a pause began
   double swapSeconds_ = 0.0;   // a running mean of the time a swap takes
+  int eventsThisTurn_ = 0;     // SDL events read in this turn of the loop
   int refreshRate_ = 0;        // the display's, read when the window opens and when it moves
   std::string placementNote_;
   double fitUntil_ = 0.0;      // the window is fitted to the display again until its frame is known
