@@ -811,10 +811,15 @@ std::vector<ShownCanvas> shownWorldCanvases(engine::World& world, const engine::
     walk(canvas->gameObject());
     shown.push_back(std::move(sc));
   }
-  // Nearer first: a label that overlaps one already kept is left out.
+  // By the canvas's sorting order (a name over a character gives way to a price), then nearer first: a
+  // label that overlaps one already kept is left out.
+  std::vector<std::size_t> order(shown.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = order.size() - 1 - i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return shown[a].canvas->sortingOrder > shown[b].canvas->sortingOrder; });
   std::vector<bool> keep(shown.size(), true);
   std::vector<const PlacedText*> kept;
-  for (std::size_t i = shown.size(); i-- > 0;) {
+  for (std::size_t i : order) {
     bool clash = false;
     for (const PlacedText& t : shown[i].texts)
       for (const PlacedText* k : kept) clash = clash || overlapping(t, *k, 1.0f);

@@ -43,6 +43,7 @@ std::vector<std::string> problems(engine::World& w, const frontend::HudFonts& fo
   std::vector<frontend::PlacedText> all = frontend::placedTexts(w, map, fonts);
   std::vector<std::string> out;
   std::vector<const frontend::PlacedText*> shown;
+  // HUD_LAYOUT_TRACE=1 prints every placed text.
   if (std::getenv("HUD_LAYOUT_TRACE"))
     for (const auto& t : all) std::cout << state << (t.hidden ? " hidden " : " ") << where(t) << "\n";
   for (const auto& t : all) {

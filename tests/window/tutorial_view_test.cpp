@@ -102,6 +102,7 @@ TEST_P(TutorialView, EveryGoalIsInTheClearOrAnEdgeMarkerPointsTheWay) {
     // Where the player steers: the camera follows him, nothing is in front of the zoo.
     auto* follow = w.mainCamera()->gameObject().getComponent("CameraFollow");
     auto* blocker = hud->Transperent->getComponent<engine::Image>();
+    // TUTORIAL_VIEW_TRACE=1 prints what is shown and what the autopilot does every half second.
     if (std::getenv("TUTORIAL_VIEW_TRACE") && frame % 30 == 0) {
       std::cout << frame << " follow " << (follow && follow->enabled()) << " blocker " << (blocker && blocker->isActiveAndEnabled()) << " guides:";
       for (auto* s : w.findObjectsOfType<engine::SpriteRenderer>()) if (s->isActiveAndEnabled()) std::cout << " " << s->gameObject().name;

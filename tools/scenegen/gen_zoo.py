@@ -997,8 +997,9 @@ class Zoo:
         # him without turning with him.
         name = self.root(Node("KeeperName", pos=(M.KEEPER_START[0], 3.8, M.KEEPER_START[2])))
         name.add_later("MaxFollow", {"player": None})
+        # (It gives way to the pads' prices and captions where they would overlap.)
         self.keeper_name = name.add(world_label("Name", "Player", (0, 0, 0), rot=(45, 160, 0), width=5, size=120,
-                                                color=(0.75, 1, 1, 1)))
+                                                color=(0.75, 1, 1, 1), order=-1))
         self.keeper = k
         self.keeper_model = model
         self.pc.update({"characterController": k, "anim": model, "SpawnPoint": spawn, "Max": mx,
