@@ -207,12 +207,15 @@ class Hud:
         self.close(p, "CloseButton", "closeButton")
 
     # ---- the game-play screen ----------------------------------------------------------------------
-    def counter(self, parent, name, anchor, pivot, pos, icon_field, icon_sprite, text_name, initial):
+    def counter(self, parent, name, anchor, pivot, pos, icon_field, icon_sprite, text_name, initial, room=0):
+        """A pill with its icon at the left and its text beside it; `room` keeps that much of the right end
+        free of the text (the ticket's falling arrow)."""
         c = parent.add(ui(name, rect(anchor, pos=pos, size=(320, 110), pivot=pivot), image("pill", (0, 0, 0, 0.35))))
         icon = c.add(ui(icon_field, rect((0, 0.5), pos=(55, 0), size=(96, 96)), image(icon_sprite),
                         animator("pulse", enabled=False)))
         self.reg(icon)
-        t = c.add(label(text_name, initial, rect((0, 0), (1, 1), pos=(50, 0), size=(-110, 0)), size=52, bold=True))
+        t = c.add(label(text_name, initial, rect((0, 0), (1, 1), pos=(50 - room / 2, 0), size=(-110 - room, 0)),
+                        size=52, bold=True))
         return c, t
 
     def gameplay_screen(self, root):
@@ -225,7 +228,7 @@ class Hud:
         self.reg(people.add(ui("peoplecapacityFull", rect((0, 0), (1, 1), size=(16, 16)),
                                image("pill_outline", (0.95, 0.2, 0.2, 1)), active=False)))
         ticket, _ = self.counter(bar, "TicketCounter", (1, 0.5), (1, 0.5), (-30, 0), "TicketObj", "ticket",
-                                 "Ticket", "0")
+                                 "Ticket", "0", room=70)
         self.f["Ticket"] = ticket.child("Ticket")
         self.reg(ticket.add(ui("ticketDecrease", rect((1, 0.5), pos=(-20, 0), size=(50, 70), pivot=(1, 0.5)),
                                image("arrow_down", (0.95, 0.25, 0.2, 1)), active=False)))
