@@ -288,8 +288,10 @@ class Hud:
             p = self.reg(t.add(ui(name, rect((0.5, 0), pos=(0, 90), size=(940, 230), pivot=(0.5, 0)),
                                   image("panel", (0.08, 0.1, 0.16, 1)), animator("tutorial", ints=[(param, 0)]),
                                   active=False)))
-            p.add(label("Text", caption, rect((0, 1), (1, 1), pos=(0, -20), size=(-40, 80), pivot=(0.5, 1)),
-                        size=46, bold=True))
+            # The instruction at the top over its hint; alone, in the middle of the panel.
+            where = rect((0, 1), (1, 1), pos=(0, -20), size=(-40, 80), pivot=(0.5, 1)) if images else \
+                rect((0, 0), (1, 1), size=(-40, -40))
+            p.add(label("Text", caption, where, size=46, bold=True))
             for i, hint in enumerate(images):
                 img = p.add(ui("%sImage%d" % (name, i + 1),
                                rect((0.5, 0), pos=(0, 25), size=(860, 100), pivot=(0.5, 0)),
