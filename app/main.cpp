@@ -14,6 +14,7 @@
 #include "engine/services/clock.hpp"
 #include "engine/services/headless.hpp"
 #include "engine/services/paths.hpp"
+#include "runner/report.hpp"
 #include "runner/runner.hpp"
 #include "sim/sim_run.hpp"
 #include "zoo/register.hpp"
@@ -75,9 +76,29 @@ int runCommand(const std::filesystem::path& scene, const std::filesystem::path& 
     script = std::move(*parsed);
   }
   if (!usableDataDir(dataDir, "zoo run")) return 1;
+  // A bug report's start state is played on a copy, so that the report replays the same every time.
+  std::filesystem::path playedDir = dataDir;
+  std::optional<std::filesystem::path> copy;
+  if (!dataDir.empty() && zoorun::isReportStart(dataDir)) {
+    std::string error;
+    copy = zoorun::copyReportStart(dataDir, error);
+    if (!copy) {
+      std::cerr << "zoo run: " << error << "\n";
+      return 1;
+    }
+    std::cerr << "zoo run: " << dataDir.string() << " is a report's start state: playing on a copy of it\n";
+    playedDir = *copy;
+  }
+  struct RemoveCopy {
+    const std::optional<std::filesystem::path>& dir;
+    ~RemoveCopy() {
+      std::error_code ec;
+      if (dir) std::filesystem::remove_all(*dir, ec);
+    }
+  } removeCopy{copy};
   zoorun::SessionOptions opts;
   opts.scene = scene;
-  opts.dataDir = dataDir;
+  opts.dataDir = playedDir;
   opts.seed = seed;
   opts.version = ZOO_VERSION;
   opts.clock = clockOption(clock);
