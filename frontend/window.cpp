@@ -10,10 +10,12 @@
 #include <link.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "engine/core/world.hpp"
@@ -141,7 +143,7 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowOptions& options, std::
   w->options_ = options;
   if (!options.settingsFile.empty()) w->settings_ = WindowSettings::load(options.settingsFile);
   const WindowSettings& remembered = w->settings_;
-  if (options.fpsCap <= 0) w->options_.fpsCap = remembered.fpsCap;
+  w->fpsCap_ = options.fpsCap ? *options.fpsCap : remembered.fpsCap;
   w->menu_.overlay = remembered.overlay;
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);  // optional: no gamepads without it
   SDL_InitSubSystem(SDL_INIT_AUDIO);           // optional: silent without it
@@ -261,7 +263,7 @@ void GameWindow::saveSettings() {
   settings_.fullscreen = fullscreen();
   if (!settings_.fullscreen && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED))
     SDL_GetWindowSize(window_, &settings_.width, &settings_.height);
-  settings_.fpsCap = options_.fpsCap;
+  settings_.fpsCap = fpsCap_;
   settings_.overlay = menu_.overlay;
   settings_.save(options_.settingsFile);  // a settings file that cannot be written costs only the settings
   settingsSaved_ = true;
@@ -335,9 +337,22 @@ void GameWindow::pollEvents(engine::World* world) {
           case SDL_WINDOWEVENT_SHOWN: minimised_ = false; break;
           case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
           case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
+          case SDL_WINDOWEVENT_EXPOSED:
+          case SDL_WINDOWEVENT_SIZE_CHANGED: redraw_ = true; break;
+          case SDL_WINDOWEVENT_MOVED:
+          case SDL_WINDOWEVENT_DISPLAY_CHANGED: refreshRate_ = 0; break;  // another display, perhaps another rate
           default: break;
         }
         continue;
+      case SDL_MOUSEBUTTONDOWN:
+        // Without a window manager nobody gives the focus back on a click: take it, and the pause that
+        // losing it began ends with the click (which the game does not get).
+        if (!focused_ && e.button.windowID == SDL_GetWindowID(window_)) {
+          SDL_SetWindowInputFocus(window_);
+          focused_ = true;
+          if (appPaused_) continue;
+        }
+        break;
       case SDL_KEYDOWN:
         if (windowKey(e.key, io.WantTextInput)) continue;
         break;
@@ -369,6 +384,8 @@ void GameWindow::updatePause(engine::World* world) {
   bool hidden = options_.pauseWhenHidden && (minimised_ || !focused_);
   if (hidden == appPaused_ || !world) return;
   appPaused_ = hidden;
+  menu_.appPaused = hidden;
+  redraw_ = true;  // the picture says it is paused, or plays on
   if (hidden) input_.releaseAll(*world);
   world->setPaused(hidden);
 }
@@ -380,68 +397,40 @@ void GameWindow::draw(engine::World& world) {
   ImGui::NewFrame();
   hud_.draw(world, map_, fonts_);
   inspector_.draw(world);
-  MenuChoice choice = drawMenu(world, menu_, map_, fonts_, times_, fullscreen(), options_.fpsCap);
+  MenuChoice choice = drawMenu(world, menu_, map_, fonts_, times_, fullscreen(), fpsCap_, refreshRate_);
   if (choice.resume) setPausedByPlayer(false);
   if (choice.quit) closeRequested_ = true;
   if (choice.toggleFullscreen) toggleFullscreen();
-  if (choice.fpsCap >= 0) options_.fpsCap = choice.fpsCap;
+  if (choice.fpsCap) fpsCap_ = *choice.fpsCap;
   ImGui::Render();
   glViewport(0, 0, map_.drawableWidth, map_.drawableHeight);
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
 
-GameWindow::FrameResult GameWindow::frame(zoorun::Session& session, bool drawIt) {
-  engine::World* world = session.world();
-  if (!world || world->hasQuit()) return FrameResult::Closed;
-  pollEvents(world);
-  if (closeRequested_) {
-    input_.releaseAll(*world);
-    saveSettings();
-    session.quit();
-    return FrameResult::Closed;
-  }
-  updatePause(world);
-  if (appPaused_) {
-    // Draw nothing until the window is back. (Not SDL_WaitEventTimeout: peeking leaves SDL's poll
-    // sentinel in the queue, and the next poll would stop before the events behind it.)
-    SDL_Delay(20);
-    lastFrameTicks_ = SDL_GetPerformanceCounter();
-    return FrameResult::Paused;
-  }
+double GameWindow::wallSeconds() const {
+  return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
 
-  int ww = 0, wh = 0, dw = 0, dh = 0;
-  SDL_GetWindowSize(window_, &ww, &wh);
-  SDL_GL_GetDrawableSize(window_, &dw, &dh);
-  map_ = ScreenMap{std::max(1, ww), std::max(1, wh), std::max(1, dw), std::max(1, dh)};
-  world->screen().width = map_.drawableWidth;
-  world->screen().height = map_.drawableHeight;
+void GameWindow::updateDrawCap(bool held) {
+  // The display's own rate unless a cap is set; the pacer holds it even where the swap does not wait
+  // for the display (no vsync, a virtual display), so that the window never spins. A held game (the
+  // pause menu) needs no more than 60 pictures a second.
+  int cap = fpsCap_ == kFpsCapDisplay ? displayRefreshRate() : fpsCap_;
+  if (held && (cap <= 0 || cap > 60)) cap = 60;
+  pacer_.setCap(cap > 0 ? cap : 0);
+}
 
-  // Paused by the player: the world stands still under the menu; the fingers the game holds lift when
-  // it plays on, so the keeper does not walk off by himself.
-  const bool held = menu_.paused;
-  if (held && !wasHeld_) input_.releaseAll(*world);
-  wasHeld_ = held;
-  Uint64 start = SDL_GetPerformanceCounter();
-  if (!held) {
-    input_.beforeStep(*world);
-    session.step();
-    if (world->hasQuit()) {  // the game quit itself
-      session.quit();
-      return FrameResult::Closed;
-    }
-  }
-  stepSeconds_ = secondsSince(start);
-  audio_->update(*world);
-  rumble_.update();
-  // A frame the player holds is drawn even in a fast script: the menu over it must show, and the cap
-  // below keeps it from spinning.
-  if (!drawIt && !held) {
-    lastFrameTicks_ = SDL_GetPerformanceCounter();  // the overlay's next frame time starts here
-    return FrameResult::Played;
-  }
+int GameWindow::displayRefreshRate() {
+  if (refreshRate_ > 0) return refreshRate_;
+  SDL_DisplayMode mode{};
+  const int display = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
+  refreshRate_ = SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
+  return refreshRate_;
+}
 
-  start = SDL_GetPerformanceCounter();
-  draw(*world);
+void GameWindow::present(engine::World& world) {
+  const Uint64 start = SDL_GetPerformanceCounter();
+  draw(world);
   if (captureNext_) {
     captureNext_ = false;
     picture_.width = map_.drawableWidth;
@@ -459,17 +448,124 @@ GameWindow::FrameResult GameWindow::frame(zoorun::Session& session, bool drawIt)
   drawSeconds_ = secondsSince(start);
   SDL_GL_SwapWindow(window_);
   ++framesDrawn_;
+  lastDrawn_ = true;
+  redraw_ = false;
+}
 
-  // The cap; a paused game is drawn at 60 frames a second at most whatever the cap (the menu needs no more).
-  const int cap = held && (options_.fpsCap <= 0 || options_.fpsCap > 60) ? 60 : options_.fpsCap;
-  if (cap > 0) {
-    double budget = 1.0 / cap;
-    double spent = secondsSince(lastFrameTicks_);
-    if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
+void GameWindow::layout(engine::World& world) {
+  int ww = 0, wh = 0, dw = 0, dh = 0;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  SDL_GL_GetDrawableSize(window_, &dw, &dh);
+  map_ = ScreenMap{std::max(1, ww), std::max(1, wh), std::max(1, dw), std::max(1, dh)};
+  world.screen().width = map_.drawableWidth;
+  world.screen().height = map_.drawableHeight;
+}
+
+GameWindow::FrameResult GameWindow::frame(zoorun::Session& session, const FrameRequest& request) {
+  lastSteps_ = 0;
+  lastDrawn_ = false;
+  engine::World* world = session.world();
+  if (!world || world->hasQuit()) return FrameResult::Closed;
+  pollEvents(world);
+  if (closeRequested_) {
+    input_.releaseAll(*world);
+    saveSettings();
+    session.quit();
+    return FrameResult::Closed;
   }
-  times_.add(secondsSince(lastFrameTicks_), stepSeconds_, drawSeconds_);
-  lastFrameTicks_ = SDL_GetPerformanceCounter();
+  updatePause(world);
+  const double now = wallSeconds();
+  updateDrawCap(menu_.paused);
+  if (appPaused_) {
+    // Nothing is stepped; the picture is drawn again only when the desktop asks for it (uncovered,
+    // resized) or the pause has just begun, so that it says so. Minimised, nothing is drawn.
+    if (redraw_ && !minimised_) {
+      layout(*world);
+      present(*world);
+    }
+    // (Not SDL_WaitEventTimeout: peeking leaves SDL's poll sentinel in the queue, and the next poll
+    // would stop before the events behind it.)
+    SDL_Delay(20);
+    lastFrameTicks_ = SDL_GetPerformanceCounter();
+    clock_.restart(wallSeconds());
+    return FrameResult::Paused;
+  }
+  layout(*world);
+
+  // Paused by the player: the world stands still under the menu; the fingers the game holds lift when
+  // it plays on, so the keeper does not walk off by himself. The clock owes nothing for the pause.
+  const bool held = menu_.paused;
+  if (held && !wasHeld_) input_.releaseAll(*world);
+  wasHeld_ = held;
+  int steps = 0;
+  if (held) clock_.restart(now);
+  else steps = request.realTime ? clock_.take(now, std::min(request.steps, kMaxStepsPerPicture - stepsSinceDrawn_))
+                                : std::max(0, request.steps);
+  const Uint64 start = SDL_GetPerformanceCounter();
+  for (int i = 0; i < steps; ++i) {
+    if (stepHook_) stepHook_(*world);
+    input_.beforeStep(*world);
+    session.step();
+    ++framesStepped_;
+    ++stepsSinceDrawn_;
+    ++lastSteps_;
+    if (world->hasQuit()) {  // the game quit itself
+      session.quit();
+      return FrameResult::Closed;
+    }
+  }
+  if (steps > 0) stepSeconds_ = secondsSince(start);
+  audio_->update(*world);
+  rumble_.update();
+
+  // A frame the player holds is drawn even in a fast script: the menu over it must show, and the cap
+  // keeps it from spinning. In real time a picture waits for its slot under the cap, and for the steps
+  // the clock still owes (at most a few steps go undrawn while the world catches up).
+  bool drawIt = request.draw || held;
+  if (drawIt && (request.realTime || held)) {
+    const bool slot = captureNext_ || redraw_ || pacer_.due(now) || (vsyncWaits() && !held);
+    const bool caughtUp = held || stepsSinceDrawn_ >= kMaxStepsPerPicture || clock_.owed(now) == 0;
+    drawIt = slot && caughtUp;
+  }
+  if (drawIt) {
+    pacer_.drawn(now);
+    const Uint64 swapStart = SDL_GetPerformanceCounter();
+    present(*world);
+    noteSwap(secondsSince(swapStart) - drawSeconds_);
+    stepsSinceDrawn_ = 0;
+    times_.add(secondsSince(lastFrameTicks_), stepSeconds_, drawSeconds_);
+    lastFrameTicks_ = SDL_GetPerformanceCounter();
+    stepSeconds_ = 0.0;
+  } else if (!request.draw && !held) {
+    lastFrameTicks_ = SDL_GetPerformanceCounter();  // the overlay's next frame time starts here
+  }
+
+  // Nothing to do yet: wait for the next step or picture, whichever comes first (never long, so events
+  // are read at least at the step rate).
+  if ((request.realTime || held) && steps == 0 && !drawIt) {
+    double until = held ? pacer_.next() : std::min(clock_.nextDue(), request.draw ? pacer_.next() : clock_.nextDue());
+    double wait = std::clamp(until - wallSeconds(), 0.0, 0.05);
+    if (wait > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+  }
   return held ? FrameResult::Held : FrameResult::Played;
+}
+
+void GameWindow::noteSwap(double seconds) {
+  // Whether the swap waits for the display: then pictures need no pacing of ours at the display's rate
+  // (pacing as well would now and then miss a refresh and halve the rate).
+  swapSeconds_ = swapSeconds_ * 0.9 + std::max(0.0, seconds) * 0.1;
+}
+
+bool GameWindow::vsyncWaits() {
+  if (!options_.vsync || fpsCap_ == kFpsCapOff) return false;
+  const int refresh = displayRefreshRate();
+  return (fpsCap_ == kFpsCapDisplay || fpsCap_ >= refresh) && swapSeconds_ > 0.3 / refresh;
+}
+
+GameWindow::FrameResult GameWindow::frame(zoorun::Session& session, bool drawIt) {
+  FrameRequest r;
+  r.draw = drawIt;
+  return frame(session, r);
 }
 
 }  // namespace frontend

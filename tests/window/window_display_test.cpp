@@ -1,6 +1,8 @@
 // The window itself, under a display (ctest runs these under Xvfb with Mesa's llvmpipe and SDL's
 // dummy audio): pictures of known scenes, input through SDL's event queue, pause, quit, resize, audio,
 // scripts, screenshots and the benchmark line; the zoo's merge board with the mouse.
+#include <chrono>
+#include <future>
 #include <regex>
 #include <sstream>
 
@@ -688,6 +690,44 @@ TEST(WindowPlay, TheScreenshotFrameAndTheBenchmarkLine) {
   std::regex line(R"(bench: 30 frames of demo\.json at 360x640 in [0-9.]+ s: [0-9.]+ fps \([0-9.]+ ms a frame, 95% under [0-9.]+ ms;)");
   EXPECT_TRUE(std::regex_search(r.out, line)) << r.out;
   EXPECT_GT(wintest::readPng(shot).width, 0);
+  std::filesystem::remove_all(data);
+}
+
+// Game time follows the wall clock at any draw rate: a script's `wait` of five game seconds takes five
+// seconds of wall time, drawn uncapped, at the display's rate, capped at 30 and at 144. Each run measures
+// its own ratio (the wall time between the lines the script prints, as they arrive), so a slow machine
+// changes the pictures a second, not the ratio.
+TEST(WindowPlay, GameTimeFollowsTheWallClockAtAnyDrawRate) {
+  SKIP_WITHOUT_DISPLAY();
+  auto data = wintest::freshDir("realtime");
+  constexpr double kGameSeconds = 5.0;
+  std::ofstream(data / "clock.zoo") << "echo start\nwait " << kGameSeconds << "\necho end\nquit\n";
+  auto wallSeconds = [&](const std::string& cap) {
+    std::string cmd = playCommand("--scene " + wintest::quoted(wintest::demoScene()) + " --script " +
+                                      wintest::quoted(data / "clock.zoo") + cap,
+                                  data / ("d" + std::to_string(std::hash<std::string>{}(cap))));
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return -1.0;
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point start{}, end{};
+    char line[512];
+    while (std::fgets(line, sizeof line, p)) {
+      std::string_view l(line);
+      if (l.starts_with("start")) start = Clock::now();
+      if (l.starts_with("end")) end = Clock::now();
+    }
+    if (pclose(p) != 0 || start == Clock::time_point{} || end == Clock::time_point{}) return -1.0;
+    return std::chrono::duration<double>(end - start).count();
+  };
+  std::vector<std::string> caps{" --fps-cap off", "", " --fps-cap 30", " --fps-cap 144"};
+  std::vector<std::future<double>> runs;
+  for (const std::string& cap : caps) runs.push_back(std::async(std::launch::async, wallSeconds, cap));
+  for (std::size_t i = 0; i < caps.size(); ++i) {
+    SCOPED_TRACE(caps[i].empty() ? "the default cap" : caps[i]);
+    const double wall = runs[i].get();
+    ASSERT_GT(wall, 0.0) << "the script did not run";
+    EXPECT_NEAR(wall / kGameSeconds, 1.0, 0.02) << wall << " s of wall time for " << kGameSeconds << " game seconds";
+  }
   std::filesystem::remove_all(data);
 }
 
