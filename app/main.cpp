@@ -265,8 +265,16 @@ int main(int argc, char** argv) {
       ->transform(CLI::CheckedTransformer(kLogLevels, CLI::ignore_case));
   play->add_option("--clock", playClock, "The wall clock: now (default), or a moment it starts at (ISO-TIME)")
       ->check(clockValidator());
-  play->footer("Keys: WASD or the arrow keys steer, Escape the pause menu (resume, settings, quit), P pauses, F3 "
-               "the frame rate, F1 the inspector, F11 full screen. The mouse is a finger: press and drag on the lower "
+  auto* record = play->add_option("--record", playOpts.record,
+                                  "Write the whole session's recording to this file (a runner script), its start state "
+                                  "beside it (FILE.start/); without it the last 10 minutes are kept for bug reports");
+  auto* replay = play->add_option("--replay", playOpts.replay,
+                                  "Show a bug report's session (REPORT/replay.zoo from a copy of REPORT/start): P pauses, "
+                                  ". steps a frame while paused, --speed plays it faster")
+                     ->check(CLI::ExistingDirectory);
+  replay->excludes(record)->excludes("--script")->excludes("--autopilot");
+  play->footer("Keys: WASD or the arrow keys steer, Escape the pause menu (resume, settings, report a bug, quit), P "
+               "pauses, F3 the frame rate, F1 the inspector, F11 full screen, F9 writes a bug report. The mouse is a finger: press and drag on the lower "
                "screen to walk; the wheel zooms.\nWith --script, the window plays on after the script unless it ends "
                "with `quit`, --screenshot or --bench-frames is given.");
 #endif
@@ -310,6 +318,8 @@ int main(int argc, char** argv) {
 #ifdef ZOO_HAVE_WINDOW
   if (*play) {
     playOpts.clock = clockOption(playClock);
+    playOpts.commit = ZOO_COMMIT;
+    playOpts.sceneGiven = play->count("--scene") > 0;
     playOpts.storeCoins = !playNoStore;
     if (fpsCap == "display") playOpts.fpsCap = frontend::kFpsCapDisplay;
     else if (fpsCap == "off") playOpts.fpsCap = frontend::kFpsCapOff;

@@ -87,8 +87,8 @@ std::optional<fs::path> writeReport(const fs::path& dataDir, const Recorder& rec
   std::error_code ec;
   const fs::path reports = dataDir / "reports";
   const std::string stamp = engine::compactUtc(std::chrono::system_clock::now());
-  fs::path dir = reports / stamp;
-  for (int n = 2; fs::exists(dir, ec); ++n) dir = reports / (stamp + "-" + std::to_string(n));
+  fs::path dir = fs::absolute(reports / stamp, ec);
+  for (int n = 2; fs::exists(dir, ec); ++n) dir = fs::absolute(reports / (stamp + "-" + std::to_string(n)), ec);
   fs::create_directories(dir, ec);
   if (ec) {
     error = "cannot make " + dir.string() + ": " + ec.message();
