@@ -117,7 +117,8 @@ int play(const PlayOptions& given, std::ostream& out, std::ostream& err) {
   // frames (set again when it falls behind the machine's), so that the recording holds every reading.
   std::optional<frontend::SessionRecording> recording;
   if (!replaying) {
-    if (!so.clock) frontend::recordedClock(so, options.speed == 1.0);
+    // (Not with a script: it sets the clock itself, and plays the same on every run.)
+    if (!so.clock) frontend::recordedClock(so, options.speed == 1.0 && script.commands.empty());
     frontend::RecordingOptions ro;
     ro.file = options.record;
     ro.scene = options.scene.string();
