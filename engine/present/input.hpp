@@ -38,7 +38,7 @@ class Object;
 // One raw input as it was fed, for an observer (the replay recorder): feeding the same calls again, in
 // the same order and between the same frames, gives the game the same input.
 struct InputEvent {
-  enum Kind { TouchDown, TouchMove, TouchUp, MouseMove, MouseButton, Wheel, Key, Button, Axis } kind;
+  enum Kind { TouchDown, TouchMove, TouchUp, MouseMove, MouseButton, Wheel, Key, Button, Axis } kind = TouchDown;
   int id = 0;  // finger id, mouse button
   Vec2 position{0.0f};
   bool down = false;

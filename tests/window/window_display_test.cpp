@@ -762,6 +762,53 @@ TEST_F(Window, APlayedSessionReplaysHeadlessAndInTheWindowToEveryCheckpoint) {
   ASSERT_TRUE(recording->lastReport()) << "F9 wrote a report";
   const std::filesystem::path report = *recording->lastReport();
   frames(20);
+  auto reports = [&] {
+    int n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(data / "reports")) ++n;
+    return n;
+  };
+  // The pause menu's item writes one too: Escape, then a click on it (the menu's own, through Dear ImGui).
+  pushKey(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
+  ASSERT_EQ(window->frame(*session), GameWindow::FrameResult::Held);
+  pushKey(SDL_KEYUP, SDL_SCANCODE_ESCAPE);
+  window->frame(*session);
+  float bx = 0.0f, by = 0.0f;
+  ASSERT_TRUE(window->menu().buttonAt(kReportButton, bx, by));
+  for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+      e.motion.windowID = SDL_GetWindowID(window->sdlWindow());
+      e.motion.x = static_cast<int>(bx);
+      e.motion.y = static_cast<int>(by);
+    } else {
+      e.button.windowID = SDL_GetWindowID(window->sdlWindow());
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+      e.button.clicks = 1;
+      e.button.x = static_cast<int>(bx);
+      e.button.y = static_cast<int>(by);
+    }
+    push(e);
+    window->frame(*session);
+  }
+  window->frame(*session);
+  EXPECT_EQ(reports(), 2) << "F9's and the menu's";
+  pushKey(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
+  window->frame(*session);
+  pushKey(SDL_KEYUP, SDL_SCANCODE_ESCAPE);
+  ASSERT_FALSE(window->menu().paused);
+  // An error the game logs writes one, naming it.
+  wd.log().error("a fault the test makes");
+  frames(2);
+  ASSERT_EQ(reports(), 3);
+  ASSERT_TRUE(recording->lastReport());
+  std::ifstream about(*recording->lastReport() / "about.txt");
+  std::stringstream aboutText;
+  aboutText << about.rdbuf();
+  EXPECT_NE(aboutText.str().find("reason: the game logged an error: a fault the test makes"), std::string::npos)
+      << aboutText.str();
+  frames(10);
   pushWindowEvent(SDL_WINDOWEVENT_CLOSE);
   ASSERT_EQ(window->frame(*session), GameWindow::FrameResult::Closed);
   const std::int64_t played = recording->recorder().frames();
