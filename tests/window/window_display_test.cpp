@@ -771,29 +771,32 @@ TEST_F(Window, APlayedSessionReplaysHeadlessAndInTheWindowToEveryCheckpoint) {
   pushKey(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
   ASSERT_EQ(window->frame(*session), GameWindow::FrameResult::Held);
   pushKey(SDL_KEYUP, SDL_SCANCODE_ESCAPE);
-  window->frame(*session);
   float bx = 0.0f, by = 0.0f;
+  // A held game is drawn at most 60 times a second: turns until the menu has been drawn.
+  // Three pictures: Dear ImGui settles a new window's place in its first ones.
+  for (int drawn = 0, i = 0; i < 600 && drawn < 3; ++i) {
+    window->frame(*session);
+    drawn += window->lastDrawn() ? 1 : 0;
+  }
   ASSERT_TRUE(window->menu().buttonAt(kReportButton, bx, by));
-  for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+  // Dear ImGui reads the pointer's place from the display (TearDown puts it back in the corner).
+  SDL_WarpMouseInWindow(window->sdlWindow(), static_cast<int>(bx), static_cast<int>(by));
+  for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
     SDL_Event e{};
     e.type = type;
-    if (type == SDL_MOUSEMOTION) {
-      e.motion.windowID = SDL_GetWindowID(window->sdlWindow());
-      e.motion.x = static_cast<int>(bx);
-      e.motion.y = static_cast<int>(by);
-    } else {
-      e.button.windowID = SDL_GetWindowID(window->sdlWindow());
-      e.button.button = SDL_BUTTON_LEFT;
-      e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-      e.button.clicks = 1;
-      e.button.x = static_cast<int>(bx);
-      e.button.y = static_cast<int>(by);
-    }
+    e.button.windowID = SDL_GetWindowID(window->sdlWindow());
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = static_cast<int>(bx);
+    e.button.y = static_cast<int>(by);
     push(e);
+    // Dear ImGui reads each event in the next picture it draws: one picture each.
     window->frame(*session);
+    for (int drawn = 0; drawn < 200 && !window->lastDrawn(); ++drawn) window->frame(*session);
   }
-  window->frame(*session);
-  EXPECT_EQ(reports(), 2) << "F9's and the menu's";
+  for (int i = 0; i < 200 && reports() < 2; ++i) window->frame(*session);
+  EXPECT_EQ(reports(), 2) << "F9's and the menu's; settings open: " << window->menu().settingsOpen << " at " << bx << ", " << by;
   pushKey(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
   window->frame(*session);
   pushKey(SDL_KEYUP, SDL_SCANCODE_ESCAPE);

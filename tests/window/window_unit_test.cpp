@@ -841,6 +841,10 @@ TEST(WindowUnit, TheDrawPacerHoldsItsCapOnAverageAndEarnsNoBurst) {
   pacer.drawn(20.0);
   EXPECT_TRUE(pacer.due(20.0 + 1.0 / 30));
   EXPECT_FALSE(pacer.due(20.0 + 0.5 / 30));
+  // Pictures drawn without waiting for their slots (lockstep frames of a script, 500 in a second) owe
+  // nothing: the picture after them is due a budget after the last.
+  for (int i = 0; i < 500; ++i) pacer.drawn(30.0 + i * 0.002);
+  EXPECT_TRUE(pacer.due(31.0 + 1.0 / 30));
 }
 
 }  // namespace
