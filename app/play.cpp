@@ -63,6 +63,10 @@ int play(const PlayOptions& given, std::ostream& out, std::ostream& err) {
   const bool replaying = !options.replay.empty();
   if (replaying) {
     std::string error;
+    if (!zoorun::isReportStart(options.replay / "start") || !std::filesystem::is_regular_file(options.replay / "replay.zoo")) {
+      err << "zoo play: " << options.replay.string() << " is no bug report (it has no start/ and replay.zoo)\n";
+      return 1;
+    }
     replayCopy = zoorun::copyReportStart(options.replay / "start", error);
     if (!replayCopy) {
       err << "zoo play: " << options.replay.string() << " is no bug report: " << error << "\n";
