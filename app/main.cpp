@@ -270,7 +270,7 @@ int main(int argc, char** argv) {
                                   "beside it (FILE.start/); without it the last 10 minutes are kept for bug reports");
   auto* replay = play->add_option("--replay", playOpts.replay,
                                   "Show a bug report's session (REPORT/replay.zoo from a copy of REPORT/start): P pauses, "
-                                  ". steps a frame while paused, --speed plays it faster")
+                                  ". steps a frame while paused, + and - change the speed (or --speed)")
                      ->check(CLI::ExistingDirectory);
   replay->excludes(record)->excludes("--script")->excludes("--autopilot");
   play->footer("Keys: WASD or the arrow keys steer, Escape the pause menu (resume, settings, report a bug, quit), P "

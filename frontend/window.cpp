@@ -379,10 +379,18 @@ void GameWindow::pollEvents(engine::World* world) {
         continue;
       default: break;
     }
-    // A replay's paused frame steps one frame on ".".
-    if (replay_ && e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_PERIOD && menu_.paused && !menu_.menuOpen) {
-      stepOnce_ = true;
-      continue;
+    // A replay's keys: "." steps one frame while paused, + and - change the speed.
+    if (replay_ && e.type == SDL_KEYDOWN && !menu_.menuOpen) {
+      const SDL_Keycode k = e.key.keysym.sym;
+      if (k == SDLK_PERIOD && menu_.paused) {
+        stepOnce_ = true;
+        continue;
+      }
+      if (k == SDLK_PLUS || k == SDLK_EQUALS || k == SDLK_KP_PLUS || k == SDLK_MINUS || k == SDLK_KP_MINUS) {
+        const bool faster = k != SDLK_MINUS && k != SDLK_KP_MINUS;
+        setSpeed(std::clamp(faster ? speed() * 2.0 : speed() * 0.5, 0.25, 64.0));
+        continue;
+      }
     }
     // While the player has paused the game, input is the menu's; a replay's is the recording's alone.
     if (world && !appPaused_ && !menu_.paused && !replay_) input_.handle(e, *world, map_, io.WantCaptureMouse, io.WantTextInput);

@@ -129,8 +129,9 @@ class GameWindow {
   bool lastDrawn() const { return lastDrawn_; }
   void setListener(WindowListener* listener) { listener_ = listener; }
   // A replay shows a recording: the player's input does not reach the game, the world's screen stays
-  // the size the recording sets (the window draws it as it fits), and while paused (P) "." steps one
-  // frame.
+  // the size the recording sets (the window draws it as it fits), while paused (P) "." steps one
+  // frame, and + and - double and halve the speed (1/4 to 64; the picture takes up to
+  // kMaxStepsPerPicture steps, so the fastest it plays is that many frames a picture).
   void setReplay(bool replay) { replay_ = replay; }
   // The renderer OpenGL names (the GL_RENDERER string), for bug reports.
   std::string renderer() const;
@@ -138,6 +139,7 @@ class GameWindow {
   void setStepHook(std::function<void(engine::World&)> hook) { stepHook_ = std::move(hook); }
   // Game seconds a wall second in real time (1 unless asked).
   void setSpeed(double speed) { clock_.setSpeed(speed, wallSeconds()); }
+  double speed() const { return clock_.speed(); }
   // Takes the next drawn frame as a picture (see lastPicture()).
   void capture() { captureNext_ = true; }
   const Picture& lastPicture() const { return picture_; }

@@ -635,6 +635,40 @@ TEST_F(Window, ANewPlayerOpensTheFirstGateWithTheMouse) {
   EXPECT_FALSE(w.findByPath("TutorialArrows/GateTutorial")->activeInHierarchy());
 }
 
+// A replay: the player's input does not reach the game, nor does the window's size; paused, "." steps one
+// frame; + and - double and halve the speed.
+TEST_F(Window, AReplayTakesNoInputStepsAFrameWhilePausedAndChangesSpeed) {
+  SKIP_WITHOUT_DISPLAY();
+  open(wintest::demoScene());
+  window->setReplay(true);
+  world().screen().width = 200;
+  world().screen().height = 300;
+  frames(1);
+  EXPECT_EQ(world().screen().width, 200) << "the recording's screen, not the window's";
+  pushMouse(SDL_MOUSEBUTTONDOWN, Vec2(100.0f, 100.0f));
+  frames(2);
+  EXPECT_EQ(world().input().touchCount(), 0);
+  pushMouse(SDL_MOUSEBUTTONUP, Vec2(100.0f, 100.0f));
+  pushKey(SDL_KEYDOWN, SDL_SCANCODE_P);
+  EXPECT_EQ(window->frame(*session), GameWindow::FrameResult::Held);
+  pushKey(SDL_KEYUP, SDL_SCANCODE_P);
+  const std::int64_t at = world().frameCount();
+  window->frame(*session);
+  EXPECT_EQ(world().frameCount(), at) << "paused";
+  pushKey(SDL_KEYDOWN, SDL_SCANCODE_PERIOD);
+  window->frame(*session);
+  pushKey(SDL_KEYUP, SDL_SCANCODE_PERIOD);
+  window->frame(*session);
+  EXPECT_EQ(world().frameCount(), at + 1) << "one frame for the dot";
+  pushKey(SDL_KEYDOWN, SDL_SCANCODE_EQUALS);
+  window->frame(*session);
+  EXPECT_DOUBLE_EQ(window->speed(), 2.0);
+  pushKey(SDL_KEYDOWN, SDL_SCANCODE_MINUS);
+  pushKey(SDL_KEYDOWN, SDL_SCANCODE_MINUS);
+  window->frame(*session);
+  EXPECT_DOUBLE_EQ(window->speed(), 0.5);
+}
+
 // A played game's stored keys (docs/screenshots/scripts/zoo_restored.zoo): the lion's merge pad and the
 // coffee shop open, a cat and a lioness on the board.
 const char* kPlayedGame = R"(prefs set int Cat 1
