@@ -187,6 +187,17 @@ void Recorder::writeEntries(std::string& out, std::size_t from, std::int64_t& at
     }
     using K = engine::InputEvent;
     auto point = [&] { return floatWord(e.x) + " " + floatWord(e.y); };
+    // The mouse's move and its finger's at the same place (how the window feeds the left button): one line.
+    if (e.kind == K::MouseMove && i + 1 < entries_.size()) {
+      const Entry& f = entries_[i + 1];
+      if (f.frame == e.frame && f.x == e.x && f.y == e.y && !f.gesture &&
+          (f.kind == K::TouchDown || f.kind == K::TouchMove || f.kind == K::TouchUp)) {
+        out += std::string(f.kind == K::TouchDown ? "mouse down " : f.kind == K::TouchMove ? "mouse drag " : "mouse up ") +
+               std::to_string(f.id) + " " + point() + "\n";
+        ++i;
+        continue;
+      }
+    }
     switch (e.kind) {
       case K::TouchDown: out += "finger down " + std::to_string(e.id) + " " + point() + (e.gesture ? " gesture" : ""); break;
       case K::TouchMove: out += "finger move " + std::to_string(e.id) + " " + point(); break;

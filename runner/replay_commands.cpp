@@ -92,6 +92,29 @@ const CommandEntry kReplayTable[] = {
        return readFloat(c.args[0], x) && readFloat(c.args[1], y) ? "" : "mouse move needs a screen point: X Y";
      },
      [](X cx, C c) { inputOf(cx).mouseMove(engine::Vec2(floatArg(c.args[0]), floatArg(c.args[1]))); }},
+    {"mouse down", "ID X Y",
+     "the mouse moves to a screen point and its left button goes down there\n"
+     "as finger ID (how the window feeds it: mouse move, then finger down)",
+     3, 3, fingerCheck,
+     [](X cx, C c) {
+       const engine::Vec2 p(floatArg(c.args[1]), floatArg(c.args[2]));
+       inputOf(cx).mouseMove(p);
+       inputOf(cx).touchDown(static_cast<int>(intArg(c.args[0])), p);
+     }},
+    {"mouse drag", "ID X Y", "the mouse moves to a screen point with finger ID (mouse move, finger move)", 3, 3,
+     fingerCheck,
+     [](X cx, C c) {
+       const engine::Vec2 p(floatArg(c.args[1]), floatArg(c.args[2]));
+       inputOf(cx).mouseMove(p);
+       inputOf(cx).touchMove(static_cast<int>(intArg(c.args[0])), p);
+     }},
+    {"mouse up", "ID X Y", "the mouse moves to a screen point and finger ID lifts there (mouse move, finger up)", 3,
+     3, fingerCheck,
+     [](X cx, C c) {
+       const engine::Vec2 p(floatArg(c.args[1]), floatArg(c.args[2]));
+       inputOf(cx).mouseMove(p);
+       inputOf(cx).touchUp(static_cast<int>(intArg(c.args[0])), p);
+     }},
     {"mouse button", "N down|up", "mouse button N (0 left, 1 right, 2 middle) goes down or up", 2, 2,
      [](C c) -> std::string {
        return (c.args[0] == "0" || c.args[0] == "1" || c.args[0] == "2") ? upDownCheck(c) : "mouse button needs 0, 1 or 2";

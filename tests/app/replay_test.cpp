@@ -111,7 +111,7 @@ TEST_F(Replay, RecordingCommandsRefuseMalformedLines) {
       "mouse move 1",       "mouse button 3 down",    "mouse button 0 sideways",   "wheel lots",
       "key w",              "key w held",             "axis Horizontal",           "button Jump pressed",
       "switch Music maybe", "seed -1",                "seed many",                 "clock at yesterday",
-      "checkpoint a 123",   "checkpoint a 0123456789ABCDEF",
+      "checkpoint a 123",   "checkpoint a 0123456789ABCDEF", "mouse drag 0 1",     "mouse up x 1 2",
   };
   for (const char* line : bad) {
     std::vector<zoorun::ParseError> errors;
@@ -210,7 +210,7 @@ TEST_F(Replay, ARecordedSessionReplaysToEveryCheckpointAndADriftStopsAtTheFirstI
   fs::create_directories(dir.path / "played");
   const std::string script = playRecorded(dir.path / "played", start, 60);
   // What the game heard, in the runner's own commands.
-  for (const char* piece : {"seed 7\n", "\nclock at ", "\nscreen 540 960\n", "\nfinger down 0 ", "\nfinger up 0 ",
+  for (const char* piece : {"seed 7\n", "\nclock at ", "\nscreen 540 960\n", "\nmouse down 0 270 450\n", "\nfinger up 0 ",
                             "\nfinger down 40 ", "\nfinger move 40 ", "\nfinger down 41 ", " gesture\n", "\nkey w down\n",
                             "\naxis Vertical 1\n", "\ntype /HUD/Menus/StartScreen/PlayerNameField \"Robin \\\"the\\\" keeper\"\n",
                             "\npause\nresume\n", "\nscreen 960 540\n", "\ncheckpoint 60 ", "\ncheckpoint end "})

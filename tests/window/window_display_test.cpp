@@ -862,7 +862,8 @@ TEST_F(Window, APlayedSessionReplaysHeadlessAndInTheWindowToEveryCheckpoint) {
   for (std::size_t at = recorded.find("\ncheckpoint "); at != std::string::npos; at = recorded.find("\ncheckpoint ", at + 1))
     ++checkpoints;
   EXPECT_EQ(checkpoints, played / 120 + 1) << recorded.substr(0, 2000);
-  for (const char* piece : {"\nfinger down 0 ", "\nfinger move 0 ", "\nkey s down\n", "\nfinger down 40 ", "\ncheckpoint end "})
+  for (const char* piece : {"\nmouse down 0 ", "\nmouse drag 0 ", "\nmouse up 0 ", "\nkey s down\n", "\nfinger down 40 ",
+                            "\ncheckpoint end "})
     EXPECT_NE(recorded.find(piece), std::string::npos) << piece;
   EXPECT_TRUE(std::filesystem::exists(files / "session.start" / "prefs.sqlite"));
 
