@@ -161,7 +161,11 @@ int main(int argc, char** argv) {
 
   CLI::App app{"zoo: a zoo-keeper game for touch screens.\n"
                "Play it in a window, run it headless from a script, or check a scene file."};
-  app.set_version_flag("-V,--version", std::string("zoo ") + ZOO_VERSION);
+  // The version, and where this copy finds its assets and keeps its saves (for support, and to tell an
+  // installed copy from a build tree's).
+  app.set_version_flag("-V,--version", std::string("zoo ") + ZOO_VERSION + "\nassets: " +
+                                           engine::findAssetsDir().string() +
+                                           "\nsaves: " + engine::defaultDataDir().string());
   app.require_subcommand(1);
 
   std::filesystem::path scene = defaultScene();

@@ -10,6 +10,7 @@
 
 #include "engine/core/world.hpp"
 #include "engine/services/paths.hpp"
+#include "frontend/process_signals.hpp"
 #include "frontend/session_recording.hpp"
 #include "frontend/window.hpp"
 #include "runner/runner.hpp"
@@ -101,6 +102,10 @@ int play(const PlayOptions& given, std::ostream& out, std::ostream& err) {
   // nor change what it remembers, so they play the same on every machine.
   if (!automated) wo.settingsFile = dataDir / "window.ini";
   if (options.scene.filename() != "zoo.json") wo.title += " - " + options.scene.filename().string();
+  // Until the game plays there is nothing to save: a quit signal ends the process at once (also while
+  // a display is being reached); from then on it closes the window as a person would.
+  frontend::catchQuitSignals();
+  frontend::setQuitAtOnce(true);
   std::string why;
   auto window = GameWindow::open(wo, why);
   if (!window) {
@@ -108,6 +113,7 @@ int play(const PlayOptions& given, std::ostream& out, std::ostream& err) {
     return 1;
   }
 
+  if (!window->placementNote().empty()) err << "zoo play: " << window->placementNote() << "\n";
   zoorun::SessionOptions so;
   so.scene = options.scene;
   so.dataDir = dataDir;
@@ -149,6 +155,7 @@ int play(const PlayOptions& given, std::ostream& out, std::ostream& err) {
     return 2;
   }
   window->setDataDir(session.options().dataDir);
+  frontend::setQuitAtOnce(false);
   window->inspector().open = options.inspector;
   if (options.menu && script.commands.empty()) window->openMenu(true);
 

@@ -1,5 +1,7 @@
 #include "frontend/window.hpp"
 
+#include "frontend/process_signals.hpp"
+
 #include <epoxy/gl.h>
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
@@ -126,6 +128,10 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowOptions& options, std::
     error = "there is no display (DISPLAY and WAYLAND_DISPLAY are unset)";
     return nullptr;
   }
+  // A display that takes the connection and never answers would hold SDL (and so the process) for good.
+  if (!displayAnswers(5.0, error)) return nullptr;
+  // The quit signals are ours (frontend/process_signals.hpp), not SDL's.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Mouse events do not make touches; touches make mouse events for Dear ImGui, and the game ignores those.
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
@@ -155,16 +161,25 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowOptions& options, std::
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.fullscreen || remembered.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  // A size given is taken as it is; the remembered or default one is fitted to the display's usable
-  // area (a 540 x 960 window is taller than a 1366 x 768 screen).
+  // Every size, given, remembered or the default, is fitted to the display's usable area in its shape,
+  // with room for the window manager's frame (a 540 x 960 window is taller than a 1366 x 768 screen); a
+  // size given that does not fit is said so. Once the frame's real size is known the window is fitted
+  // again (fitOnScreen).
   Placement place{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width, options.height};
-  if (options.width <= 0 || options.height <= 0) {
+  const bool given = options.width > 0 && options.height > 0;
+  if (!given) {
     bool mine = remembered.width > 0 && remembered.height > 0;
     place.width = mine ? remembered.width : kDefaultWidth;
     place.height = mine ? remembered.height : kDefaultHeight;
-    SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0)
-      place = fitToDisplay(place.width, place.height, Placement{usable.x, usable.y, usable.w, usable.h});
+  }
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+    const Placement fitted = fitToDisplay(place.width, place.height, Placement{usable.x, usable.y, usable.w, usable.h});
+    if (given && (fitted.width != place.width || fitted.height != place.height))
+      w->placementNote_ = "a window of " + std::to_string(place.width) + " x " + std::to_string(place.height) +
+                          " does not fit the display (" + std::to_string(usable.w) + " x " + std::to_string(usable.h) +
+                          " usable): it opens at " + std::to_string(fitted.width) + " x " + std::to_string(fitted.height);
+    place = fitted;
   }
   w->window_ = SDL_CreateWindow(options.title.c_str(), place.x, place.y, place.width, place.height, flags);
   if (!w->window_) {
@@ -209,7 +224,47 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowOptions& options, std::
   SDL_GL_GetDrawableSize(w->window_, &dw, &dh);
   w->map_ = ScreenMap{ww, wh, dw, dh};
   w->lastFrameTicks_ = SDL_GetPerformanceCounter();
+  w->fitUntil_ = w->wallSeconds() + 3.0;
+  if (w->fullscreen()) {
+    w->fullscreenAsked_ = w->wallSeconds();
+    w->windowed_ = SDL_Rect{place.x, place.y, place.width, place.height};
+  }
+  w->fitOnScreen();
   return w;
+}
+
+void GameWindow::fitOnScreen() {
+  if (fitUntil_ <= 0.0) return;
+  if (fullscreen() || (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED)) return;
+  // The frame the window manager put round the window: known once it has taken the window (a moment
+  // after it opens), never without a window manager (then there is no frame to make room for, and the
+  // window opened where it fits).
+  int top = 0, left = 0, bottom = 0, right = 0;
+  const bool framed = SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 &&
+                      (top > 0 || left > 0 || bottom > 0 || right > 0);
+  if (!framed) {
+    if (wallSeconds() >= fitUntil_) fitUntil_ = 0.0;
+    return;
+  }
+  fitUntil_ = 0.0;  // one fit, once the frame is known
+  const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
+  int x = 0, y = 0, ww = 0, wh = 0;
+  SDL_GetWindowPosition(window_, &x, &y);
+  SDL_GetWindowSize(window_, &ww, &wh);
+  // Window managers differ in whether a position places the window or its frame, and SDL may report
+  // either for a moment: a place that fits both ways needs room for the frame's top twice.
+  const int roomW = std::max(1, usable.w - 2 * left - right), roomH = std::max(1, usable.h - 2 * top - bottom);
+  if (ww > roomW || wh > roomH) {
+    const double k = std::min(static_cast<double>(roomW) / ww, static_cast<double>(roomH) / wh);
+    ww = std::max(1, static_cast<int>(ww * k));
+    wh = std::max(1, static_cast<int>(wh * k));
+    SDL_SetWindowSize(window_, ww, wh);
+  }
+  const int nx = std::clamp(x, usable.x + left, usable.x + usable.w - left - right - ww);
+  const int ny = std::clamp(y, usable.y + top, usable.y + usable.h - top - bottom - wh);
+  if (nx != x || ny != y) SDL_SetWindowPosition(window_, nx, ny);
 }
 
 GameWindow::~GameWindow() {
@@ -249,14 +304,30 @@ void GameWindow::setVsync(bool on) {
 }
 
 bool GameWindow::fullscreen() const {
-  return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+  return emulatedFullscreen_ ||
+         (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
 }
 
 void GameWindow::toggleFullscreen() {
+  if (emulatedFullscreen_) {
+    emulatedFullscreen_ = false;
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+    SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    return;
+  }
   bool full = fullscreen();
-  if (!full) SDL_GetWindowSize(window_, &settings_.width, &settings_.height);  // the size to come back to
+  if (!full) {
+    SDL_GetWindowSize(window_, &settings_.width, &settings_.height);  // the size to come back to
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    windowed_.w = settings_.width;
+    windowed_.h = settings_.height;
+    fullscreenAsked_ = wallSeconds();
+  }
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
+
+bool GameWindow::realWindowSize(int& w, int& h) const { return nativeWindowSize(window_, w, h); }
 
 void GameWindow::saveSettings() {
   if (options_.settingsFile.empty() || !window_) return;
@@ -326,7 +397,9 @@ bool GameWindow::windowKey(const SDL_KeyboardEvent& key, bool typing) {
 void GameWindow::pollEvents(engine::World* world) {
   ImGuiIO& io = ImGui::GetIO();
   SDL_Event e;
+  eventsThisTurn_ = 0;
   while (SDL_PollEvent(&e)) {
+    ++eventsThisTurn_;
     ImGui_ImplSDL2_ProcessEvent(&e);
     switch (e.type) {
       case SDL_QUIT: closeRequested_ = true; continue;
@@ -434,9 +507,10 @@ double GameWindow::wallSeconds() const {
 void GameWindow::updateDrawCap(bool held) {
   // The display's own rate unless a cap is set; the pacer holds it even where the swap does not wait
   // for the display (no vsync, a virtual display), so that the window never spins. A held game (the
-  // pause menu) needs no more than 60 pictures a second.
+  // pause menu) changes only with the player's input: 10 pictures a second while nothing happens, and
+  // no more than 60 while the mouse moves over the menu.
   int cap = fpsCap_ == kFpsCapDisplay ? displayRefreshRate() : fpsCap_;
-  if (held && (cap <= 0 || cap > 60)) cap = 60;
+  if (held) cap = std::min(cap <= 0 ? 60 : cap, eventsThisTurn_ > 0 || redraw_ ? 60 : 10);
   pacer_.setCap(cap > 0 ? cap : 0);
 }
 
@@ -476,6 +550,28 @@ void GameWindow::layout(engine::World& world) {
   int ww = 0, wh = 0, dw = 0, dh = 0;
   SDL_GetWindowSize(window_, &ww, &wh);
   SDL_GL_GetDrawableSize(window_, &dw, &dh);
+  // In full screen SDL reports the display's size at once, but without a window manager nobody makes
+  // the window that large: lay out by what the window really is, and make it full screen ourselves (a
+  // borderless window over the whole display) when the request has gone unanswered for a moment.
+  int rw = 0, rh = 0;
+  if (fullscreen() && realWindowSize(rw, rh) && (rw != ww || rh != wh) && rw > 0 && rh > 0) {
+    dw = dw * rw / std::max(1, ww);
+    dh = dh * rh / std::max(1, wh);
+    ww = rw;
+    wh = rh;
+    if (!emulatedFullscreen_ && fullscreenAsked_ > 0.0 && wallSeconds() - fullscreenAsked_ > 0.3) {
+      SDL_Rect bounds{};
+      const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+      if (SDL_GetDisplayBounds(display, &bounds) == 0) {
+        SDL_SetWindowFullscreen(window_, 0);
+        SDL_SetWindowBordered(window_, SDL_FALSE);
+        SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+        SDL_SetWindowSize(window_, bounds.w, bounds.h);
+        emulatedFullscreen_ = true;
+      }
+      fullscreenAsked_ = 0.0;
+    }
+  }
   map_ = ScreenMap{std::max(1, ww), std::max(1, wh), std::max(1, dw), std::max(1, dh)};
   if (replay_) return;  // the recording's screen
   world.screen().width = map_.drawableWidth;
@@ -493,6 +589,7 @@ GameWindow::FrameResult GameWindow::frame(zoorun::Session& session, const FrameR
   engine::World* world = session.world();
   if (!world || world->hasQuit()) return FrameResult::Closed;
   pollEvents(world);
+  if (quitSignalled()) closeRequested_ = true;
   if (closeRequested_) {
     input_.releaseAll(*world);
     if (listener_) listener_->closing();
@@ -502,7 +599,10 @@ GameWindow::FrameResult GameWindow::frame(zoorun::Session& session, const FrameR
   }
   updatePause(world);
   const double now = wallSeconds();
+  // The menu opens or closes, or the player moves over it: show it at once.
+  if (menu_.paused != wasHeld_ || (menu_.paused && eventsThisTurn_ > 0)) redraw_ = true;
   updateDrawCap(menu_.paused);
+  if (fitUntil_ > 0.0) fitOnScreen();
   if (appPaused_) {
     // Nothing is stepped; the picture is drawn again only when the desktop asks for it (uncovered,
     // resized) or the pause has just begun, so that it says so. Minimised, nothing is drawn.

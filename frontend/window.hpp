@@ -63,6 +63,10 @@ struct WindowOptions {
   std::filesystem::path settingsFile;
 };
 
+// The window's size as the display has it (on X11: its attributes), which SDL's may not be for a while
+// after a change it asked for; false where it cannot be told.
+bool nativeWindowSize(SDL_Window* window, int& width, int& height);
+
 // Whether a display is named at all (DISPLAY or WAYLAND_DISPLAY set, or an SDL video driver chosen by
 // hand).
 bool displayAvailable();
@@ -171,6 +175,8 @@ class GameWindow {
   void openMenu(bool open);
   // Writes the size, full screen, frame cap and overlay to the settings file (also done on close).
   void saveSettings();
+  // Why the window did not open at the size asked for (it did not fit the display), or "".
+  const std::string& placementNote() const { return placementNote_; }
   void setPauseWhenHidden(bool on) { options_.pauseWhenHidden = on; }
   // Seconds spent stepping and drawing in the last picture.
   double lastStepSeconds() const { return stepSeconds_; }
@@ -188,6 +194,8 @@ class GameWindow {
   int displayRefreshRate();
   void noteSwap(double seconds);
   bool vsyncWaits();
+  void fitOnScreen();
+  bool realWindowSize(int& w, int& h) const;
   bool windowKey(const SDL_KeyboardEvent& key, bool typing);
 
   WindowOptions options_;
@@ -231,7 +239,14 @@ class GameWindow {
   bool lastDrawn_ = false;
   bool redraw_ = true;         // the desktop asked for a picture (uncovered, resized), or a pause began
   double swapSeconds_ = 0.0;   // a running mean of the time a swap takes
+  int eventsThisTurn_ = 0;     // SDL events read in this turn of the loop
   int refreshRate_ = 0;        // the display's, read when the window opens and when it moves
+  std::string placementNote_;
+  double fitUntil_ = 0.0;      // the window is fitted to the display again until its frame is known
+  double fullscreenAsked_ = 0.0;  // when full screen was asked for, until it is seen to be granted
+  bool emulatedFullscreen_ = false;  // a borderless window over the display (no window manager to ask)
+  SDL_Rect windowed_{};        // where the window was before full screen
+
 };
 
 }  // namespace frontend

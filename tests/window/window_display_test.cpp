@@ -348,6 +348,30 @@ TEST_F(Window, MinimisedOrUnfocusedItPausesAndDrawsNothing) {
   EXPECT_EQ(world().frameCount(), before + 2);
 }
 
+// Unfocused, the picture is never stale: the pause draws once (saying so), and again whenever the
+// desktop uncovers the window; otherwise nothing is drawn. A click gives the focus back (a window
+// manager would; without one nobody does) and plays on, the click itself not reaching the game.
+TEST_F(Window, UnfocusedItRedrawsWhenUncoveredAndAClickPlaysOn) {
+  SKIP_WITHOUT_DISPLAY();
+  open(wintest::demoScene(), /*pauseWhenHidden=*/true);
+  frames(2);
+  const auto before = world().frameCount();
+  pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+  EXPECT_EQ(window->frame(*session), GameWindow::FrameResult::Paused);
+  EXPECT_TRUE(window->lastDrawn()) << "the pause shows";
+  EXPECT_TRUE(window->menu().appPaused);
+  EXPECT_EQ(window->frame(*session), GameWindow::FrameResult::Paused);
+  EXPECT_FALSE(window->lastDrawn());
+  pushWindowEvent(SDL_WINDOWEVENT_EXPOSED);  // another window moved off it
+  EXPECT_EQ(window->frame(*session), GameWindow::FrameResult::Paused);
+  EXPECT_TRUE(window->lastDrawn());
+  pushMouse(SDL_MOUSEBUTTONDOWN, Vec2(kWidth * 0.5f, kHeight * 0.5f));
+  EXPECT_EQ(window->frame(*session), GameWindow::FrameResult::Played);
+  EXPECT_FALSE(window->menu().appPaused);
+  EXPECT_EQ(world().frameCount(), before + 1);
+  EXPECT_EQ(world().input().touchCount(), 0) << "the click that took the focus is not a touch";
+}
+
 TEST_F(Window, ClosingTheWindowQuitsAndFlushes) {
   SKIP_WITHOUT_DISPLAY();
   open(wintest::demoScene());
@@ -949,6 +973,76 @@ TEST(WindowPlay, TheScreenshotFrameAndTheBenchmarkLine) {
   std::regex line(R"(bench: 30 frames of demo\.json at 360x640 in [0-9.]+ s: [0-9.]+ fps \([0-9.]+ ms a frame, 95% under [0-9.]+ ms;)");
   EXPECT_TRUE(std::regex_search(r.out, line)) << r.out;
   EXPECT_GT(wintest::readPng(shot).width, 0);
+  std::filesystem::remove_all(data);
+}
+
+// A size given that the display cannot hold opens as large as fits, in its shape, whole on the screen,
+// and says so.
+TEST(WindowPlay, AnOversizeWindowIsFittedToTheScreen) {
+  SKIP_WITHOUT_DISPLAY();
+  wintest::registerOnce();
+  SDL_Rect usable{};
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+  ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  WindowOptions wo;
+  wo.width = usable.w * 3 / 2;
+  wo.height = usable.h * 3 / 2;
+  wo.vsync = false;
+  std::string why;
+  auto window = GameWindow::open(wo, why);
+  ASSERT_TRUE(window) << why;
+  int x = 0, y = 0, w = 0, h = 0;
+  SDL_GetWindowPosition(window->sdlWindow(), &x, &y);
+  SDL_GetWindowSize(window->sdlWindow(), &w, &h);
+  EXPECT_GE(x, usable.x);
+  EXPECT_GE(y, usable.y);
+  EXPECT_LE(x + w, usable.x + usable.w);
+  EXPECT_LE(y + h, usable.y + usable.h);
+  EXPECT_NEAR(static_cast<double>(w) / h, static_cast<double>(wo.width) / wo.height, 0.01);
+  EXPECT_NE(window->placementNote().find("does not fit the display"), std::string::npos) << window->placementNote();
+}
+
+// Full screen without a window manager (nobody grants SDL's request): the window covers the display
+// itself, and the game is laid out by the window's real size, not by the size SDL reports.
+TEST(WindowPlay, FullScreenWithoutAWindowManagerCoversTheDisplay) {
+  SKIP_WITHOUT_DISPLAY();
+  wintest::registerOnce();
+  WindowOptions wo;
+  wo.width = 360;
+  wo.height = 640;
+  wo.fullscreen = true;
+  wo.vsync = false;
+  std::string why;
+  auto window = GameWindow::open(wo, why);
+  ASSERT_TRUE(window) << why;
+  auto so = wintest::sessionOptions(wintest::demoScene(), 360, 640);
+  auto data = wintest::freshDir("fullscreen");
+  so.dataDir = data;
+  zoorun::Session session(so);
+  std::string problems;
+  ASSERT_TRUE(session.start(problems)) << problems;
+  SDL_Rect display{};
+  ASSERT_EQ(SDL_GetDisplayBounds(0, &display), 0);
+  int w = 0, h = 0;
+  for (int i = 0; i < 60 && !(nativeWindowSize(window->sdlWindow(), w, h) && w == display.w && h == display.h); ++i) {
+    ASSERT_EQ(window->frame(session), GameWindow::FrameResult::Played);
+    SDL_Delay(20);
+  }
+  ASSERT_TRUE(nativeWindowSize(window->sdlWindow(), w, h));
+  EXPECT_EQ(w, display.w);
+  EXPECT_EQ(h, display.h);
+  EXPECT_TRUE(window->fullscreen());
+  ASSERT_EQ(window->frame(session), GameWindow::FrameResult::Played);
+  EXPECT_EQ(window->screenMap().drawableWidth, display.w);
+  EXPECT_EQ(session.world()->screen().height, display.h);
+  window->toggleFullscreen();  // F11: back to the window it was
+  for (int i = 0; i < 10; ++i) window->frame(session);
+  ASSERT_TRUE(nativeWindowSize(window->sdlWindow(), w, h));
+  EXPECT_EQ(w, 360);
+  EXPECT_EQ(h, 640);
+  EXPECT_FALSE(window->fullscreen());
+  session.quit();
   std::filesystem::remove_all(data);
 }
 

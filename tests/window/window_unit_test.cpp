@@ -4,7 +4,17 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <thread>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -743,6 +753,59 @@ TEST(WindowUnit, PlayOnADisplayThatCannotBeReachedSaysSoAndExits1) {
   EXPECT_NE(r.out.find("zoo play: cannot reach the display DISPLAY=:4077"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("zoo run"), std::string::npos) << r.out;
   EXPECT_FALSE(std::filesystem::exists(data / "never.png"));
+  std::filesystem::remove_all(data);
+}
+
+// A display that takes the connection and never answers (a hung X server, a stale forwarded socket):
+// SIGTERM still ends the game at once, and left alone it gives up with the reason instead of hanging.
+TEST(WindowUnit, ADisplayThatNeverAnswersHoldsNeitherTheGameNorSigterm) {
+  auto data = wintest::freshDir("hung-display");
+  // A listening socket where display :N would be, that accepts and never says a word.
+  std::filesystem::create_directories("/tmp/.X11-unix");
+  int number = 4100 + static_cast<int>(::getpid() % 500);
+  const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+  ::unlink(path.c_str());
+  int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(server, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+  ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0) << std::strerror(errno);
+  ASSERT_EQ(::listen(server, 8), 0);
+
+  const std::string display = ":" + std::to_string(number);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::setenv("DISPLAY", display.c_str(), 1);
+    ::unsetenv("WAYLAND_DISPLAY");
+    ::unsetenv("SDL_VIDEODRIVER");
+    const std::string bin = wintest::zooBinary(), dir = data.string();
+    ::execl(bin.c_str(), bin.c_str(), "play", "--data-dir", dir.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  ::kill(child, SIGTERM);
+  const auto sent = std::chrono::steady_clock::now();
+  int status = 0;
+  pid_t done = 0;
+  while ((done = ::waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() - sent < std::chrono::seconds(3))
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+  if (done == 0) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+  }
+  EXPECT_EQ(done, child) << "still running " << waited << " s after SIGTERM";
+  EXPECT_LT(waited, 1.0);
+
+  // Not signalled: it gives up by itself and says why.
+  auto r = wintest::runCommand("env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=" + display + " timeout 30 " +
+                               wintest::zooBinary() + " play --data-dir " + wintest::quoted(data) + " 2>&1");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("accepts a connection but does not answer"), std::string::npos) << r.out;
+  ::close(server);
+  ::unlink(path.c_str());
   std::filesystem::remove_all(data);
 }
 
