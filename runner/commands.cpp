@@ -621,10 +621,11 @@ const CommandEntry kTable[] = {
        if (!cx.session.services().prefs.flush()) throw StepError{"the preference store could not be written (dump log)"};
      },
      true},
-    {"dump", "REF [Comp] | prefs|log|analytics|notifications|vibration|audio",
+    {"dump", "REF [Comp] | prefs|log|analytics|notifications|vibration|audio|hash",
      "print a JSON line: an object with its components' fields (or only\n"
      "Comp's), or a service's record; dump prefs shows the \"values\" in\n"
-     "memory, the \"disk\" database's and the \"unsaved\" keys",
+     "memory, the \"disk\" database's and the \"unsaved\" keys; dump hash\n"
+     "the state hash (every object, field and preference)",
      1, 2,
      [](C c) -> std::string {
        return isServiceDump(c.args[0]) && c.args.size() > 1 ? "dump " + c.args[0] + " takes no further argument" : "";
@@ -733,7 +734,8 @@ std::string scriptHelp() {
   clip), vibration.count "KIND" (pulse, pattern, default, cancel; or "pulse MS").
 Values: REF:Comp.field with .sub and [i] steps, and .length last (of a list or a text);
   REF.active, REF.activeInHierarchy, REF.exists, REF.childCount; REF.position, REF.localPosition,
-  REF.rotation, REF.scale with .x, .y or .z; @Comp.list.length; prefs.KEY.
+  REF.rotation, REF.scale with .x, .y or .z; @Comp.list.length; prefs.KEY; hash (the state hash,
+  16 hex digits: expect hash == "...").
 References: Name (unique in the scene), Name[i] (the i-th object of that name, from 0, in scene
   order), A/B/C (a path from a root: each step the first child of that name, or Name[i] the i-th),
   /Root, #Tag, %Comp (the object of the first active one), @Comp.field and @Comp.list[i] (where a
