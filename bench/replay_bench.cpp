@@ -53,7 +53,8 @@ void BM_CheckpointHashFullestZoo(benchmark::State& state) {
 BENCHMARK(BM_CheckpointHashFullestZoo)->Unit(benchmark::kMillisecond);
 
 // One game hour of the autopilot playing a new game (its fingers and taps through the same input as a
-// player's), recorded with a checkpoint every 5 s: the script's size and lines.
+// player's), recorded with a checkpoint every 5 s: the script's size and lines. ZOO_BENCH_KEEP_RECORDING=FILE
+// keeps the script, which `zoo run --scene assets/scenes/zoo.json --script FILE` replays.
 void BM_RecordingAGameHour(benchmark::State& state) {
   engine::registerEngineComponents();
   zoo::registerComponents();
@@ -66,7 +67,13 @@ void BM_RecordingAGameHour(benchmark::State& state) {
     zoorun::Session session(so);
     zoorun::Recorder recorder(zoorun::Recorder::Options{{}, 0, zoorun::Recorder::kCheckpointFrames});
     std::string error;
-    recorder.begin(zoorun::RecordingStart{}, error);
+    zoorun::RecordingStart rs;
+    rs.scene = so.scene.string();
+    rs.seed = so.seed;
+    rs.clock = so.clock->time;
+    rs.screenWidth = so.screenWidth;
+    rs.screenHeight = so.screenHeight;
+    recorder.begin(rs, error);
     session.setRecorder(&recorder);
     std::string problems;
     if (!session.start(problems)) {
