@@ -16,6 +16,7 @@
 #include "engine/core/world.hpp"
 #include "engine/present/fingers.hpp"
 #include "engine/present/input.hpp"
+#include "engine/present/switches.hpp"
 #include "engine/present/ui.hpp"
 #include "engine/scene/registry.hpp"
 #include "runner/recorder.hpp"
@@ -105,6 +106,18 @@ TEST_F(Replay, TheStateHashIsTheSameForTheSameStateAndMovesWithAnyFieldOrPrefere
   EXPECT_NE(missed.err.find("expected hash == \"" + base + "\""), std::string::npos) << missed.err;
 }
 
+// The pause menu's settings reach the game through its switches; `switch` sets them by their labels.
+TEST_F(Replay, ASwitchIsSetByItsLabel) {
+  Outcome o = runScript("frames 2\nexpect %AudioManager:AudioManager.IsMusicEnabled == true\nswitch Music off\n"
+                        "expect %AudioManager:AudioManager.IsMusicEnabled == false\nswitch Music off\n"
+                        "expect %AudioManager:AudioManager.IsMusicEnabled == false\nswitch Vibration off\n"
+                        "expect %AudioManager:AudioManager.IsVibrateEnabled == false\nswitch Sound off\n",
+                        dir.path / "switches");
+  EXPECT_EQ(o.code, 1) << o.err;
+  EXPECT_NE(o.err.find("line 9: switch Sound off\n  no switch is labelled 'Sound'"), std::string::npos) << o.err;
+  EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 2) << "only the unknown label fails: " << o.err;
+}
+
 TEST_F(Replay, RecordingCommandsRefuseMalformedLines) {
   const char* bad[] = {
       "finger down x 1 2",  "finger down 1 2",        "finger move 1 2 3 gesture", "finger down 1 2 3 pinch",
@@ -188,6 +201,8 @@ std::string playRecorded(const fs::path& dataDir, zoorun::StartState& start, std
   frames(5);
   fingers.releasePinch();
   frames(10);
+  recorder.switchSet("Music", false);  // the pause menu sets it and tells the recorder
+  for (engine::PlayerSwitches* sw : engine::playerSwitches(w)) sw->setSwitch(0, false);
   recorder.paused(true);
   w.setPaused(true);
   session.syncClock();
@@ -213,7 +228,7 @@ TEST_F(Replay, ARecordedSessionReplaysToEveryCheckpointAndADriftStopsAtTheFirstI
   for (const char* piece : {"seed 7\n", "\nclock at ", "\nscreen 540 960\n", "\nmouse down 0 270 450\n", "\nfinger up 0 ",
                             "\nfinger down 40 ", "\nfinger move 40 ", "\nfinger down 41 ", " gesture\n", "\nkey w down\n",
                             "\naxis Vertical 1\n", "\ntype /HUD/Menus/StartScreen/PlayerNameField \"Robin \\\"the\\\" keeper\"\n",
-                            "\npause\nresume\n", "\nscreen 960 540\n", "\ncheckpoint 60 ", "\ncheckpoint end "})
+                            "\nswitch Music off\npause\nresume\n", "\nscreen 960 540\n", "\ncheckpoint 60 ", "\ncheckpoint end "})
     EXPECT_NE(script.find(piece), std::string::npos) << piece << "\n" << script;
   EXPECT_EQ(std::count(script.begin(), script.end(), '\n') < 200, true) << "a short session is a short script";
 
