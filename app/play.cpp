@@ -76,7 +76,9 @@ int play(const PlayOptions& given, std::ostream& out, std::ostream& err) {
     options.script = options.replay / "replay.zoo";
     options.dataDir = *replayCopy;
     if (!options.sceneGiven)
-      if (std::filesystem::path named = reportScene(options.replay); !named.empty()) options.scene = named;
+      // (The report's scene where this machine has it: a report from elsewhere names that machine's path.)
+      if (std::filesystem::path named = reportScene(options.replay); !named.empty() && std::filesystem::exists(named))
+        options.scene = named;
     if (options.width <= 0 && !recordedScreen(options.script, options.width, options.height)) options.width = options.height = 0;
   }
   if (options.autopilot && !options.script.empty()) {
@@ -246,7 +248,11 @@ int play(const PlayOptions& given, std::ostream& out, std::ostream& err) {
     if (options.menu) window->openMenu(true);
     // A replay stands at its end, to be looked at.
     if (replaying && !closed) {
-      out << "zoo play: the replay " << (result == 0 ? "reached every checkpoint" : "drifted") << "; it stands at its end\n";
+      out << "zoo play: the replay "
+          << (result == zoorun::kExitOk       ? "reached every checkpoint"
+              : result == zoorun::kExitFailed ? "drifted (see above)"
+                                              : "ended with errors (see above)")
+          << "; it stands at its end\n";
       window->setPausedByPlayer(true);
     }
   }
@@ -304,8 +310,8 @@ int play(const PlayOptions& given, std::ostream& out, std::ostream& err) {
     }
   if (recording) {
     recording->closing();  // the last checkpoint, while the world is there
-    if (!options.record.empty() && recording->problem().empty())
-      out << "zoo play: the session's recording is in " << options.record.string() << "\n";
+    if (!recording->problem().empty()) err << "zoo play: " << recording->problem() << "\n";
+    else if (!options.record.empty()) out << "zoo play: the session's recording is in " << options.record.string() << "\n";
   }
   session.quit();
   return code;

@@ -64,8 +64,8 @@ void BM_RecordingAGameHour(benchmark::State& state) {
     so.assetsDir = std::filesystem::path(ZOO_SOURCE_DIR) / "assets";
     so.screenWidth = 540;
     so.screenHeight = 960;
+    zoorun::Recorder recorder(zoorun::Recorder::Options{{}, 0, zoorun::Recorder::kCheckpointFrames});  // outlives the session
     zoorun::Session session(so);
-    zoorun::Recorder recorder(zoorun::Recorder::Options{{}, 0, zoorun::Recorder::kCheckpointFrames});
     std::string error;
     zoorun::RecordingStart rs;
     rs.scene = so.scene.string();

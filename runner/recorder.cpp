@@ -84,6 +84,12 @@ bool Recorder::begin(const RecordingStart& start, std::string& error) {
     return false;
   }
   out_ << header() << std::flush;
+  if (!out_) {
+    error = "cannot write the recording " + options_.file.string();
+    out_.close();
+    options_.file.clear();
+    return false;
+  }
   return true;
 }
 
@@ -149,8 +155,8 @@ void Recorder::afterStep(engine::World& world, engine::HeadlessServices& service
   ++frames_;
   if (options_.checkpointFrames > 0 && frames_ % options_.checkpointFrames == 0) {
     addLine("checkpoint " + std::to_string(frames_) + " " + hashText(stateHash(world, services)));
-    std::string ignored;
-    if (out_.is_open()) flush(ignored);
+    // A write that fails (a full disk) is told at the end; the session stays whole in memory for reports.
+    if (out_.is_open()) flush(error_);
   }
   if (!out_.is_open() && options_.ringFrames > 0) {
     // The ring: whole frames leave from the front once they are older than it holds.
@@ -167,8 +173,9 @@ void Recorder::afterStep(engine::World& world, engine::HeadlessServices& service
 std::string Recorder::header() const {
   std::string h = "# A session of zoo " + start_.version + (start_.commit.empty() ? "" : " (commit " + start_.commit + ")") +
                   ", recorded by " + start_.recordedBy + ": the inputs as they reached the game.\n";
-  h += "# Replay it headless from a copy of its start state (the data folder as the session found it):\n";
-  h += "#   zoo run --scene " + start_.scene + " --data-dir COPY-OF-START --script THIS-FILE\n";
+  h += "# Replay it on its start state (the data folder as the session found it: FILE.start/ beside a\n";
+  h += "# recording, start/ in a bug report; zoo run plays on a copy of it):\n";
+  h += "#   zoo run --scene " + start_.scene + " --data-dir START --script THIS-FILE\n";
   h += "# Fingers 40 to 44 are the window's made-up ones (40 the stick's, 41 and 42 the wheel's pinch, 43 a\n";
   h += "# gamepad tap), the others the mouse's (the first free id) and touches.\n";
   h += "seed " + std::to_string(start_.seed) + "\n";
@@ -247,6 +254,10 @@ bool Recorder::flush(std::string& error) {
 }
 
 bool Recorder::finish(engine::World& world, engine::HeadlessServices& services, std::string& error) {
+  if (!error_.empty()) {
+    error = error_;
+    return false;
+  }
   if (!world.hasQuit()) {
     // The end's checkpoint comes after every frame played, however few since the last input.
     Entry e;

@@ -124,6 +124,7 @@ class Recorder final : public engine::InputObserver {
   std::int64_t firstKept_ = 0;  // the frame the kept entries start after
   // The file: entries before `flushed_` are in it, written up to frame `flushedAt_`.
   std::ofstream out_;
+  std::string error_;  // the file's first failed write
   std::size_t flushed_ = 0;
   std::int64_t flushedAt_ = 0;
 };

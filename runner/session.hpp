@@ -80,6 +80,7 @@ class Session {
 
   // The recorder that hears the session (null: none): it listens to each world's input, is told the
   // screen before each frame and counts the frames after, and notes a restart and the clock's moves.
+  // It must outlive the session (or be unset first): the session detaches it from its world at the end.
   void setRecorder(Recorder* recorder);
   Recorder* recorder() const { return recorder_; }
   // With followMachineClock: sets the clock to the machine's when they differ by more than a second.

@@ -151,8 +151,9 @@ std::string playRecorded(const fs::path& dataDir, zoorun::StartState& start, std
   so.screenWidth = 540;
   so.screenHeight = 960;
   so.followMachineClock = true;
-  zoorun::Session session(so);
+  // The recorder outlives the session it hears.
   zoorun::Recorder recorder(zoorun::Recorder::Options{{}, zoorun::Recorder::kRingFrames, checkpointEvery});
+  zoorun::Session session(so);
   std::string error;
   zoorun::RecordingStart rs;
   rs.scene = kZoo.string();
@@ -276,6 +277,16 @@ TEST_F(Replay, TheRingKeepsTheLastFramesAndSaysWhenItLostTheBeginning) {
   const std::string text = recorder.script(nullptr, nullptr);
   EXPECT_NE(text.find("cannot replay exactly"), std::string::npos);
   EXPECT_NE(text.find("\nframes 140\nkey x down\n"), std::string::npos) << text.substr(0, 1200);
+}
+
+TEST_F(Replay, ARecordingThatCannotBeWrittenSaysSoAndKeepsTheRing) {
+  for (const char* file : {"/dev/full", "/proc/version/recording.zoo"}) {
+    zoorun::Recorder recorder(zoorun::Recorder::Options{file});
+    std::string error;
+    EXPECT_FALSE(recorder.begin(zoorun::RecordingStart{}, error)) << file;
+    EXPECT_NE(error.find("cannot write the recording"), std::string::npos) << error;
+    EXPECT_TRUE(recorder.file().empty()) << "it records to memory instead";
+  }
 }
 
 TEST_F(Replay, AReportReplaysWithZooRunAndStaysAsItWas) {
