@@ -213,6 +213,9 @@ class GameWindow {
   ScreenMap map_;
   std::string iniPath_;
   bool closeRequested_ = false;
+  // Key releases that came in the same batch of events as their press, held for the next frame so that a
+  // tap shorter than a frame is seen down for one frame (by Dear ImGui's keys and the game's).
+  std::vector<SDL_Event> heldKeyUps_;
   bool minimised_ = false;
   bool focused_ = true;
   bool appPaused_ = false;

@@ -9,7 +9,7 @@ packages=(
   libsqlite3-dev libssl-dev openssl libpugixml-dev nlohmann-json3-dev libcli11-dev
   libspdlog-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libx11-dev xvfb xauth libgl1-mesa-dri libegl-mesa0 libglx-mesa0 fonts-dejavu-core
+  libx11-dev xvfb xauth libgl1-mesa-dri libegl-mesa0 libglx-mesa0 fonts-dejavu-core fonts-font-awesome
 )
 
 missing=()

@@ -328,6 +328,55 @@ TEST_F(Window, TheNameFieldTakesTypingAndSubmitsOnEnter) {
   EXPECT_EQ(field->text, "Ada Love");  // its character limit is 8
 }
 
+// The start screen as a new player meets it: a tap on the name field selects its default, so the name
+// typed replaces it; a key tapped within one frame (a backspace) still counts; and a tap on Play without
+// Enter keeps the name (also when the press and release come in one frame), which the keeper's label
+// then shows.
+TEST_F(Window, ANameTypedOnTheStartScreenIsKeptWhenPlayIsTappedWithoutEnter) {
+  SKIP_WITHOUT_DISPLAY();
+  for (bool oneFrameClick : {false, true}) {
+    SCOPED_TRACE(oneFrameClick ? "press and release of Play in one frame" : "Play pressed and released apart");
+    open(wintest::zooScene());
+    frames(3);
+    auto* field = world().findByPath("HUD/Menus/StartScreen/PlayerNameField")->getComponent<engine::InputField>();
+    ASSERT_EQ(field->text, "Player");
+    const Vec2 fieldAt = centreOf("HUD/Menus/StartScreen/PlayerNameField");
+    Vec2 at = window->screenMap().toWindow(fieldAt);
+    SDL_WarpMouseInWindow(window->sdlWindow(), static_cast<int>(at.x), static_cast<int>(at.y));
+    frames(2);
+    pushMouse(SDL_MOUSEBUTTONDOWN, fieldAt);
+    frames(2);
+    pushMouse(SDL_MOUSEBUTTONUP, fieldAt);
+    frames(2);
+    SDL_Event typed{};
+    typed.type = SDL_TEXTINPUT;
+    typed.text.windowID = SDL_GetWindowID(window->sdlWindow());
+    std::snprintf(typed.text.text, sizeof typed.text.text, "%s", "Robinx");
+    push(typed);
+    frames(2);
+    // A backspace tapped faster than a frame.
+    pushKey(SDL_KEYDOWN, SDL_SCANCODE_BACKSPACE);
+    pushKey(SDL_KEYUP, SDL_SCANCODE_BACKSPACE);
+    frames(3);
+    const Vec2 playAt = centreOf("HUD/Menus/StartScreen/StartButton");
+    at = window->screenMap().toWindow(playAt);
+    SDL_WarpMouseInWindow(window->sdlWindow(), static_cast<int>(at.x), static_cast<int>(at.y));
+    frames(1);
+    pushMouse(SDL_MOUSEBUTTONDOWN, playAt);
+    if (!oneFrameClick) frames(2);
+    pushMouse(SDL_MOUSEBUTTONUP, playAt);
+    frames(3);
+    EXPECT_FALSE(world().findByPath("HUD/Menus/StartScreen")->activeSelf()) << "the first tap on Play starts the game";
+    EXPECT_EQ(field->text, "Robin");
+    EXPECT_EQ(world().prefs().getString("PlayerName", ""), "Robin");
+    auto* label = world().findByPath("KeeperName/Name/Text")->getComponent<engine::Text>();
+    EXPECT_EQ(label->text, "Robin");
+    TearDown();
+    window.reset();
+    session.reset();
+  }
+}
+
 TEST_F(Window, MinimisedOrUnfocusedItPausesAndDrawsNothing) {
   SKIP_WITHOUT_DISPLAY();
   open(wintest::demoScene(), /*pauseWhenHidden=*/true);

@@ -171,12 +171,13 @@ TEST_F(TutorialTest, TheCoffeeShopCompletesTheTutorialAndTheRevealKeepsTheUnpaid
   EXPECT_FALSE(shown(pc->CircusUnlock));
 }
 
-TEST_F(TutorialTest, ARestartAfterCompletionShowsNoArrowAndNoTutorial) {
+TEST_F(TutorialTest, ARestartAfterCompletionShowsNoArrowAndNoTutorialButTheMap) {
   pc->coffeeShop->setActive(true);
   steps(2);
   restart();
   EXPECT_TRUE(pc->isTutorialDone);
   EXPECT_TRUE(pc->isMap);
+  EXPECT_TRUE(shown(hud().Map)) << "the map button comes back with a game past its tutorial";
   EXPECT_FALSE(shown(hud().Tutorials));
   for (const zoo::Obj* arrow : {&pc->GateTutorial, &pc->MergeTutorial, &pc->CoffeeShopTutorial})
     EXPECT_FALSE(shown(*arrow)) << (*arrow)->name;

@@ -449,7 +449,10 @@ void Restore(PC& pc) {
     show(hud.LandClose);
     show(hud.AddAnimalClose);
     show(hud.MergeClose);
+    // The map was shown when the tutorial ended; a later start shows it again (it is a scene object
+    // that starts hidden, and nothing else would bring it back).
     pc.isMap = true;
+    show(hud.Map);
     hide(hud.Tutorials);
     hideArrows(pc);
   }
