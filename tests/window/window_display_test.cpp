@@ -2,7 +2,6 @@
 // dummy audio): pictures of known scenes, input through SDL's event queue, pause, quit, resize, audio,
 // scripts, screenshots and the benchmark line; the zoo's merge board with the mouse.
 #include <chrono>
-#include <future>
 #include <regex>
 #include <sstream>
 
@@ -1122,11 +1121,10 @@ TEST(WindowPlay, GameTimeFollowsTheWallClockAtAnyDrawRate) {
     return std::chrono::duration<double>(end - start).count();
   };
   std::vector<std::string> caps{" --fps-cap off", "", " --fps-cap 30", " --fps-cap 144"};
-  std::vector<std::future<double>> runs;
-  for (const std::string& cap : caps) runs.push_back(std::async(std::launch::async, wallSeconds, cap));
+  // One after the other: four windows drawing at once on a software renderer would measure each other.
   for (std::size_t i = 0; i < caps.size(); ++i) {
     SCOPED_TRACE(caps[i].empty() ? "the default cap" : caps[i]);
-    const double wall = runs[i].get();
+    const double wall = wallSeconds(caps[i]);
     ASSERT_GT(wall, 0.0) << "the script did not run";
     EXPECT_NEAR(wall / kGameSeconds, 1.0, 0.02) << wall << " s of wall time for " << kGameSeconds << " game seconds";
   }
