@@ -238,9 +238,9 @@ TEST_F(SavedProgressTest, TheValuesWrittenEveryTickComeBackAsLastShown) {
 
 // ---- unlock pads --------------------------------------------------------------------------------------
 
-// The remaining price is stored before each drain step: a keeper taken off the pad right after a step
-// finds the pad one step dearer at the next start (the wallet keeps what that step took).
-TEST_F(SavedProgressTest, APadLeftRightAfterAStepComesBackOneStepDearer) {
+// The remaining price is stored after each drain step: a keeper taken off the pad right after a step
+// finds the pad at the price that step left, and the wallet keeps what the step took.
+TEST_F(SavedProgressTest, APadLeftRightAfterAStepComesBackAtThePriceThatStepLeft) {
   struct Case {
     int price, step;
   };
@@ -255,13 +255,13 @@ TEST_F(SavedProgressTest, APadLeftRightAfterAStepComesBackOneStepDearer) {
     standOn(path);
     steps(2);  // enters, then one stay report
     EXPECT_EQ(p.ItemValue, c.price - c.step);
-    EXPECT_EQ(stored("moneyValue" + path), c.price);
+    EXPECT_EQ(stored("moneyValue" + path), c.price - c.step);
     stepOff();
     steps(1);
     restartAndPlay();
-    EXPECT_EQ(pad(path).ItemValue, c.price);
-    EXPECT_EQ(pad(path).MainValue, c.price);
-    EXPECT_EQ(pad(path).moneytext->text, std::to_string(c.price));
+    EXPECT_EQ(pad(path).ItemValue, c.price - c.step);
+    EXPECT_EQ(pad(path).MainValue, c.price - c.step);
+    EXPECT_EQ(pad(path).moneytext->text, std::to_string(c.price - c.step));
     EXPECT_EQ(balance(), 100000 - c.step);
   }
 }

@@ -86,6 +86,11 @@ class PlayerController final : public engine::Component, public ZooState {
   void closeButton();
   void closeButtonAddAnimal();
 
+  // The merge pad the keeper stood on when a merge board took him out of the world. Coming back he is in
+  // its volume again without having left it: that contact does not arm the popups, so the popup the
+  // board's close has just closed does not open again under him.
+  Obj padUnderBoard;
+
   // See-through gate: the gate entry's first renderer and those of Walls, Title and Exit.
   void seeThroughGate(engine::Object& gateEntry, bool on);
 

@@ -33,17 +33,14 @@ constexpr int kGates = 7;
 
 void PlayerController::StartRoutine() {
   // 1. Away earnings: whole hours away x 1000, dropped into the ticket pile one second from now. A clock
-  //    behind the last pause gives a negative sum, which drops nothing; more than a week counts as one.
+  //    behind the last pause gives a negative sum, which drops nothing. Every hour away is paid: the sum
+  //    is clamped to the int range and the drop makes a bounded number of objects (money.hpp), so an
+  //    absurd clock cannot flood the pile.
   guardedPart("start routine step 1 (away earnings)", [&] {
-    int away = awayHoursAtStart(world());
+    const int away = awayHoursAtStart(world());
     if (away < 0)
       world().log().warning("PlayerController: the device's clock is " + std::to_string(-std::int64_t{away}) +
                             " hours behind the last pause; no away earnings");
-    if (away > kMaxAwayHours) {
-      world().log().warning("PlayerController: away for " + std::to_string(away) + " hours; away earnings count " +
-                            std::to_string(kMaxAwayHours));
-      away = kMaxAwayHours;
-    }
     totalCoins = awayEarnings(away);
     world().log().info("Cash " + std::to_string(totalCoins));
     runSequence(money::StartCash(*this, 1.0f));

@@ -97,8 +97,11 @@ void OpenBoard(PlayerController& pc, const SpeciesLine& line) {
   pc.setCameraFollow(false);
   pc.FusionArea->setActive(true);
   pc.Maincamera->setEnabled(false);
-  // The board's close puts the keeper back.
-  if (!line.boardKeepsKeeper) pc.gameObject().setActive(false);
+  // The board's close puts the keeper back, onto the pad he leaves now.
+  if (!line.boardKeepsKeeper) {
+    pc.padUnderBoard = pc.*line.mergeShop;
+    pc.gameObject().setActive(false);
+  }
 }
 
 void registerCalls(engine::MethodTable::Builder<PlayerController>& m) {
