@@ -86,6 +86,10 @@ class PlayerController final : public engine::Component, public ZooState {
   void closeButton();
   void closeButtonAddAnimal();
 
+  // Spawn chains that found the zoo full and wait for a free place (visitors::SpwanPeople). Not stored:
+  // each run starts one chain per opened gate again.
+  int waitingChains = 0;
+
   // The merge pad the keeper stood on when a merge board took him out of the world. Coming back he is in
   // its volume again without having left it: that contact does not arm the popups, so the popup the
   // board's close has just closed does not open again under him.
