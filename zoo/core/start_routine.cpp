@@ -61,6 +61,8 @@ void PlayerController::StartRoutine() {
     coins = prefs.getInt("ticketPrice", 0);
     land::RestoreBannerCounts(*this);
   });
+  // 5b. The visitor interval the lines' first animals shortened; the spawn chains of step 11 run at it.
+  guardedPart("start routine step 5 (visitor interval)", [&] { adding::RestoreInterval(*this); });
 
   // 6. The carried money stack shows the balance: one object per 250 coins, at most 125.
   guardedPart("start routine step 6 (carried money)", [&] {
