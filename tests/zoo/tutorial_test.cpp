@@ -2,6 +2,8 @@
 // across restarts, the merge board suspends step 13, the coffee shop completes the tutorial, and the
 // reveal keeps the later goals in view.
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/object.hpp"
 #include "engine/math/math.hpp"
@@ -169,6 +171,56 @@ TEST_F(TutorialTest, TheCoffeeShopCompletesTheTutorialAndTheRevealKeepsTheUnpaid
   EXPECT_TRUE(shown(pc->Gate2Unlock));
   EXPECT_FALSE(shown(pc->Gate3Unlock));
   EXPECT_FALSE(shown(pc->CircusUnlock));
+}
+
+// A restart in the middle of the tutorial shows the panel of the step the world is at, also where the
+// pan that showed it in the first place has run and does not run again.
+TEST_F(TutorialTest, ARestartInTheMiddleShowsThePanelOfTheStepReached) {
+  struct Case {
+    const char* stage;
+    std::vector<std::pair<const char*, int>> keys;
+    zoo::Obj zoo::ScreenContainer::*panel;
+  };
+  const std::vector<std::pair<const char*, int>> pans = {{"FirstTutorialUnlock", 1}, {"ThirdTutorialUnlock", 1},
+                                                         {"FourthTutorialUnlock", 1}, {"FifthTutorialUnlock", 1},
+                                                         {"SixthTutorialUnlock", 1}, {"SevenTutorialUnlock", 1}};
+  auto with = [&](std::vector<std::pair<const char*, int>> keys) {
+    keys.insert(keys.end(), pans.begin(), pans.end());
+    return keys;
+  };
+  using SC = zoo::ScreenContainer;
+  const Case cases[] = {
+      {"land pad paid", with({{"gateGateUnlock", 1}, {"gatelandShopUnlock", 1}}), &SC::SecondTutorial},
+      {"add pad paid, one cat",
+       with({{"gateGateUnlock", 1}, {"gatelandShopUnlock", 1}, {"LionPlace", 1}, {"gateAnimalShopUnlock", 1},
+             {"Cat", 1}, {"LionBread", 1}}),
+       &SC::ThirdTutorial},
+      {"two cats", with({{"gateGateUnlock", 1}, {"gatelandShopUnlock", 1}, {"LionPlace", 1}, {"gateAnimalShopUnlock", 1},
+                         {"Cat", 2}, {"LionBread", 2}}),
+       &SC::FourthTutorial},
+      {"food shop open", with({{"gateGateUnlock", 1}, {"gatelandShopUnlock", 1}, {"LionPlace", 1},
+                               {"gateAnimalShopUnlock", 1}, {"Cat", 2}, {"LionBread", 2},
+                               {"gateCollectMoneyUnlock", 1}, {"gateFoodShopUnlock", 1}}),
+       &SC::FifthTutorial},
+      {"merge pad paid", with({{"gateGateUnlock", 1}, {"gatelandShopUnlock", 1}, {"LionPlace", 1},
+                               {"gateAnimalShopUnlock", 1}, {"Cat", 2}, {"LionBread", 2},
+                               {"gateCollectMoneyUnlock", 1}, {"gateFoodShopUnlock", 1}, {"gateMergeShopUnlock", 1}}),
+       &SC::SevenTutorial},
+      {"a lioness made", with({{"gateGateUnlock", 1}, {"gatelandShopUnlock", 1}, {"LionPlace", 1},
+                               {"gateAnimalShopUnlock", 1}, {"lioness", 1}, {"LionBread", 1},
+                               {"gateCollectMoneyUnlock", 1}, {"gateFoodShopUnlock", 1}, {"gateMergeShopUnlock", 1}}),
+       &SC::EightTutorial},
+  };
+  const zoo::Obj SC::*all[] = {&SC::FirstTutorial,  &SC::SecondTutorial, &SC::ThirdTutorial, &SC::FourthTutorial,
+                               &SC::FifthTutorial,  &SC::SixthTutorial,  &SC::SevenTutorial, &SC::EightTutorial};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stage);
+    services->prefs.deleteAll();
+    for (const auto& [key, value] : c.keys) services->prefs.setInt(key, value);
+    restart();
+    steps(30);  // half a second of play: the steps have run, no pan has
+    for (const zoo::Obj SC::*p : all) EXPECT_EQ(shown(hud().*p), p == c.panel) << (hud().*p)->name;
+  }
 }
 
 TEST_F(TutorialTest, ARestartAfterCompletionShowsNoArrowAndNoTutorial) {

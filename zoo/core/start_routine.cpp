@@ -87,6 +87,9 @@ void PlayerController::StartRoutine() {
     });
   }
 
+  // 10b. The tutorial's panel for the step the restored world is at (it needs the restored counts).
+  guardedPart("start routine step 10 (tutorial panel)", [&] { tutorial::RestorePanel(*this); });
+
   // 11. One visitor spawn chain per opened gate; a damaged count starts no more chains than there are
   //     gates.
   guardedPart("start routine step 11 (spawn chains)", [&] {
