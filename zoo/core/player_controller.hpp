@@ -90,6 +90,10 @@ class PlayerController final : public engine::Component, public ZooState {
   // each run starts one chain per opened gate again.
   int waitingChains = 0;
 
+  // The ticket markdown an earlier run left ungiven ("ticketMarkdown"): the first feeding of this run
+  // gives it back, whatever hunger this run starts meanwhile (feeding::RestoreMarkdown).
+  int carriedMarkdown = 0;
+
   // The merge pad the keeper stood on when a merge board took him out of the world. Coming back he is in
   // its volume again without having left it: that contact does not arm the popups, so the popup the
   // board's close has just closed does not open again under him.

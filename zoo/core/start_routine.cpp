@@ -17,6 +17,7 @@
 #include "zoo/core/tutorial.hpp"
 #include "zoo/husbandry/adding.hpp"
 #include "zoo/husbandry/crates.hpp"
+#include "zoo/husbandry/feeding.hpp"
 #include "zoo/husbandry/land.hpp"
 #include "zoo/husbandry/line_table.hpp"
 #include "zoo/profile/user_profile.hpp"
@@ -63,6 +64,8 @@ void PlayerController::StartRoutine() {
   });
   // 5b. The visitor interval the lines' first animals shortened; the spawn chains of step 11 run at it.
   guardedPart("start routine step 5 (visitor interval)", [&] { adding::RestoreInterval(*this); });
+  // 5c. The ticket markdown the last run left ungiven, for the next feeding.
+  guardedPart("start routine step 5 (ticket markdown)", [&] { feeding::RestoreMarkdown(*this); });
 
   // 6. The carried money stack shows the balance: one object per 250 coins, at most 125.
   guardedPart("start routine step 6 (carried money)", [&] {
