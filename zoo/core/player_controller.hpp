@@ -81,6 +81,8 @@ class PlayerController final : public engine::Component, public ZooState {
   // triggerOff set. openPopup shows the popup, enables the input blocker, holds the keeper and hides the
   // keeper canvas; recentreJoystick puts the joystick handle back to its centre.
   bool idleOnPad() const;
+  // Whether a pad popup is open: the input blocker's image is enabled.
+  bool popupShowing() const;
   void openPopup(Obj popup);
   void recentreJoystick();
   void closeButton();
