@@ -161,8 +161,8 @@ Json assetValue(const engine::Asset* a) {
   Json d{{"kind", std::string(a->kind())}, {"name", a->name()}};
   if (const auto* m = dynamic_cast<const engine::Material*>(a)) {
     d["texture"] = m->texture;
-    d["color"] = Json::array({engine::dumpFloat(m->color.r), engine::dumpFloat(m->color.g), engine::dumpFloat(m->color.b),
-                              engine::dumpFloat(m->color.a)});
+    d["color"] = Json::array({engine::dumpFloat(m->color.r), engine::dumpFloat(m->color.g),
+                              engine::dumpFloat(m->color.b), engine::dumpFloat(m->color.a)});
   } else if (const auto* c = dynamic_cast<const engine::AudioClip*>(a)) {
     d["file"] = c->file;
     d["length"] = engine::dumpFloat(c->length);
@@ -291,7 +291,8 @@ Json fieldValue(World& w, const std::string& text, std::size_t colon) {
   // reads the shared asset itself, as every renderer or source that names it sees it.
   if (!path.empty() && path[0] == '.') {
     const Json assets = assetFields(*comp);
-    if (assets.is_object() && assets.contains(field) && !assets[field].is_null()) return descend(assets[field], path, text);
+    if (assets.is_object() && assets.contains(field) && !assets[field].is_null())
+      return descend(assets[field], path, text);
   }
   return descend(v, path, text);
 }

@@ -428,9 +428,13 @@ TEST_F(MergingTest, ThePopupShowsWhichMergeTheCountsAllow) {
     int round, round2, gray, grayRound, grayRound2;
   };
   const Case cases[] = {
-      {2, 0, 1, 0, 0, 0, 0},    {0, 2, 0, 1, 0, 0, 0},    {2, 2, 0, 1, 0, 0, 0},
+      {2, 0, 1, 0, 0, 0, 0},
+      {0, 2, 0, 1, 0, 0, 0},
+      {2, 2, 0, 1, 0, 0, 0},
       // nothing can merge, one of each lower tier included: gray, and no merge lit
-      {1, 0, 0, 0, 1, 1, -1},   {0, 0, 0, 0, 1, 1, -1},   {1, 1, 0, 0, 1, 1, -1},
+      {1, 0, 0, 0, 1, 1, -1},
+      {0, 0, 0, 0, 1, 1, -1},
+      {1, 1, 0, 0, 1, 1, -1},
   };
   const SpeciesLine& l = line(kDinosaur);
   const zoo::HudObj objects[] = {l.mergeRound, l.mergeRound2, l.mergeGray, l.mergeGrayRound, l.mergeGrayRound2};

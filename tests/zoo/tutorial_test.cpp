@@ -174,52 +174,37 @@ TEST_F(TutorialTest, TheCoffeeShopCompletesTheTutorialAndTheRevealKeepsTheUnpaid
 }
 
 // A restart in the middle of the tutorial shows the panel of the step the world is at, also where the
-// pan that showed it in the first place has run and does not run again.
+// pan that showed it in the first place has run and does not run again. Each stage adds its keys to
+// those of the stages before it; every pan has run.
 TEST_F(TutorialTest, ARestartInTheMiddleShowsThePanelOfTheStepReached) {
-  struct Case {
-    const char* stage;
-    std::vector<std::pair<const char*, int>> keys;
-    zoo::Obj zoo::ScreenContainer::*panel;
-  };
-  const std::vector<std::pair<const char*, int>> pans = {{"FirstTutorialUnlock", 1}, {"ThirdTutorialUnlock", 1},
-                                                         {"FourthTutorialUnlock", 1}, {"FifthTutorialUnlock", 1},
-                                                         {"SixthTutorialUnlock", 1}, {"SevenTutorialUnlock", 1}};
-  auto with = [&](std::vector<std::pair<const char*, int>> keys) {
-    keys.insert(keys.end(), pans.begin(), pans.end());
-    return keys;
-  };
   using SC = zoo::ScreenContainer;
-  const Case cases[] = {
-      {"land pad paid", with({{"gateGateUnlock", 1}, {"gatelandShopUnlock", 1}}), &SC::SecondTutorial},
-      {"add pad paid, one cat",
-       with({{"gateGateUnlock", 1}, {"gatelandShopUnlock", 1}, {"LionPlace", 1}, {"gateAnimalShopUnlock", 1},
-             {"Cat", 1}, {"LionBread", 1}}),
-       &SC::ThirdTutorial},
-      {"two cats", with({{"gateGateUnlock", 1}, {"gatelandShopUnlock", 1}, {"LionPlace", 1}, {"gateAnimalShopUnlock", 1},
-                         {"Cat", 2}, {"LionBread", 2}}),
-       &SC::FourthTutorial},
-      {"food shop open", with({{"gateGateUnlock", 1}, {"gatelandShopUnlock", 1}, {"LionPlace", 1},
-                               {"gateAnimalShopUnlock", 1}, {"Cat", 2}, {"LionBread", 2},
-                               {"gateCollectMoneyUnlock", 1}, {"gateFoodShopUnlock", 1}}),
-       &SC::FifthTutorial},
-      {"merge pad paid", with({{"gateGateUnlock", 1}, {"gatelandShopUnlock", 1}, {"LionPlace", 1},
-                               {"gateAnimalShopUnlock", 1}, {"Cat", 2}, {"LionBread", 2},
-                               {"gateCollectMoneyUnlock", 1}, {"gateFoodShopUnlock", 1}, {"gateMergeShopUnlock", 1}}),
-       &SC::SevenTutorial},
-      {"a lioness made", with({{"gateGateUnlock", 1}, {"gatelandShopUnlock", 1}, {"LionPlace", 1},
-                               {"gateAnimalShopUnlock", 1}, {"lioness", 1}, {"LionBread", 1},
-                               {"gateCollectMoneyUnlock", 1}, {"gateFoodShopUnlock", 1}, {"gateMergeShopUnlock", 1}}),
-       &SC::EightTutorial},
+  using Keys = std::vector<std::pair<const char*, int>>;
+  struct Stage {
+    const char* name;
+    Keys keys;
+    zoo::Obj SC::*panel;
   };
-  const zoo::Obj SC::*all[] = {&SC::FirstTutorial,  &SC::SecondTutorial, &SC::ThirdTutorial, &SC::FourthTutorial,
-                               &SC::FifthTutorial,  &SC::SixthTutorial,  &SC::SevenTutorial, &SC::EightTutorial};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.stage);
-    services->prefs.deleteAll();
-    for (const auto& [key, value] : c.keys) services->prefs.setInt(key, value);
+  const Stage stages[] = {
+      {"land pad paid", {{"gateGateUnlock", 1}, {"gatelandShopUnlock", 1}}, &SC::SecondTutorial},
+      {"add pad paid, one cat",
+       {{"LionPlace", 1}, {"gateAnimalShopUnlock", 1}, {"Cat", 1}, {"LionBread", 1}},
+       &SC::ThirdTutorial},
+      {"two cats", {{"Cat", 2}, {"LionBread", 2}}, &SC::FourthTutorial},
+      {"food shop open", {{"gateCollectMoneyUnlock", 1}, {"gateFoodShopUnlock", 1}}, &SC::FifthTutorial},
+      {"merge pad paid", {{"gateMergeShopUnlock", 1}}, &SC::SevenTutorial},
+      {"a lioness made", {{"Cat", 0}, {"lioness", 1}, {"LionBread", 1}}, &SC::EightTutorial},
+  };
+  const zoo::Obj SC::*all[] = {&SC::FirstTutorial, &SC::SecondTutorial, &SC::ThirdTutorial, &SC::FourthTutorial,
+                               &SC::FifthTutorial, &SC::SixthTutorial,  &SC::SevenTutorial, &SC::EightTutorial};
+  for (const char* pan : {"FirstTutorialUnlock", "ThirdTutorialUnlock", "FourthTutorialUnlock", "FifthTutorialUnlock",
+                          "SixthTutorialUnlock", "SevenTutorialUnlock"})
+    services->prefs.setInt(pan, 1);
+  for (const Stage& stage : stages) {
+    SCOPED_TRACE(stage.name);
+    for (const auto& [key, value] : stage.keys) services->prefs.setInt(key, value);
     restart();
     steps(30);  // half a second of play: the steps have run, no pan has
-    for (const zoo::Obj SC::*p : all) EXPECT_EQ(shown(hud().*p), p == c.panel) << (hud().*p)->name;
+    for (const zoo::Obj SC::*p : all) EXPECT_EQ(shown(hud().*p), p == stage.panel) << (hud().*p)->name;
   }
 }
 

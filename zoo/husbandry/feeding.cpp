@@ -135,7 +135,8 @@ void FirstReminders(PlayerController& pc) {
 // stored, a fall while the animals were hungry stayed in the price for good.)
 namespace {
 void storeMarkdown(PlayerController& pc) {
-  const int pending = engine::math::addClamped(pc.coinAddCount == 0 ? std::max(pc.coinValue, 0) : 0, pc.carriedMarkdown);
+  const int pending =
+      engine::math::addClamped(pc.coinAddCount == 0 ? std::max(pc.coinValue, 0) : 0, pc.carriedMarkdown);
   pc.world().prefs().setInt(kMarkdownKey, pending);
 }
 }  // namespace
