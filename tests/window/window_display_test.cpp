@@ -742,10 +742,10 @@ TEST_F(Window, AReplayTakesNoInputStepsAFrameWhilePausedAndChangesSpeed) {
 }
 
 // A played game's stored keys (docs/screenshots/scripts/zoo_restored.zoo): the lion's merge pad and the
-// coffee shop open, a cat and a lioness on the board.
-const char* kPlayedGame = R"(prefs set int Cat 1
+// coffee shop open, two cats and a lioness on the board (two cats, so the merge button is free).
+const char* kPlayedGame = R"(prefs set int Cat 2
 prefs set int Cat_animal 3
-prefs set int LionBread 2
+prefs set int LionBread 3
 prefs set int LionMerge 1
 prefs set int LionPlace 2
 prefs set int MaxPeople 65
