@@ -567,18 +567,29 @@ void World::runFixedSteps() {
   inFixed_ = false;
 }
 
+// Every contact goes to each implementing component of its recipients, as they are when it is
+// delivered (a hook may destroy or add components). The events' and the components' lists are kept
+// from step to step, so a step with pairs in contact allocates nothing.
 void World::dispatchTriggers() {
-  for (const TriggerEvent& ev : physics_->takeEvents()) {
+  std::vector<TriggerEvent> nestedEvents;
+  std::vector<TriggerEvent>& events = dispatchDepth_ == 0 ? triggerEvents_ : nestedEvents;
+  Busy dispatching(dispatchDepth_);
+  physics_->takeEvents(events);
+  for (const TriggerEvent& ev : events) {
     for (int side = 0; side < 2; ++side) {
       Collider* self = (side == 0 ? ev.a : ev.b).get();
       Collider* other = (side == 0 ? ev.b : ev.a).get();
       if (!self || !other) continue;
-      for (Object* recipient : Physics::recipientsOf(*self)) {
+      std::array<Object*, 2> recipients{};
+      const std::size_t count = Physics::recipientsOf(*self, recipients);
+      for (std::size_t r = 0; r < count; ++r) {
+        Object* recipient = recipients[r];
         if (!recipient || !recipient->activeInHierarchy_) continue;
-        std::vector<Ref<Component>> comps;
-        for (auto& c : recipient->components_) comps.emplace_back(c.get());
-        for (auto& r : comps) {
-          Component* c = r.get();
+        // A hook that steps the world again would deliver into this list: its part lies past `base`.
+        const std::size_t base = triggerComponents_.size();
+        for (auto& c : recipient->components_) triggerComponents_.emplace_back(c.get());
+        for (std::size_t k = base; k < triggerComponents_.size(); ++k) {
+          Component* c = triggerComponents_[k].get();
           Collider* o = (side == 0 ? ev.b : ev.a).get();
           if (!c || !o || c->destroyQueued_) continue;
           switch (ev.kind) {
@@ -587,9 +598,11 @@ void World::dispatchTriggers() {
             case TriggerEvent::Exit: guarded(c, "onTriggerExit", [&] { c->onTriggerExit(*o); }); break;
           }
         }
+        triggerComponents_.resize(base);
       }
     }
   }
+  events.clear();
 }
 
 void World::step(double dtSeconds) {

@@ -40,6 +40,7 @@
 namespace engine {
 
 class Physics;
+struct TriggerEvent;
 class Input;
 class EventSystem;
 class Tweens;
@@ -241,6 +242,10 @@ class World {
   void runFrame(Ticks dt);
   void runFixedSteps();
   void dispatchTriggers();
+  // Kept by dispatchTriggers from step to step (its own buffers; a nested dispatch uses fresh ones).
+  std::vector<TriggerEvent> triggerEvents_;
+  std::vector<Ref<Component>> triggerComponents_;
+  int dispatchDepth_ = 0;
   void processDestroyQueue();
   void reportRepeatedExceptions();
   void tearDownObject(Object& o, bool sendHooks);
