@@ -189,17 +189,23 @@ SceneRenderer::~SceneRenderer() {
 }
 
 glm::mat4 SceneRenderer::poseMatrix(const engine::Object& o) const {
-  for (const engine::Object* p = &o; p; p = p->parent())
-    if (auto it = poses_.find(p); it != poses_.end()) return it->second;
+  if (poses_.empty()) return glm::mat4(1.0f);
+  for (const engine::Object* p = &o; p; p = p->parent()) {
+    auto it = std::lower_bound(poses_.begin(), poses_.end(), p,
+                               [](const PoseEntry& e, const engine::Object* key) { return e.object < key; });
+    if (it != poses_.end() && it->object == p) return it->matrix;
+  }
   return glm::mat4(1.0f);
 }
 
+// The animators from the world's index of their type (not a walk over every component); the poses in a
+// list kept from frame to frame, sorted by object for the renderers' look-ups.
 void SceneRenderer::collectPoses(engine::World& world) {
   poses_.clear();
   const double now = world.timeAsDouble();
-  for (engine::Component* c : world.liveComponents()) {
-    auto* a = dynamic_cast<engine::Animator*>(c);
-    if (!a || !a->gameObject().activeInHierarchy()) continue;
+  for (engine::Component* c : world.liveComponentsOf(engine::typeInfoOf<engine::Animator>())) {
+    auto* a = static_cast<engine::Animator*>(c);
+    if (!a->gameObject().activeInHierarchy()) continue;
     HopState& hop = hops_[a];
     hop.seenFrame = world.frameCount();
     bool set = jumpSet(*a);
@@ -210,16 +216,24 @@ void SceneRenderer::collectPoses(engine::World& world) {
     // The pose moves the animated object's renderers; an animator on an empty child (a model holder
     // with nothing drawn below it) moves its parent's.
     const engine::Object* root = &a->gameObject();
-    std::vector<engine::MeshRenderer*> below;
-    root->getComponentsInChildren(below);
-    if (below.empty() && root->parent()) root = root->parent();
+    if (!root->getComponentInChildren<engine::MeshRenderer>() && root->parent()) root = root->parent();
     engine::Vec3 base = root->transform().position();
     glm::mat4 m = glm::translate(glm::mat4(1.0f), base + engine::Vec3(0.0f, pose.lift, 0.0f)) *
                   glm::rotate(glm::mat4(1.0f), glm::radians(pose.sway), root->transform().forward()) *
                   glm::scale(glm::mat4(1.0f), engine::Vec3(pose.grow, pose.squash * pose.grow, pose.grow)) *
                   glm::translate(glm::mat4(1.0f), -base);
-    poses_[root] = m;
+    poses_.push_back(PoseEntry{root, poses_.size(), m});
   }
+  // One pose an object: the last animator's, as assigning into a map by object kept it.
+  std::sort(poses_.begin(), poses_.end(), [](const PoseEntry& l, const PoseEntry& r) {
+    return l.object != r.object ? l.object < r.object : l.seq < r.seq;
+  });
+  auto last = poses_.begin();
+  for (auto it = poses_.begin(); it != poses_.end(); ++it) {
+    if (last != poses_.begin() && (last - 1)->object == it->object) *(last - 1) = *it;
+    else *last++ = *it;
+  }
+  poses_.erase(last, poses_.end());
   std::erase_if(hops_, [&](const auto& kv) { return kv.second.seenFrame != world.frameCount(); });
 }
 
@@ -278,6 +292,18 @@ bool SceneRenderer::onCanvas(engine::World& world, const engine::Component& c) {
   return it->second.under;
 }
 
+// The object tagged "Player", kept while it keeps the tag and looked for again once a second of frames
+// (or when it is gone), so that no frame walks the scene for it.
+engine::Object* SceneRenderer::playerOf(engine::World& world) {
+  if (playerWorld_ != &world || world.frameCount() - playerFrame_ >= 60) {
+    player_ = world.findWithTag("Player");
+    playerFrame_ = world.frameCount();
+    playerWorld_ = &world;
+  }
+  engine::Object* kept = player_.get();
+  return kept && kept->tag == "Player" && !kept->isDestroyQueued() ? kept : nullptr;
+}
+
 void SceneRenderer::drawBatch(MeshKind kind, int detail, int mode, const Instance* instances, int count) {
   if (count <= 0) return;
   const Mesh& m = meshes_[static_cast<std::size_t>(kind)][static_cast<std::size_t>(detail)];
@@ -333,8 +359,11 @@ void SceneRenderer::draw(engine::World& world, int width, int height) {
     else opaque_[mode == kUnlit ? 1 : 0][static_cast<std::size_t>(kind)][static_cast<std::size_t>(detail)].push_back(inst);
   };
 
-  for (engine::Component* c : world.liveComponents()) {
-    if (auto* r = dynamic_cast<engine::MeshRenderer*>(c)) {
+  // The renderers, sprites and particle systems from the world's index of each type: what draws nothing
+  // (the money's logic, the UI, the visitors' own components) is never visited.
+  for (engine::Component* c : world.liveComponentsOf(engine::typeInfoOf<engine::MeshRenderer>())) {
+    {
+      auto* r = static_cast<engine::MeshRenderer*>(c);
       if (!visible(*r)) continue;
       if (onCanvas(world, *r)) continue;  // figures on the HUD: the HUD draws them
       const engine::Object& o = r->gameObject();
@@ -362,7 +391,11 @@ void SceneRenderer::draw(engine::World& world, int width, int height) {
           shadows_.push_back(Instance{m, engine::Vec4(across, 1.0f, along, 0.0f), engine::Color(0.0f, 0.0f, 0.0f, alpha)});
         }
       }
-    } else if (auto* s = dynamic_cast<engine::SpriteRenderer*>(c)) {
+    }
+  }
+  for (engine::Component* c : world.liveComponentsOf(engine::typeInfoOf<engine::SpriteRenderer>())) {
+    {
+      auto* s = static_cast<engine::SpriteRenderer*>(c);
       if (!visible(*s)) continue;
       const engine::Transform& t = s->transform();
       engine::Vec3 ls = t.lossyScale();
@@ -377,7 +410,11 @@ void SceneRenderer::draw(engine::World& world, int width, int height) {
       }
       add(kind, kUnlit, m, engine::Vec3(s->size.x * ls.x, s->size.y * ls.y, 1.0f), s->color);
       ++stats_.sprites;
-    } else if (auto* p = dynamic_cast<engine::ParticleSystem*>(c)) {
+    }
+  }
+  for (engine::Component* c : world.liveComponentsOf(engine::typeInfoOf<engine::ParticleSystem>())) {
+    {
+      auto* p = static_cast<engine::ParticleSystem*>(c);
       if (!visible(*p) || !p->isPlaying()) continue;
       if (onCanvas(world, *p)) continue;  // the HUD draws UI bursts
       float duration = std::max(0.05f, p->duration);
@@ -418,7 +455,7 @@ void SceneRenderer::draw(engine::World& world, int width, int height) {
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(-1.0f, -1.0f);
   drawBatch(MeshKind::Disc, 0, kBlob, shadows_.data(), static_cast<int>(shadows_.size()));
-  if (engine::Object* player = world.findWithTag("Player"); player && player->activeInHierarchy()) {
+  if (engine::Object* player = playerOf(world); player && player->activeInHierarchy()) {
     engine::Vec3 at = player->transform().position();
     float ground = groundBelow(world, at + engine::Vec3(0.0f, 0.5f, 0.0f), *player);
     if (ground != kNoGround && at.y - ground < 3.0f) {
@@ -434,7 +471,7 @@ void SceneRenderer::draw(engine::World& world, int width, int height) {
   // Far to near; runs of the same shape and mode go in one call.
   std::stable_sort(transparent_.begin(), transparent_.end(),
                    [](const Transparent& a, const Transparent& b) { return a.depth > b.depth; });
-  std::vector<Instance> run;
+  std::vector<Instance>& run = run_;
   for (std::size_t i = 0; i < transparent_.size();) {
     std::size_t j = i;
     run.clear();

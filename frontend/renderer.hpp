@@ -94,7 +94,17 @@ class SceneRenderer {
   std::array<std::array<std::array<std::vector<Instance>, kDetails>, kMeshKinds>, 2> opaque_;
   std::vector<Instance> shadows_;
   std::vector<Transparent> transparent_;
-  std::unordered_map<const engine::Object*, glm::mat4> poses_;
+  struct PoseEntry {
+    const engine::Object* object;
+    std::size_t seq;  // the order the animators gave it
+    glm::mat4 matrix;
+  };
+  std::vector<PoseEntry> poses_;  // by object
+  std::vector<Instance> run_;
+  engine::Object* playerOf(engine::World& world);
+  engine::Ref<engine::Object> player_;
+  std::int64_t playerFrame_ = -1;
+  const engine::World* playerWorld_ = nullptr;
   std::unordered_map<const engine::Animator*, HopState> hops_;
   // Ground height under a spot, by 0.5-unit cell and height band; forgotten every second of frames.
   std::unordered_map<std::uint64_t, Ground> ground_;

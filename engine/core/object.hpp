@@ -218,6 +218,9 @@ class Object : public Trackable {
   World* world_;
   Transform transform_{*this};
   Object* parent_ = nullptr;
+  // Where the world's index of names lists it (null: not indexed).
+  std::vector<Object*>* nameList_ = nullptr;
+  std::size_t nameSlot_ = 0;
   mutable std::size_t siblingHint_ = 0;  // its index when last looked up or added, never below the true one
   std::vector<std::unique_ptr<Object>> children_;
   std::vector<std::unique_ptr<Component>> components_;

@@ -92,7 +92,9 @@ class World {
   std::vector<Object*> findAllWithTag(std::string_view tag) const;
   // "Root/Child/Grandchild" from a root (active or not).
   Object* findByPath(std::string_view path) const;
-  // Every scene object with that name (active or not), in scene order.
+  // Every scene object with that name (active or not), in scene order. From an index of the names the
+  // world keeps once asked (built by one walk, then kept as objects join the scene and are freed): an
+  // object's name is read when it joins (objects are not renamed in the scene).
   std::vector<Object*> findAllByName(std::string_view name) const;
   // A final component class that declares its own type information is looked up in the index of its
   // type (as many steps as there are of them); any other class by a walk over every live component.
@@ -115,6 +117,8 @@ class World {
   const ComponentList& liveComponents() const { return live_; }
   // The live components of exactly that type, in creation order.
   const ComponentList& liveComponentsOf(const TypeInfo& type) const;
+  // The same for the type of that name (an empty list when no live component has it).
+  const ComponentList& liveComponentsNamed(std::string_view typeName) const;
   // Calls f for every scene object, depth first, roots in order.
   void forEachObject(const std::function<void(Object&)>& f) const;
 
@@ -267,6 +271,15 @@ class World {
   std::unique_ptr<Tweens> tweens_;
   Screen screen_;
 
+  // The names' index (see findAllByName); node-based, so an object keeps a pointer to its list.
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+  };
+  mutable std::unordered_map<std::string, std::vector<Object*>, NameHash, std::equal_to<>> names_;
+  mutable bool namesBuilt_ = false;
+  void indexNames(Object& root) const;
+  void unindexName(Object& o) const;
   std::vector<std::unique_ptr<Object>> roots_;
   std::map<std::string, std::unique_ptr<Object>, std::less<>> templates_;
   std::vector<std::shared_ptr<Asset>> assets_;
