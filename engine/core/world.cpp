@@ -650,8 +650,13 @@ void World::dispatchTriggers() {
         Object* recipient = recipients[r];
         if (!recipient || !recipient->activeInHierarchy_) continue;
         // A hook that steps the world again would deliver into this list: its part lies past `base`.
+        // Only the components whose class has the hook are listed (the others would do nothing).
+        const unsigned hook = ev.kind == TriggerEvent::Enter  ? kTriggerEnterHook
+                              : ev.kind == TriggerEvent::Stay ? kTriggerStayHook
+                                                              : kTriggerExitHook;
         const std::size_t base = triggerComponents_.size();
-        for (auto& c : recipient->components_) triggerComponents_.emplace_back(c.get());
+        for (auto& c : recipient->components_)
+          if (c->typeInfo().triggerHooks & hook) triggerComponents_.emplace_back(c.get());
         for (std::size_t k = base; k < triggerComponents_.size(); ++k) {
           Component* c = triggerComponents_[k].get();
           Collider* o = (side == 0 ? ev.b : ev.a).get();
