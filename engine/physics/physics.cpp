@@ -262,12 +262,14 @@ unsigned CharacterController::move(Vec3 motion) {
     const float margin = std::max(1.0f, cap.radius);
     region.box = geom::bounds(cap).merged(geom::bounds(end)).expanded(margin);
   }
+  region.solids.swap(physics.regionSolids_);  // a list kept from move to move: a move allocates nothing
   physics.solidsIn(region);
   for (int i = 0; i < steps; ++i) {
     cap.a += delta;
     cap.b += delta;
     flags |= physics.resolveCapsule(cap, self, &region);
   }
+  region.solids.swap(physics.regionSolids_);
   // The capsule's centre moved by the same offset as the object.
   auto before = std::get<geom::Capsule>(worldShape());
   Vec3 offset = (cap.a + cap.b) * 0.5f - (before.a + before.b) * 0.5f;

@@ -277,6 +277,7 @@ class Physics {
   std::vector<Contact> current_;
   std::vector<TriggerEvent> events_;
   std::vector<Ref<Rigidbody>> bodySnapshot_;
+  std::vector<std::size_t> regionSolids_;  // the keeper's move's Region::solids between moves
   std::vector<Collider*> ownColliders_;
 
   // Broad phase of one step. The live bodiless colliders stay sorted by the low x of their loose bounds
