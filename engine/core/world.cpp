@@ -701,6 +701,7 @@ void World::runFrame(Ticks dt) {
   float scale = std::isfinite(timeScale) && timeScale > 0.0f ? timeScale : 0.0f;
   d = static_cast<Ticks>(std::llround(static_cast<double>(d) * scale));
   delta_ = d;
+  deltaSeconds_ = static_cast<float>(ticksToSeconds(delta_));
   time_ += d;
   scheduler_.setNow(time_, frame_);
 

@@ -156,7 +156,8 @@ class World {
   float time() const { return static_cast<float>(ticksToSeconds(inFixed_ ? fixedTime_ : time_)); }
   double timeAsDouble() const { return ticksToSeconds(time_); }
   Ticks timeTicks() const { return time_; }
-  float deltaTime() const { return static_cast<float>(ticksToSeconds(inFixed_ ? kFixedStepTicks : delta_)); }
+  // Asked by every walker every frame: the frame's value is converted once, when the frame starts.
+  float deltaTime() const { return inFixed_ ? fixedDeltaTime() : deltaSeconds_; }
   float fixedDeltaTime() const { return static_cast<float>(ticksToSeconds(kFixedStepTicks)); }
   float unscaledDeltaTime() const { return static_cast<float>(ticksToSeconds(unscaledDelta_)); }
   double realtimeSinceStartup() const { return ticksToSeconds(unscaledTime_); }
@@ -294,6 +295,7 @@ class World {
   Ticks time_ = 0;
   Ticks fixedTime_ = 0;
   Ticks delta_ = 0;
+  float deltaSeconds_ = 0.0f;  // delta_ in seconds
   Ticks unscaledDelta_ = 0;
   Ticks unscaledTime_ = 0;
   std::int64_t frame_ = 0;
