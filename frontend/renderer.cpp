@@ -39,13 +39,15 @@ const char* kVertexShader = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in float aSide;
-layout(location = 3) in vec4 iModel0;
-layout(location = 4) in vec4 iModel1;
-layout(location = 5) in vec4 iModel2;
-layout(location = 6) in vec4 iModel3;
-layout(location = 7) in vec4 iScale;
-layout(location = 8) in vec4 iColor;
-uniform mat4 uViewProj;
+layout(location = 3) in vec4 iClip0;
+layout(location = 4) in vec4 iClip1;
+layout(location = 5) in vec4 iClip2;
+layout(location = 6) in vec4 iClip3;
+layout(location = 7) in vec4 iNormal0;
+layout(location = 8) in vec4 iNormal1;
+layout(location = 9) in vec4 iNormal2;
+layout(location = 10) in vec4 iScale;
+layout(location = 11) in vec4 iColor;
 uniform int uCapsule;
 uniform int uMode;
 uniform vec3 uLight;
@@ -54,7 +56,6 @@ uniform float uDiffuse;
 out vec4 vColor;
 out vec2 vLocal;
 void main() {
-  mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
   vec3 s = iScale.xyz;
   vec3 p;
   vec3 n;
@@ -69,14 +70,12 @@ void main() {
     p = aPos * s;
     n = aNormal / max(abs(s), vec3(1e-4));
   }
-  gl_Position = uViewProj * model * vec4(p, 1.0);
+  // The view-projection times the model and the normals' matrix come with the instance (made once an
+  // instance, not once a vertex: on a software renderer the vertices are shaded on the drawing thread).
+  gl_Position = mat4(iClip0, iClip1, iClip2, iClip3) * vec4(p, 1.0);
   // The light per vertex, so each pixel only takes its colour (a software rasteriser spends most of a
-  // frame on pixels). Normals go through the cofactor matrix, the inverse transpose up to its
-  // determinant, whose sign keeps mirrored shapes lit on their outside.
-  mat3 m = mat3(model);
-  mat3 cofactor = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
-  float flip = dot(m[0], cofactor[0]) < 0.0 ? -1.0 : 1.0;
-  vec3 normal = normalize(cofactor * n) * flip;
+  // frame on pixels).
+  vec3 normal = normalize(mat3(iNormal0.xyz, iNormal1.xyz, iNormal2.xyz) * n);
   float lit = uMode == 0 ? uAmbient + uDiffuse * max(dot(normal, uLight), 0.0) : 1.0;
   vColor = vec4(min(iColor.rgb * lit, vec3(1.0)), iColor.a);
   vLocal = aPos.xz;
@@ -137,7 +136,6 @@ SceneRenderer::SceneRenderer() {
     glGetProgramInfoLog(program_, sizeof log, nullptr, log);
     throw std::runtime_error(std::string("shader program: ") + log);
   }
-  uViewProj_ = glGetUniformLocation(program_, "uViewProj");
   uCapsule_ = glGetUniformLocation(program_, "uCapsule");
   uMode_ = glGetUniformLocation(program_, "uMode");
   uLight_ = glGetUniformLocation(program_, "uLight");
@@ -167,9 +165,9 @@ SceneRenderer::SceneRenderer() {
                  shape.indices.data(), GL_STATIC_DRAW);
     m.indexCount = static_cast<int>(shape.indices.size());
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 9; ++i) {
       glEnableVertexAttribArray(static_cast<GLuint>(3 + i));
-      glVertexAttribPointer(static_cast<GLuint>(3 + i), 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+      glVertexAttribPointer(static_cast<GLuint>(3 + i), 4, GL_FLOAT, GL_FALSE, sizeof(GpuInstance),
                             reinterpret_cast<void*>(sizeof(engine::Vec4) * static_cast<std::size_t>(i)));
       glVertexAttribDivisor(static_cast<GLuint>(3 + i), 1);
     }
@@ -304,12 +302,29 @@ engine::Object* SceneRenderer::playerOf(engine::World& world) {
   return kept && kept->tag == "Player" && !kept->isDestroyQueued() ? kept : nullptr;
 }
 
+// Normals go through the cofactor matrix of the model's 3 x 3 part, the inverse transpose up to its
+// determinant, whose sign keeps mirrored shapes lit on their outside.
+SceneRenderer::GpuInstance SceneRenderer::gpuInstance(const Instance& in) const {
+  GpuInstance out;
+  const glm::mat4 clip = viewProj_ * in.model;
+  for (int c = 0; c < 4; ++c) out.clip[c] = clip[c];
+  const glm::mat3 m(in.model);
+  const glm::mat3 cofactor(glm::cross(m[1], m[2]), glm::cross(m[2], m[0]), glm::cross(m[0], m[1]));
+  const float flip = glm::dot(m[0], cofactor[0]) < 0.0f ? -1.0f : 1.0f;
+  for (int c = 0; c < 3; ++c) out.normal[c] = engine::Vec4(cofactor[c] * flip, 0.0f);
+  out.scale = in.scale;
+  out.color = in.color;
+  return out;
+}
+
 void SceneRenderer::drawBatch(MeshKind kind, int detail, int mode, const Instance* instances, int count) {
   if (count <= 0) return;
   const Mesh& m = meshes_[static_cast<std::size_t>(kind)][static_cast<std::size_t>(detail)];
+  gpu_.clear();
+  for (int i = 0; i < count; ++i) gpu_.push_back(gpuInstance(instances[i]));
   glBindVertexArray(m.vao);
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(Instance) * static_cast<std::size_t>(count)), instances,
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(GpuInstance) * gpu_.size()), gpu_.data(),
                GL_STREAM_DRAW);
   glUniform1i(uCapsule_, kind == MeshKind::Capsule ? 1 : 0);
   glUniform1i(uMode_, mode);
@@ -430,7 +445,7 @@ void SceneRenderer::draw(engine::World& world, int width, int height) {
   }
 
   glUseProgram(program_);
-  glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj));
+  viewProj_ = viewProj;
   engine::Vec3 light = glm::normalize(kLightDirection);
   glUniform3f(uLight_, light.x, light.y, light.z);
   glUniform1f(uAmbient_, kAmbient);
