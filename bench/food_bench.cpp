@@ -1,10 +1,13 @@
 // Benchmark of feeding: one headless frame of the zoo scene with every line fed and eating.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <string>
 
+#include "bench/allocations.hpp"
 #include "bench/zoo_scene.hpp"
 #include "engine/core/world.hpp"
+#include "engine/physics/physics.hpp"
 #include "zoo/core/player_controller.hpp"
 #include "zoo/husbandry/crates.hpp"
 #include "zoo/husbandry/line_table.hpp"
@@ -45,16 +48,24 @@ struct FoodZoo : benchzoo::ZooScene {
     for (int i = 0; i < 70; ++i) world->stepHeadless();
   }
 
-  // Crates added to a line's food list where the targets are, as if delivered: the line keeps eating.
+  // Crates added to a line's food list on the targets in turn, as if delivered: the line keeps eating.
+  // The line eats its oldest crate first, so each refill takes the target the longest eaten from, and
+  // the crates stay spread over the targets however long the line eats (always placing them from the
+  // list's length on put every refill on one target, where the crates, triggers with bodies, piled up
+  // in contact with each other: some 1700 pairs after 100k frames).
   void topUp(const zoo::SpeciesLine& line) {
     zoo::Points& food = pc->*line.foodList;
     const zoo::Points& targets = pc->*line.crateTargets;
+    std::size_t& next = placed_[static_cast<std::size_t>(line.index)];
     for (std::size_t i = food.size(); i < static_cast<std::size_t>(kCratesPerDelivery); ++i) {
-      engine::Object* c = world->instantiate(*world->findTemplate("Crate"), targets[i % targets.size()].get());
+      engine::Object* c = world->instantiate(*world->findTemplate("Crate"), targets[next++ % targets.size()].get());
       c->tag = "Untagged";
       food.push_back(c);
     }
   }
+
+ private:
+  std::array<std::size_t, 4> placed_{};
 };
 
 // Each iteration is one 1/60 s frame of the zoo scene in which N lines are fed: each has had two
@@ -74,17 +85,27 @@ void BM_FrameLinesFedAndEating(benchmark::State& state) {
     if (line.index < fed) zoo.topUp(line);
   }
   zoo.world->stepHeadless();
+  // What the frames allocate, the refills (outside the timing) left out.
+  std::uint64_t allocated = 0;
+  std::uint64_t since = benchzoo::allocations();
   for (auto _ : state) {
     zoo.world->stepHeadless();
     if (state.iterations() % 64 == 0) {
       state.PauseTiming();
+      allocated += benchzoo::allocations() - since;
       for (int i = 0; i < fed; ++i) zoo.topUp(zoo::speciesLine(i));
+      since = benchzoo::allocations();
       state.ResumeTiming();
     }
   }
+  allocated += benchzoo::allocations() - since;
   int fedNow = 0;
   for (const zoo::SpeciesLine& line : zoo::speciesLines()) fedNow += zoo.pc->*line.fed ? 1 : 0;
   state.counters["fed"] = fedNow;
+  state.counters["allocsPerFrame"] = static_cast<double>(allocated) / static_cast<double>(state.iterations());
+  state.counters["contacts"] = static_cast<double>(zoo.world->physics().contactCount());
+  state.counters["colliders"] = static_cast<double>(zoo.world->physics().colliders().size());
+  state.counters["liveComponents"] = static_cast<double>(zoo.world->liveComponents().size());
   state.SetItemsProcessed(state.iterations());  // frames per second
 }
 BENCHMARK(BM_FrameLinesFedAndEating)->Arg(4)->Arg(0)->Unit(benchmark::kMicrosecond);

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <memory>
 
+#include "bench/allocations.hpp"
 #include "bench/fullest_zoo.hpp"
 
 namespace {
@@ -13,14 +14,21 @@ namespace {
 // the spawn chains are restarted outside the timing whenever the zoo has room and none runs.
 void BM_FrameFullestZoo(benchmark::State& state) {
   benchzoo::FullestZoo zoo;
+  // What the frames allocate, the restarted chains (outside the timing) left out.
+  std::uint64_t allocated = 0;
+  std::uint64_t since = benchzoo::allocations();
   for (auto _ : state) {
     zoo.world->stepHeadless();
     if (state.iterations() % 16 == 0) {
       state.PauseTiming();
+      allocated += benchzoo::allocations() - since;
       zoo.keepFull();
+      since = benchzoo::allocations();
       state.ResumeTiming();
     }
   }
+  allocated += benchzoo::allocations() - since;
+  state.counters["allocsPerFrame"] = static_cast<double>(allocated) / static_cast<double>(state.iterations());
   state.counters["visitors"] = static_cast<double>(zoo.visitors());
   state.counters["paid"] = zoo.pc->PeopleCount;
   state.counters["pileObjects"] = static_cast<double>(zoo.pileObjects());

@@ -39,13 +39,15 @@ const char* kVertexShader = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in float aSide;
-layout(location = 3) in vec4 iModel0;
-layout(location = 4) in vec4 iModel1;
-layout(location = 5) in vec4 iModel2;
-layout(location = 6) in vec4 iModel3;
-layout(location = 7) in vec4 iScale;
-layout(location = 8) in vec4 iColor;
-uniform mat4 uViewProj;
+layout(location = 3) in vec4 iClip0;
+layout(location = 4) in vec4 iClip1;
+layout(location = 5) in vec4 iClip2;
+layout(location = 6) in vec4 iClip3;
+layout(location = 7) in vec4 iNormal0;
+layout(location = 8) in vec4 iNormal1;
+layout(location = 9) in vec4 iNormal2;
+layout(location = 10) in vec4 iScale;
+layout(location = 11) in vec4 iColor;
 uniform int uCapsule;
 uniform int uMode;
 uniform vec3 uLight;
@@ -54,7 +56,6 @@ uniform float uDiffuse;
 out vec4 vColor;
 out vec2 vLocal;
 void main() {
-  mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
   vec3 s = iScale.xyz;
   vec3 p;
   vec3 n;
@@ -69,14 +70,12 @@ void main() {
     p = aPos * s;
     n = aNormal / max(abs(s), vec3(1e-4));
   }
-  gl_Position = uViewProj * model * vec4(p, 1.0);
+  // The view-projection times the model and the normals' matrix come with the instance (made once an
+  // instance, not once a vertex: on a software renderer the vertices are shaded on the drawing thread).
+  gl_Position = mat4(iClip0, iClip1, iClip2, iClip3) * vec4(p, 1.0);
   // The light per vertex, so each pixel only takes its colour (a software rasteriser spends most of a
-  // frame on pixels). Normals go through the cofactor matrix, the inverse transpose up to its
-  // determinant, whose sign keeps mirrored shapes lit on their outside.
-  mat3 m = mat3(model);
-  mat3 cofactor = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
-  float flip = dot(m[0], cofactor[0]) < 0.0 ? -1.0 : 1.0;
-  vec3 normal = normalize(cofactor * n) * flip;
+  // frame on pixels).
+  vec3 normal = normalize(mat3(iNormal0.xyz, iNormal1.xyz, iNormal2.xyz) * n);
   float lit = uMode == 0 ? uAmbient + uDiffuse * max(dot(normal, uLight), 0.0) : 1.0;
   vColor = vec4(min(iColor.rgb * lit, vec3(1.0)), iColor.a);
   vLocal = aPos.xz;
@@ -137,7 +136,6 @@ SceneRenderer::SceneRenderer() {
     glGetProgramInfoLog(program_, sizeof log, nullptr, log);
     throw std::runtime_error(std::string("shader program: ") + log);
   }
-  uViewProj_ = glGetUniformLocation(program_, "uViewProj");
   uCapsule_ = glGetUniformLocation(program_, "uCapsule");
   uMode_ = glGetUniformLocation(program_, "uMode");
   uLight_ = glGetUniformLocation(program_, "uLight");
@@ -167,9 +165,9 @@ SceneRenderer::SceneRenderer() {
                  shape.indices.data(), GL_STATIC_DRAW);
     m.indexCount = static_cast<int>(shape.indices.size());
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 9; ++i) {
       glEnableVertexAttribArray(static_cast<GLuint>(3 + i));
-      glVertexAttribPointer(static_cast<GLuint>(3 + i), 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+      glVertexAttribPointer(static_cast<GLuint>(3 + i), 4, GL_FLOAT, GL_FALSE, sizeof(GpuInstance),
                             reinterpret_cast<void*>(sizeof(engine::Vec4) * static_cast<std::size_t>(i)));
       glVertexAttribDivisor(static_cast<GLuint>(3 + i), 1);
     }
@@ -189,17 +187,23 @@ SceneRenderer::~SceneRenderer() {
 }
 
 glm::mat4 SceneRenderer::poseMatrix(const engine::Object& o) const {
-  for (const engine::Object* p = &o; p; p = p->parent())
-    if (auto it = poses_.find(p); it != poses_.end()) return it->second;
+  if (poses_.empty()) return glm::mat4(1.0f);
+  for (const engine::Object* p = &o; p; p = p->parent()) {
+    auto it = std::lower_bound(poses_.begin(), poses_.end(), p,
+                               [](const PoseEntry& e, const engine::Object* key) { return e.object < key; });
+    if (it != poses_.end() && it->object == p) return it->matrix;
+  }
   return glm::mat4(1.0f);
 }
 
+// The animators from the world's index of their type (not a walk over every component); the poses in a
+// list kept from frame to frame, sorted by object for the renderers' look-ups.
 void SceneRenderer::collectPoses(engine::World& world) {
   poses_.clear();
   const double now = world.timeAsDouble();
-  for (engine::Component* c : world.liveComponents()) {
-    auto* a = dynamic_cast<engine::Animator*>(c);
-    if (!a || !a->gameObject().activeInHierarchy()) continue;
+  for (engine::Component* c : world.liveComponentsOf(engine::typeInfoOf<engine::Animator>())) {
+    auto* a = static_cast<engine::Animator*>(c);
+    if (!a->gameObject().activeInHierarchy()) continue;
     HopState& hop = hops_[a];
     hop.seenFrame = world.frameCount();
     bool set = jumpSet(*a);
@@ -210,16 +214,24 @@ void SceneRenderer::collectPoses(engine::World& world) {
     // The pose moves the animated object's renderers; an animator on an empty child (a model holder
     // with nothing drawn below it) moves its parent's.
     const engine::Object* root = &a->gameObject();
-    std::vector<engine::MeshRenderer*> below;
-    root->getComponentsInChildren(below);
-    if (below.empty() && root->parent()) root = root->parent();
+    if (!root->getComponentInChildren<engine::MeshRenderer>() && root->parent()) root = root->parent();
     engine::Vec3 base = root->transform().position();
     glm::mat4 m = glm::translate(glm::mat4(1.0f), base + engine::Vec3(0.0f, pose.lift, 0.0f)) *
                   glm::rotate(glm::mat4(1.0f), glm::radians(pose.sway), root->transform().forward()) *
                   glm::scale(glm::mat4(1.0f), engine::Vec3(pose.grow, pose.squash * pose.grow, pose.grow)) *
                   glm::translate(glm::mat4(1.0f), -base);
-    poses_[root] = m;
+    poses_.push_back(PoseEntry{root, poses_.size(), m});
   }
+  // One pose an object: the last animator's, as assigning into a map by object kept it.
+  std::sort(poses_.begin(), poses_.end(), [](const PoseEntry& l, const PoseEntry& r) {
+    return l.object != r.object ? l.object < r.object : l.seq < r.seq;
+  });
+  auto last = poses_.begin();
+  for (auto it = poses_.begin(); it != poses_.end(); ++it) {
+    if (last != poses_.begin() && (last - 1)->object == it->object) *(last - 1) = *it;
+    else *last++ = *it;
+  }
+  poses_.erase(last, poses_.end());
   std::erase_if(hops_, [&](const auto& kv) { return kv.second.seenFrame != world.frameCount(); });
 }
 
@@ -278,12 +290,41 @@ bool SceneRenderer::onCanvas(engine::World& world, const engine::Component& c) {
   return it->second.under;
 }
 
+// The object tagged "Player", kept while it keeps the tag and looked for again once a second of frames
+// (or when it is gone), so that no frame walks the scene for it.
+engine::Object* SceneRenderer::playerOf(engine::World& world) {
+  if (playerWorld_ != &world || world.frameCount() - playerFrame_ >= 60) {
+    player_ = world.findWithTag("Player");
+    playerFrame_ = world.frameCount();
+    playerWorld_ = &world;
+  }
+  engine::Object* kept = player_.get();
+  return kept && kept->tag == "Player" && !kept->isDestroyQueued() ? kept : nullptr;
+}
+
+// Normals go through the cofactor matrix of the model's 3 x 3 part, the inverse transpose up to its
+// determinant, whose sign keeps mirrored shapes lit on their outside.
+SceneRenderer::GpuInstance SceneRenderer::gpuInstance(const Instance& in) const {
+  GpuInstance out;
+  const glm::mat4 clip = viewProj_ * in.model;
+  for (int c = 0; c < 4; ++c) out.clip[c] = clip[c];
+  const glm::mat3 m(in.model);
+  const glm::mat3 cofactor(glm::cross(m[1], m[2]), glm::cross(m[2], m[0]), glm::cross(m[0], m[1]));
+  const float flip = glm::dot(m[0], cofactor[0]) < 0.0f ? -1.0f : 1.0f;
+  for (int c = 0; c < 3; ++c) out.normal[c] = engine::Vec4(cofactor[c] * flip, 0.0f);
+  out.scale = in.scale;
+  out.color = in.color;
+  return out;
+}
+
 void SceneRenderer::drawBatch(MeshKind kind, int detail, int mode, const Instance* instances, int count) {
   if (count <= 0) return;
   const Mesh& m = meshes_[static_cast<std::size_t>(kind)][static_cast<std::size_t>(detail)];
+  gpu_.clear();
+  for (int i = 0; i < count; ++i) gpu_.push_back(gpuInstance(instances[i]));
   glBindVertexArray(m.vao);
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(Instance) * static_cast<std::size_t>(count)), instances,
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(GpuInstance) * gpu_.size()), gpu_.data(),
                GL_STREAM_DRAW);
   glUniform1i(uCapsule_, kind == MeshKind::Capsule ? 1 : 0);
   glUniform1i(uMode_, mode);
@@ -333,8 +374,11 @@ void SceneRenderer::draw(engine::World& world, int width, int height) {
     else opaque_[mode == kUnlit ? 1 : 0][static_cast<std::size_t>(kind)][static_cast<std::size_t>(detail)].push_back(inst);
   };
 
-  for (engine::Component* c : world.liveComponents()) {
-    if (auto* r = dynamic_cast<engine::MeshRenderer*>(c)) {
+  // The renderers, sprites and particle systems from the world's index of each type: what draws nothing
+  // (the money's logic, the UI, the visitors' own components) is never visited.
+  for (engine::Component* c : world.liveComponentsOf(engine::typeInfoOf<engine::MeshRenderer>())) {
+    {
+      auto* r = static_cast<engine::MeshRenderer*>(c);
       if (!visible(*r)) continue;
       if (onCanvas(world, *r)) continue;  // figures on the HUD: the HUD draws them
       const engine::Object& o = r->gameObject();
@@ -362,7 +406,11 @@ void SceneRenderer::draw(engine::World& world, int width, int height) {
           shadows_.push_back(Instance{m, engine::Vec4(across, 1.0f, along, 0.0f), engine::Color(0.0f, 0.0f, 0.0f, alpha)});
         }
       }
-    } else if (auto* s = dynamic_cast<engine::SpriteRenderer*>(c)) {
+    }
+  }
+  for (engine::Component* c : world.liveComponentsOf(engine::typeInfoOf<engine::SpriteRenderer>())) {
+    {
+      auto* s = static_cast<engine::SpriteRenderer*>(c);
       if (!visible(*s)) continue;
       const engine::Transform& t = s->transform();
       engine::Vec3 ls = t.lossyScale();
@@ -377,7 +425,11 @@ void SceneRenderer::draw(engine::World& world, int width, int height) {
       }
       add(kind, kUnlit, m, engine::Vec3(s->size.x * ls.x, s->size.y * ls.y, 1.0f), s->color);
       ++stats_.sprites;
-    } else if (auto* p = dynamic_cast<engine::ParticleSystem*>(c)) {
+    }
+  }
+  for (engine::Component* c : world.liveComponentsOf(engine::typeInfoOf<engine::ParticleSystem>())) {
+    {
+      auto* p = static_cast<engine::ParticleSystem*>(c);
       if (!visible(*p) || !p->isPlaying()) continue;
       if (onCanvas(world, *p)) continue;  // the HUD draws UI bursts
       float duration = std::max(0.05f, p->duration);
@@ -393,7 +445,7 @@ void SceneRenderer::draw(engine::World& world, int width, int height) {
   }
 
   glUseProgram(program_);
-  glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj));
+  viewProj_ = viewProj;
   engine::Vec3 light = glm::normalize(kLightDirection);
   glUniform3f(uLight_, light.x, light.y, light.z);
   glUniform1f(uAmbient_, kAmbient);
@@ -418,7 +470,7 @@ void SceneRenderer::draw(engine::World& world, int width, int height) {
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(-1.0f, -1.0f);
   drawBatch(MeshKind::Disc, 0, kBlob, shadows_.data(), static_cast<int>(shadows_.size()));
-  if (engine::Object* player = world.findWithTag("Player"); player && player->activeInHierarchy()) {
+  if (engine::Object* player = playerOf(world); player && player->activeInHierarchy()) {
     engine::Vec3 at = player->transform().position();
     float ground = groundBelow(world, at + engine::Vec3(0.0f, 0.5f, 0.0f), *player);
     if (ground != kNoGround && at.y - ground < 3.0f) {
@@ -434,7 +486,7 @@ void SceneRenderer::draw(engine::World& world, int width, int height) {
   // Far to near; runs of the same shape and mode go in one call.
   std::stable_sort(transparent_.begin(), transparent_.end(),
                    [](const Transparent& a, const Transparent& b) { return a.depth > b.depth; });
-  std::vector<Instance> run;
+  std::vector<Instance>& run = run_;
   for (std::size_t i = 0; i < transparent_.size();) {
     std::size_t j = i;
     run.clear();

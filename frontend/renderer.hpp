@@ -57,6 +57,14 @@ class SceneRenderer {
     engine::Vec4 scale;  // xyz: shape size; w: its depth before the camera (draw order)
     engine::Vec4 color;
   };
+  // What the shader takes of an instance: clip = view-projection x model, the normals' matrix.
+  struct GpuInstance {
+    engine::Vec4 clip[4];
+    engine::Vec4 normal[3];
+    engine::Vec4 scale;
+    engine::Vec4 color;
+  };
+  GpuInstance gpuInstance(const Instance& in) const;
   struct Transparent {
     MeshKind kind;
     int detail;
@@ -88,13 +96,25 @@ class SceneRenderer {
 
   unsigned program_ = 0;
   unsigned instanceVbo_ = 0;
-  int uViewProj_ = -1, uCapsule_ = -1, uMode_ = -1, uLight_ = -1, uAmbient_ = -1, uDiffuse_ = -1;
+  int uCapsule_ = -1, uMode_ = -1, uLight_ = -1, uAmbient_ = -1, uDiffuse_ = -1;
   std::array<std::array<Mesh, kDetails>, kMeshKinds> meshes_{};
   // Opaque instances by mode (lit, unlit), shape and level of detail.
   std::array<std::array<std::array<std::vector<Instance>, kDetails>, kMeshKinds>, 2> opaque_;
   std::vector<Instance> shadows_;
   std::vector<Transparent> transparent_;
-  std::unordered_map<const engine::Object*, glm::mat4> poses_;
+  struct PoseEntry {
+    const engine::Object* object;
+    std::size_t seq;  // the order the animators gave it
+    glm::mat4 matrix;
+  };
+  std::vector<PoseEntry> poses_;  // by object
+  std::vector<Instance> run_;
+  std::vector<GpuInstance> gpu_;
+  glm::mat4 viewProj_{1.0f};  // this frame's
+  engine::Object* playerOf(engine::World& world);
+  engine::Ref<engine::Object> player_;
+  std::int64_t playerFrame_ = -1;
+  const engine::World* playerWorld_ = nullptr;
   std::unordered_map<const engine::Animator*, HopState> hops_;
   // Ground height under a spot, by 0.5-unit cell and height band; forgotten every second of frames.
   std::unordered_map<std::uint64_t, Ground> ground_;

@@ -179,10 +179,11 @@ Json assetFields(engine::Component& c) {
   return d;
 }
 
+// From the world's index of the components of each type, not a walk over every component.
 engine::Component* firstComponentNamed(World& w, std::string_view type) {
   engine::Component* inactive = nullptr;
-  for (engine::Component* c : w.liveComponents()) {
-    if (c->typeName() != type || c->gameObject().isDestroyQueued()) continue;
+  for (engine::Component* c : w.liveComponentsNamed(type)) {
+    if (c->gameObject().isDestroyQueued()) continue;
     if (c->gameObject().activeInHierarchy()) return c;
     if (!inactive) inactive = c;
   }

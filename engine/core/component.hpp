@@ -154,12 +154,44 @@ constexpr unsigned framePhasesOf() {
   return phases;
 }
 
-// Type information of a component class: its name, a factory, its callable table and its frame hooks.
+// The trigger hooks a component class may have: a contact goes only to the components that have its.
+enum TriggerHooks : unsigned {
+  kTriggerEnterHook = 1u << 0,
+  kTriggerStayHook = 1u << 1,
+  kTriggerExitHook = 1u << 2,
+  kAllTriggerHooks = kTriggerEnterHook | kTriggerStayHook | kTriggerExitHook,
+};
+
+template <class T>
+constexpr unsigned triggerHooksOf() {
+  using Hook = void (Component::*)(Collider&);
+  unsigned hooks = 0;
+  if constexpr (requires { &T::onTriggerEnter; }) {
+    if constexpr (!std::is_same_v<decltype(&T::onTriggerEnter), Hook>) hooks |= kTriggerEnterHook;
+  } else {
+    hooks |= kTriggerEnterHook;
+  }
+  if constexpr (requires { &T::onTriggerStay; }) {
+    if constexpr (!std::is_same_v<decltype(&T::onTriggerStay), Hook>) hooks |= kTriggerStayHook;
+  } else {
+    hooks |= kTriggerStayHook;
+  }
+  if constexpr (requires { &T::onTriggerExit; }) {
+    if constexpr (!std::is_same_v<decltype(&T::onTriggerExit), Hook>) hooks |= kTriggerExitHook;
+  } else {
+    hooks |= kTriggerExitHook;
+  }
+  return hooks;
+}
+
+// Type information of a component class: its name, a factory, its callable table, its frame hooks and
+// its trigger hooks.
 struct TypeInfo {
   std::string name;
   std::unique_ptr<Component> (*create)() = nullptr;
   MethodTable methods;
   unsigned framePhases = kAllFramePhases;
+  unsigned triggerHooks = kAllTriggerHooks;
 };
 
 template <class T>
@@ -168,6 +200,7 @@ const TypeInfo& typeInfoOf() {
     TypeInfo t;
     t.name = std::string(T::kTypeName);
     t.framePhases = framePhasesOf<T>();
+    t.triggerHooks = triggerHooksOf<T>();
     if constexpr (std::is_default_constructible_v<T>) {
       t.create = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };
     }

@@ -236,6 +236,7 @@ Vec3 Transform::inverseTransformDirection(Vec3 d) const { return math::rotate(ma
 Object::Object(World& world, std::string objectName) : name(std::move(objectName)), world_(&world) {}
 
 Object::~Object() {
+  if (nameList_) world_->unindexName(*this);
   // Children first, then components: a component's destructor may still look at its object.
   children_.clear();
   components_.clear();

@@ -86,14 +86,16 @@ class Transform {
 
   struct WorldValues {
     enum : unsigned { kMatrix = 1, kInverse = 2, kPosition = 4, kRotation = 8, kScale = 16, kStretch = 32 };
-    glm::mat4 localToWorld{1.0f};
-    glm::mat4 worldToLocal{1.0f};
+    // What every walker reads each frame first, the matrices after (a frame of walkers is mostly the
+    // loads of their transforms: the values it reads lie on as few cache lines as they can).
+    std::uint64_t version = 0;
+    unsigned have = 0;  // the values computed since the last change
     Vec3 position{0.0f};
     Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 lossyScale{1.0f};
     float stretch = 1.0f;
-    std::uint64_t version = 0;
-    unsigned have = 0;  // the values computed since the last change
+    glm::mat4 localToWorld{1.0f};
+    glm::mat4 worldToLocal{1.0f};
   };
   // Readies the world values (when stale: the chain above first, and this one's values are to be
   // recomputed); the ...Now() accessors then compute a value on its first read.
@@ -110,15 +112,15 @@ class Transform {
   void markChildrenDirty();
 
   Object* owner_;
-  Vec3 localPosition_{0.0f};
-  Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
-  Vec3 localScale_{1.0f};
   RectTransform* rect_ = nullptr;  // set while the object has a RectTransform: it owns x and y
-  mutable WorldValues world_;
   mutable bool dirty_ = true;
   // Every child's transform is stale. A transform turns fresh only when read (cached()), which clears
   // its parent's flag; a child that joins is stale, as every new or moved transform is.
   mutable bool childrenDirty_ = false;
+  Vec3 localPosition_{0.0f};
+  Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+  Vec3 localScale_{1.0f};
+  mutable WorldValues world_;
 };
 
 class Object : public Trackable {
@@ -216,16 +218,19 @@ class Object : public Trackable {
   static std::size_t indexIn(const std::vector<std::unique_ptr<Object>>& list, const Object& o);
 
   World* world_;
-  Transform transform_{*this};
   Object* parent_ = nullptr;
-  mutable std::size_t siblingHint_ = 0;  // its index when last looked up or added, never below the true one
-  std::vector<std::unique_ptr<Object>> children_;
-  std::vector<std::unique_ptr<Component>> components_;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;
   bool inScene_ = false;
   bool destroyQueued_ = false;
   bool freeing_ = false;  // freed at the end of this destruction round
+  Transform transform_{*this};
+  // Where the world's index of names lists it (null: not indexed).
+  std::vector<Object*>* nameList_ = nullptr;
+  std::size_t nameSlot_ = 0;
+  mutable std::size_t siblingHint_ = 0;  // its index when last looked up or added, never below the true one
+  std::vector<std::unique_ptr<Object>> children_;
+  std::vector<std::unique_ptr<Component>> components_;
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/core/world.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <mutex>
 
@@ -73,6 +74,7 @@ Object* World::adopt(std::unique_ptr<Object> obj, Object* parent) {
   auto& list = parent ? parent->children_ : roots_;
   raw->siblingHint_ = list.size();
   list.push_back(std::move(obj));
+  if (namesBuilt_ && raw->inScene_) indexNames(*raw);
   // Added to a tree that is being destroyed (from one of its destroy hooks): it goes with the tree.
   if (parent && parent->destroyQueued_) abandon(*raw);
   return raw;
@@ -169,11 +171,66 @@ Object* World::findByPath(std::string_view path) const {
   return nullptr;
 }
 
+void World::indexNames(Object& root) const {
+  std::vector<Object*>& list = names_[root.name];
+  root.nameList_ = &list;
+  root.nameSlot_ = list.size();
+  list.push_back(&root);
+  for (const auto& ch : root.children_) indexNames(*ch);
+}
+
+void World::unindexName(Object& o) const {
+  std::vector<Object*>& list = *o.nameList_;
+  Object* moved = list.back();
+  list[o.nameSlot_] = moved;
+  moved->nameSlot_ = o.nameSlot_;
+  list.pop_back();
+  o.nameList_ = nullptr;
+}
+
+namespace {
+// The object's place in the scene: its root's index among the roots, then each index among siblings,
+// each plus one (so that a parent's place, padded with zeros, comes before its children's). False when
+// it is deeper than the array.
+using Place = std::array<std::size_t, 10>;
+bool scenePlace(const Object& o, Place& out) {
+  std::size_t depth = 0;
+  for (const Object* p = &o; p; p = p->parent()) ++depth;
+  if (depth > out.size()) return false;
+  out.fill(0);
+  for (const Object* p = &o; p; p = p->parent()) out[--depth] = p->siblingIndex() + 1;
+  return true;
+}
+}  // namespace
+
 std::vector<Object*> World::findAllByName(std::string_view name) const {
+  if (!namesBuilt_) {
+    names_.clear();
+    for (const auto& r : roots_) indexNames(*r);
+    namesBuilt_ = true;
+  }
   std::vector<Object*> out;
-  forEachObject([&](Object& o) {
-    if (o.name == name) out.push_back(&o);
-  });
+  auto it = names_.find(name);
+  if (it == names_.end()) return out;
+  for (Object* o : it->second)
+    if (o->name == name) out.push_back(o);
+  if (out.size() > 1) {
+    // The index keeps no order: sorted by place in the scene (by a walk for objects deeper than a place
+    // holds).
+    std::vector<std::pair<Place, Object*>> placed(out.size());
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      if (!scenePlace(*out[i], placed[i].first)) {
+        out.clear();
+        forEachObject([&](Object& o) {
+          if (o.name == name) out.push_back(&o);
+        });
+        return out;
+      }
+      placed[i].second = out[i];
+    }
+    std::sort(placed.begin(), placed.end(), [](const auto& l, const auto& r) { return l.first < r.first; });
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = placed[i].second;
+  }
   return out;
 }
 
@@ -181,6 +238,13 @@ const ComponentList& World::liveComponentsOf(const TypeInfo& type) const {
   static const ComponentList none;
   auto it = byType_.find(&type);
   return it == byType_.end() ? none : it->second;
+}
+
+const ComponentList& World::liveComponentsNamed(std::string_view typeName) const {
+  static const ComponentList none;
+  for (const auto& [type, list] : byType_)
+    if (type->name == typeName) return list;
+  return none;
 }
 
 Camera* World::mainCamera() const {
@@ -567,18 +631,34 @@ void World::runFixedSteps() {
   inFixed_ = false;
 }
 
+// Every contact goes to each implementing component of its recipients, as they are when it is
+// delivered (a hook may destroy or add components). The events' and the components' lists are kept
+// from step to step, so a step with pairs in contact allocates nothing.
 void World::dispatchTriggers() {
-  for (const TriggerEvent& ev : physics_->takeEvents()) {
+  std::vector<TriggerEvent> nestedEvents;
+  std::vector<TriggerEvent>& events = dispatchDepth_ == 0 ? triggerEvents_ : nestedEvents;
+  Busy dispatching(dispatchDepth_);
+  physics_->takeEvents(events);
+  for (const TriggerEvent& ev : events) {
     for (int side = 0; side < 2; ++side) {
       Collider* self = (side == 0 ? ev.a : ev.b).get();
       Collider* other = (side == 0 ? ev.b : ev.a).get();
       if (!self || !other) continue;
-      for (Object* recipient : Physics::recipientsOf(*self)) {
+      std::array<Object*, 2> recipients{};
+      const std::size_t count = Physics::recipientsOf(*self, recipients);
+      for (std::size_t r = 0; r < count; ++r) {
+        Object* recipient = recipients[r];
         if (!recipient || !recipient->activeInHierarchy_) continue;
-        std::vector<Ref<Component>> comps;
-        for (auto& c : recipient->components_) comps.emplace_back(c.get());
-        for (auto& r : comps) {
-          Component* c = r.get();
+        // A hook that steps the world again would deliver into this list: its part lies past `base`.
+        // Only the components whose class has the hook are listed (the others would do nothing).
+        const unsigned hook = ev.kind == TriggerEvent::Enter  ? kTriggerEnterHook
+                              : ev.kind == TriggerEvent::Stay ? kTriggerStayHook
+                                                              : kTriggerExitHook;
+        const std::size_t base = triggerComponents_.size();
+        for (auto& c : recipient->components_)
+          if (c->typeInfo().triggerHooks & hook) triggerComponents_.emplace_back(c.get());
+        for (std::size_t k = base; k < triggerComponents_.size(); ++k) {
+          Component* c = triggerComponents_[k].get();
           Collider* o = (side == 0 ? ev.b : ev.a).get();
           if (!c || !o || c->destroyQueued_) continue;
           switch (ev.kind) {
@@ -587,9 +667,11 @@ void World::dispatchTriggers() {
             case TriggerEvent::Exit: guarded(c, "onTriggerExit", [&] { c->onTriggerExit(*o); }); break;
           }
         }
+        triggerComponents_.resize(base);
       }
     }
   }
+  events.clear();
 }
 
 void World::step(double dtSeconds) {
@@ -619,6 +701,7 @@ void World::runFrame(Ticks dt) {
   float scale = std::isfinite(timeScale) && timeScale > 0.0f ? timeScale : 0.0f;
   d = static_cast<Ticks>(std::llround(static_cast<double>(d) * scale));
   delta_ = d;
+  deltaSeconds_ = static_cast<float>(ticksToSeconds(delta_));
   time_ += d;
   scheduler_.setNow(time_, frame_);
 

@@ -40,6 +40,7 @@
 namespace engine {
 
 class Physics;
+struct TriggerEvent;
 class Input;
 class EventSystem;
 class Tweens;
@@ -91,7 +92,9 @@ class World {
   std::vector<Object*> findAllWithTag(std::string_view tag) const;
   // "Root/Child/Grandchild" from a root (active or not).
   Object* findByPath(std::string_view path) const;
-  // Every scene object with that name (active or not), in scene order.
+  // Every scene object with that name (active or not), in scene order. From an index of the names the
+  // world keeps once asked (built by one walk, then kept as objects join the scene and are freed): an
+  // object's name is read when it joins (objects are not renamed in the scene).
   std::vector<Object*> findAllByName(std::string_view name) const;
   // A final component class that declares its own type information is looked up in the index of its
   // type (as many steps as there are of them); any other class by a walk over every live component.
@@ -114,6 +117,8 @@ class World {
   const ComponentList& liveComponents() const { return live_; }
   // The live components of exactly that type, in creation order.
   const ComponentList& liveComponentsOf(const TypeInfo& type) const;
+  // The same for the type of that name (an empty list when no live component has it).
+  const ComponentList& liveComponentsNamed(std::string_view typeName) const;
   // Calls f for every scene object, depth first, roots in order.
   void forEachObject(const std::function<void(Object&)>& f) const;
 
@@ -151,7 +156,8 @@ class World {
   float time() const { return static_cast<float>(ticksToSeconds(inFixed_ ? fixedTime_ : time_)); }
   double timeAsDouble() const { return ticksToSeconds(time_); }
   Ticks timeTicks() const { return time_; }
-  float deltaTime() const { return static_cast<float>(ticksToSeconds(inFixed_ ? kFixedStepTicks : delta_)); }
+  // Asked by every walker every frame: the frame's value is converted once, when the frame starts.
+  float deltaTime() const { return inFixed_ ? fixedDeltaTime() : deltaSeconds_; }
   float fixedDeltaTime() const { return static_cast<float>(ticksToSeconds(kFixedStepTicks)); }
   float unscaledDeltaTime() const { return static_cast<float>(ticksToSeconds(unscaledDelta_)); }
   double realtimeSinceStartup() const { return ticksToSeconds(unscaledTime_); }
@@ -241,6 +247,10 @@ class World {
   void runFrame(Ticks dt);
   void runFixedSteps();
   void dispatchTriggers();
+  // Kept by dispatchTriggers from step to step (its own buffers; a nested dispatch uses fresh ones).
+  std::vector<TriggerEvent> triggerEvents_;
+  std::vector<Ref<Component>> triggerComponents_;
+  int dispatchDepth_ = 0;
   void processDestroyQueue();
   void reportRepeatedExceptions();
   void tearDownObject(Object& o, bool sendHooks);
@@ -262,6 +272,15 @@ class World {
   std::unique_ptr<Tweens> tweens_;
   Screen screen_;
 
+  // The names' index (see findAllByName); node-based, so an object keeps a pointer to its list.
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+  };
+  mutable std::unordered_map<std::string, std::vector<Object*>, NameHash, std::equal_to<>> names_;
+  mutable bool namesBuilt_ = false;
+  void indexNames(Object& root) const;
+  void unindexName(Object& o) const;
   std::vector<std::unique_ptr<Object>> roots_;
   std::map<std::string, std::unique_ptr<Object>, std::less<>> templates_;
   std::vector<std::shared_ptr<Asset>> assets_;
@@ -276,6 +295,7 @@ class World {
   Ticks time_ = 0;
   Ticks fixedTime_ = 0;
   Ticks delta_ = 0;
+  float deltaSeconds_ = 0.0f;  // delta_ in seconds
   Ticks unscaledDelta_ = 0;
   Ticks unscaledTime_ = 0;
   std::int64_t frame_ = 0;

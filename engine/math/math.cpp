@@ -31,19 +31,11 @@ float wrapDegrees(double deg) {
 
 // ---- Scalars -------------------------------------------------------------------------------
 
-float clamp(float v, float lo, float hi) {
-  if (v < lo) return lo;
-  if (v > hi) return hi;
-  return v;
-}
-
 int clamp(int v, int lo, int hi) {
   if (v < lo) return lo;
   if (v > hi) return hi;
   return v;
 }
-
-float clamp01(float v) { return clamp(v, 0.0f, 1.0f); }
 
 float lerp(float a, float b, float t) { return lerpUnclamped(a, b, clamp01(t)); }
 
@@ -81,14 +73,10 @@ float moveTowardsAngle(float c, float t, float d) {
 // ---- Vectors -------------------------------------------------------------------------------
 
 float dot(Vec2 a, Vec2 b) { return glm::dot(a, b); }
-float dot(Vec3 a, Vec3 b) { return glm::dot(a, b); }
 Vec3 cross(Vec3 a, Vec3 b) { return glm::cross(a, b); }
 float magnitude(Vec2 v) { return std::sqrt(sqrMagnitude(v)); }
-float magnitude(Vec3 v) { return std::sqrt(sqrMagnitude(v)); }
 float sqrMagnitude(Vec2 v) { return v.x * v.x + v.y * v.y; }
-float sqrMagnitude(Vec3 v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
 float distance(Vec2 a, Vec2 b) { return magnitude(b - a); }
-float distance(Vec3 a, Vec3 b) { return magnitude(b - a); }
 
 Vec2 normalized(Vec2 v) {
   const float len = magnitude(v);
@@ -124,7 +112,6 @@ V moveTowardsVec(V c, V t, float d) {
 }  // namespace
 
 Vec2 moveTowards(Vec2 c, Vec2 t, float d) { return moveTowardsVec(c, t, d); }
-Vec3 moveTowards(Vec3 c, Vec3 t, float d) { return moveTowardsVec(c, t, d); }
 
 float yawOf(Vec3 dir) {
   // atan2(-0, negative) is -180; fold it to +180 so the result stays in (-180, 180].
@@ -278,27 +265,75 @@ Quat lookRotation(Vec3 forward, Vec3 up) {
   return normalize(glm::quat_cast(glm::mat3(x, y, z)));
 }
 
+namespace {
+// The look rotation of a level direction (y exactly 0, x or z not): a turn about +y alone, from the
+// half-angle formulas, with no matrix to build and convert.
+Quat levelLookRotation(float dx, float dz) {
+  const float len = std::sqrt(dx * dx + dz * dz);
+  const float c = dz / len, s = dx / len;  // the cosine and sine of the yaw
+  if (c > -0.5f) {
+    const float w = std::sqrt((1.0f + c) * 0.5f);
+    return Quat(w, 0.0f, s / (2.0f * w), 0.0f);
+  }
+  const float half = std::sqrt((1.0f - c) * 0.5f);
+  const float y = s < 0.0f ? -half : half;  // straight back (s = -0 too) turns as the matrix form does
+  return Quat(s / (2.0f * y), 0.0f, y, 0.0f);
+}
+
+// A slerp in single precision for the walkers' turns: along the shorter arc, at constant angular speed,
+// t clamped to [0, 1]. Below a few degrees the straight blend normalised is the arc to far below a
+// thousandth of a degree.
+Quat turnSlerp(Quat a, Quat b, float t) {
+  t = clamp01(t);
+  a = normalize(a);
+  float d = a.w * b.w + a.x * b.x + a.y * b.y + a.z * b.z;
+  if (d < 0.0f) {
+    b = Quat(-b.w, -b.x, -b.y, -b.z);
+    d = -d;
+  }
+  float wa = 1.0f - t, wb = t;
+  if (d < 0.9995f) {
+    const float theta = std::acos(d);
+    const float sinTheta = std::sqrt(std::max(0.0f, 1.0f - d * d));
+    const float st = std::sin(t * theta), ct = std::cos(t * theta);
+    // sin((1 - t) theta) = sin(theta) cos(t theta) - cos(theta) sin(t theta).
+    wb = st / sinTheta;
+    wa = ct - d * wb;
+  }
+  return normalize(Quat(wa * a.w + wb * b.w, wa * a.x + wb * b.x, wa * a.y + wb * b.y, wa * a.z + wb * b.z));
+}
+}  // namespace
+
 std::optional<Quat> turnTowards(Quat current, Vec3 forward, float t) {
   // The forward (+z) and right (+x) axes of the rotation `current` stands for, in double precision and
   // each scaled by n2, the squared norm of the quaternion (no division: the tests below scale too).
   const double w = current.w, x = current.x, y = current.y, z = current.z;
   const double n2 = w * w + x * x + y * y + z * z;
+  const double dx = forward.x, dy = forward.y, dz = forward.z;
+  const double len2 = dx * dx + dy * dy + dz * dz;
+  bool snap = false;
   if (n2 > 0.0) {
     const double fx = 2.0 * (x * z + w * y), fy = 2.0 * (y * z - w * x), fz = n2 - 2.0 * (x * x + y * y);
     const double rx = n2 - 2.0 * (y * y + z * z), ry = 2.0 * (x * y + w * z), rz = 2.0 * (x * z - w * y);
-    const double dx = forward.x, dy = forward.y, dz = forward.z;
-    const double len2 = dx * dx + dy * dy + dz * dz;
     const double along = fx * dx + fy * dy + fz * dz;
-    const double tol2 = kFacingTolerance * kFacingTolerance;
-    // Within the tolerance of forward: the sine of the angle between them at most the tolerance.
-    const bool facing = along > 0.0 && along * along >= (1.0 - tol2) * len2 * n2 * n2;
+    const double n4 = n2 * n2;
     // The look rotation's right axis is (dz, 0, -dx), normalised; a steep forward, where it is not
     // well defined, is always turned.
-    const bool level =
-        dx * dx + dz * dz > 1e-6 * len2 && ry * ry <= tol2 * n2 * n2 && rx * dz - rz * dx > 0.0;
-    if (facing && level) return std::nullopt;
+    const bool levelable = dx * dx + dz * dz > 1e-6 * len2 && rx * dz - rz * dx > 0.0 && along > 0.0;
+    if (levelable) {
+      // Within a tolerance of forward: the sine of the angle between them at most the tolerance, and the
+      // right axis as level.
+      const double tol2 = kFacingTolerance * kFacingTolerance;
+      if (along * along >= (1.0 - tol2) * len2 * n4 && ry * ry <= tol2 * n4) return std::nullopt;
+      const double snap2 = kSnapAngle * kSnapAngle;
+      snap = along * along >= (1.0 - snap2) * len2 * n4 && ry * ry <= snap2 * n4;
+    }
   }
-  return slerp(current, lookRotation(forward), t);
+  const Quat look = forward.y == 0.0f && (forward.x != 0.0f || forward.z != 0.0f)
+                        ? levelLookRotation(forward.x, forward.z)
+                        : lookRotation(forward);
+  if (snap) return look;
+  return turnSlerp(current, look, t);
 }
 
 // ---- Overflow-safe 32-bit counters ---------------------------------------------------------

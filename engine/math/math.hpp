@@ -7,6 +7,7 @@
 //   +z to +x, pitch +90 about x maps +z to -y (nose down), roll +90 about z maps +x to +y.
 // - `a * b` applies b first; `q * v` rotates v.
 // - Every angle in this interface is in degrees.
+#include <cmath>
 #include <cstdint>
 #include <optional>
 
@@ -21,9 +22,13 @@ inline constexpr float kEpsilon = 1e-5f;
 // ---- Scalars -------------------------------------------------------------------------------
 
 // v limited to [lo, hi]; tested as "below lo, else above hi", so lo wins when lo > hi.
-float clamp(float v, float lo, float hi);
+inline float clamp(float v, float lo, float hi) {
+  if (v < lo) return lo;
+  if (v > hi) return hi;
+  return v;
+}
 int clamp(int v, int lo, int hi);
-float clamp01(float v);
+inline float clamp01(float v) { return clamp(v, 0.0f, 1.0f); }
 
 // a + (b - a) * t with t clamped to [0, 1].
 float lerp(float a, float b, float t);
@@ -45,15 +50,15 @@ float moveTowardsAngle(float c, float t, float d);
 // ---- Vectors -------------------------------------------------------------------------------
 
 float dot(Vec2 a, Vec2 b);
-float dot(Vec3 a, Vec3 b);
+inline float dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 // Standard cross product; in the left-handed frame cross(+x, +y) = +z.
 Vec3 cross(Vec3 a, Vec3 b);
 float magnitude(Vec2 v);
-float magnitude(Vec3 v);
 float sqrMagnitude(Vec2 v);
-float sqrMagnitude(Vec3 v);
+inline float sqrMagnitude(Vec3 v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
+inline float magnitude(Vec3 v) { return std::sqrt(sqrMagnitude(v)); }
 float distance(Vec2 a, Vec2 b);
-float distance(Vec3 a, Vec3 b);
+inline float distance(Vec3 a, Vec3 b) { return magnitude(b - a); }
 // Unit vector along v; the zero vector when |v| <= kEpsilon.
 Vec2 normalized(Vec2 v);
 Vec3 normalized(Vec3 v);
@@ -69,7 +74,12 @@ Vec3 lerpUnclamped(Vec3 a, Vec3 b, float t);
 // Δ = t - c: returns t when |Δ| = 0 or (d >= 0 and |Δ| <= d), else c + Δ / |Δ| * d.
 // A negative d moves away from t without limit.
 Vec2 moveTowards(Vec2 c, Vec2 t, float d);
-Vec3 moveTowards(Vec3 c, Vec3 t, float d);
+inline Vec3 moveTowards(Vec3 c, Vec3 t, float d) {
+  const Vec3 delta = t - c;
+  const float dist = std::sqrt(delta.x * delta.x + delta.y * delta.y + delta.z * delta.z);
+  if (dist == 0.0f || (d >= 0.0f && dist <= d)) return t;
+  return c + delta / dist * d;
+}
 
 // Heading of a direction about +y: atan2(dir.x, dir.z) in degrees (0 = +z, +90 = +x), so
 // euler(0, yawOf(d), 0) faces d. 0 for a vertical or zero direction.
@@ -116,14 +126,16 @@ Quat slerpUnclamped(Quat a, Quat b, float t);
 // identity; an up that is zero or collinear with forward gives fromToRotation(+z, forward).
 Quat lookRotation(Vec3 forward, Vec3 up = kUp);
 
-// A walker's turn towards looking along `forward` (up (0, 1, 0)) by the fraction t of the way: the
-// rotation slerp(current, lookRotation(forward), t) gives, or none when `current` already looks along
-// forward within kFacingTolerance radians with its right axis level, so that there is nothing to turn.
-// Turning by a fraction of the rest every frame comes ever closer and never arrives; once that close,
-// what is left is far below anything a viewer or the game could tell, and a walker on a straight
-// stretch costs nothing more.
+// A walker's turn towards looking along `forward` (up (0, 1, 0)) by the fraction t of the way: none when
+// `current` already looks along forward within kFacingTolerance radians with its right axis level, so
+// that there is nothing to turn; the look rotation itself when it is within kSnapAngle of it; else the
+// single-precision slerp by t towards the look rotation. Turning by a fraction of the rest every frame
+// comes ever closer and never arrives; the last 0.6 degrees are far below anything a viewer could tell
+// (by then the turn is some hundredths of a degree a frame), and a walker on a straight stretch costs
+// nothing more.
 std::optional<Quat> turnTowards(Quat current, Vec3 forward, float t);
 inline constexpr double kFacingTolerance = 1e-4;
+inline constexpr double kSnapAngle = 0.01;
 
 // ---- Overflow-safe 32-bit counters ---------------------------------------------------------
 

@@ -262,12 +262,14 @@ unsigned CharacterController::move(Vec3 motion) {
     const float margin = std::max(1.0f, cap.radius);
     region.box = geom::bounds(cap).merged(geom::bounds(end)).expanded(margin);
   }
+  region.solids.swap(physics.regionSolids_);  // a list kept from move to move: a move allocates nothing
   physics.solidsIn(region);
   for (int i = 0; i < steps; ++i) {
     cap.a += delta;
     cap.b += delta;
     flags |= physics.resolveCapsule(cap, self, &region);
   }
+  region.solids.swap(physics.regionSolids_);
   // The capsule's centre moved by the same offset as the object.
   auto before = std::get<geom::Capsule>(worldShape());
   Vec3 offset = (cap.a + cap.b) * 0.5f - (before.a + before.b) * 0.5f;
@@ -331,8 +333,8 @@ void Physics::remove(Collider& c) {
 
 void Physics::dropContacts(const Collider& c) {
   std::erase_if(contacts_, [&](const auto& kv) {
-    const Collider* a = kv.second.a.get();
-    const Collider* b = kv.second.b.get();
+    const Collider* a = kv.a.get();
+    const Collider* b = kv.b.get();
     return !a || !b || a == &c || b == &c;
   });
 }
@@ -341,21 +343,24 @@ bool Physics::colliderLive(const Collider& c) {
   return c.enabled() && !c.gameObject().isDestroyQueued() && c.gameObject().activeInHierarchy();
 }
 
-std::vector<Object*> Physics::recipientsOf(const Collider& c) {
-  std::vector<Object*> out;
+std::size_t Physics::recipientsOf(const Collider& c, std::array<Object*, 2>& out) {
   Object* body = c.bodyObject();
   if (c.isTrigger) {
-    out.push_back(&c.gameObject());
-    if (body && body != &c.gameObject()) out.push_back(body);
-  } else {
-    out.push_back(body ? body : &c.gameObject());
+    out[0] = &c.gameObject();
+    if (body && body != &c.gameObject()) {
+      out[1] = body;
+      return 2;
+    }
+    return 1;
   }
-  return out;
+  out[0] = body ? body : &c.gameObject();
+  return 1;
 }
 
 void Physics::integrateBodies(float h) {
   // A body's hooks may add or remove bodies: walk a snapshot.
-  std::vector<Ref<Rigidbody>> bodies(rigidbodies_.begin(), rigidbodies_.end());
+  std::vector<Ref<Rigidbody>>& bodies = bodySnapshot_;
+  bodies.assign(rigidbodies_.begin(), rigidbodies_.end());
   for (auto& ref : bodies) {
     Rigidbody* rb = ref.get();
     if (!rb || rb->isKinematic || !rb->isActiveAndEnabled()) continue;
@@ -366,7 +371,10 @@ void Physics::integrateBodies(float h) {
     // Rest on solid colliders of other bodies: each solid collider of the body is treated as the
     // capsule (or sphere) around it, pushed out along the contact normal, and the speed into the
     // contact is dropped.
-    for (Collider* own : rb->gameObject().getComponents<Collider>()) {
+    ownColliders_.clear();
+    for (const auto& comp : rb->gameObject().components())
+      if (auto* col = componentCast<Collider>(comp.get())) ownColliders_.push_back(col);
+    for (Collider* own : ownColliders_) {
       if (own->isTrigger || !colliderLive(*own)) continue;
       const Shape& s = own->shape();
       geom::Capsule cap;
@@ -547,8 +555,7 @@ void Physics::step(float h) {
 
   // A pair reports when one side is a trigger, a body is on either side (the bodied side is) and the
   // two are not under the same body; the narrow test decides on the world shapes.
-  std::unordered_map<std::uint64_t, Contact> current;
-  order_.clear();
+  current_.clear();
   auto consider = [&](Collider* a, Collider* b) {
     if (!a->isTrigger && !b->isTrigger) return;
     Object* bodyA = a->bodyObject();
@@ -558,9 +565,7 @@ void Physics::step(float h) {
     Collider* first = a;
     Collider* second = b;
     if ((!a->isTrigger && b->isTrigger) || (a->isTrigger && b->isTrigger && b->id_ < a->id_)) std::swap(first, second);
-    std::uint64_t key = pairKey(a->id_, b->id_);
-    current.emplace(key, Contact{Ref<Collider>(first), Ref<Collider>(second)});
-    order_.push_back(key);
+    current_.push_back(Contact{pairKey(a->id_, b->id_), Ref<Collider>(first), Ref<Collider>(second)});
   };
 
   // Bodied against bodiless: the bodiless colliders whose loose bounds meet the bounds, and then whose
@@ -594,25 +599,25 @@ void Physics::step(float h) {
     bodiedSweep_.add(static_cast<std::uint32_t>(i), bodied_[i]->worldBounds());
   bodiedSweep_.findPairs(bodiedPairs_);
   for (const auto& [i, j] : bodiedPairs_) consider(bodied_[i], bodied_[j]);
-  std::sort(order_.begin(), order_.end());
+  // Each pair is found once; by key, the events' order.
+  std::sort(current_.begin(), current_.end(), [](const Contact& l, const Contact& r) { return l.key < r.key; });
 
-  // Exits for pairs that separated while both colliders stayed live; drops for the rest.
-  std::vector<std::uint64_t> gone;
-  for (const auto& [key, contact] : contacts_)
-    if (!current.count(key)) gone.push_back(key);
-  std::sort(gone.begin(), gone.end());
-  for (std::uint64_t key : gone) {
-    const Contact& c = contacts_[key];
+  // Exits, by key, for pairs that separated while both colliders stayed live; drops for the rest.
+  std::size_t j = 0;
+  for (const Contact& c : contacts_) {
+    while (j < current_.size() && current_[j].key < c.key) ++j;
+    if (j < current_.size() && current_[j].key == c.key) continue;
     Collider* a = c.a.get();
     Collider* b = c.b.get();
     if (a && b && colliderLive(*a) && colliderLive(*b)) events_.push_back(TriggerEvent{TriggerEvent::Exit, c.a, c.b});
   }
-  for (std::uint64_t key : order_) {
-    bool existed = contacts_.count(key) != 0;
-    const Contact& c = current[key];
+  j = 0;
+  for (const Contact& c : current_) {
+    while (j < contacts_.size() && contacts_[j].key < c.key) ++j;
+    const bool existed = j < contacts_.size() && contacts_[j].key == c.key;
     events_.push_back(TriggerEvent{existed ? TriggerEvent::Stay : TriggerEvent::Enter, c.a, c.b});
   }
-  contacts_ = std::move(current);
+  contacts_.swap(current_);
 }
 
 std::optional<RaycastHit> Physics::raycast(const geom::Ray& ray, float maxDistance, std::uint32_t layerMask,

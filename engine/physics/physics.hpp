@@ -21,7 +21,6 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -222,7 +221,11 @@ class Physics {
 
   // One physics step: rigid bodies, then the overlap test that produces this step's trigger events.
   void step(float h);
-  std::vector<TriggerEvent> takeEvents() { return std::move(events_); }
+  // This step's events into `out` (emptied first), whose buffer the next step's events reuse.
+  void takeEvents(std::vector<TriggerEvent>& out) {
+    out.clear();
+    out.swap(events_);
+  }
   std::size_t contactCount() const { return contacts_.size(); }
 
   // Nearest hit along the ray within maxDistance, against colliders whose layer is in the mask.
@@ -238,7 +241,8 @@ class Physics {
   // rigid body or character controller was added to or removed from its root).
   static void bodiesChanged(Object& root);
 
-  static std::vector<Object*> recipientsOf(const Collider& c);
+  // The objects a contact of this collider goes to: one or two, into `out`; returns how many.
+  static std::size_t recipientsOf(const Collider& c, std::array<Object*, 2>& out);
   static bool colliderLive(const Collider& c);
   // Every collider of the scene (none of a template), live or not, in registration order.
   const std::vector<Collider*>& colliders() const { return colliders_; }
@@ -264,10 +268,17 @@ class Physics {
   std::vector<Collider*> colliders_;
   std::vector<Rigidbody*> rigidbodies_;
   struct Contact {
+    std::uint64_t key;
     Ref<Collider> a, b;  // a is the first side
   };
-  std::unordered_map<std::uint64_t, Contact> contacts_;
+  // The pairs in contact by key, and this step's (the two swap at the end of a step, so neither
+  // allocates once both have grown to the number of pairs).
+  std::vector<Contact> contacts_;
+  std::vector<Contact> current_;
   std::vector<TriggerEvent> events_;
+  std::vector<Ref<Rigidbody>> bodySnapshot_;
+  std::vector<std::size_t> regionSolids_;  // the keeper's move's Region::solids between moves
+  std::vector<Collider*> ownColliders_;
 
   // Broad phase of one step. The live bodiless colliders stay sorted by the low x of their loose bounds
   // from step to step (re-sorting what moved a little is close to linear); each collider under a body looks
@@ -295,7 +306,6 @@ class Physics {
   float maxWidth_ = 0.0f;            // widest of them along x
   geom::SweepAndPrune bodiedSweep_;  // this step's colliders under a body, by index into bodied_
   std::vector<std::pair<std::uint32_t, std::uint32_t>> bodiedPairs_;
-  std::vector<std::uint64_t> order_;
 };
 
 // Overlap of two world shapes.

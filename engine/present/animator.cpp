@@ -13,9 +13,19 @@ void AnimatorParameter::fields(FieldVisitor& v) {
 // The parameter of that name: by its hash, kept from when the animator took the parameter (creating
 // it, or in fields(), through which loading, cloning and the runner write parameters); a parameter
 // added or renamed directly has no current hash and is found by its name instead.
+namespace {
+// Parameter names are a few letters: a plain loop beats a call to compare them.
+bool sameName(const std::string& a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < b.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+}  // namespace
+
 AnimatorParameter& Animator::param(const AnimatorKey& key, AnimatorParameterType type) {
   for (auto& p : parameters)
-    if (p.nameHash_ == key.hash() && p.name == key.name()) return p;
+    if (p.nameHash_ == key.hash() && sameName(p.name, key.name())) return p;
   for (auto& p : parameters)
     if (p.name == key.name()) {
       p.nameHash_ = key.hash();

@@ -13,14 +13,8 @@ namespace engine {
 
 // ---- references ---------------------------------------------------------------------------------
 
-SceneRefResolver::SceneRefResolver(World& world, const Object* context) : world_(world), context_(context) {
-  rebuildIndex();
-}
-
-void SceneRefResolver::rebuildIndex() {
-  byName_.clear();
-  world_.forEachObject([&](Object& o) { byName_[o.name].push_back(&o); });
-}
+// A bare name is looked up in the world's index of names, not by a walk over the scene.
+SceneRefResolver::SceneRefResolver(World& world, const Object* context) : world_(world), context_(context) {}
 
 Object* SceneRefResolver::resolveObject(std::string_view text, std::string& error) const {
   if (text.empty()) {
@@ -61,17 +55,17 @@ Object* SceneRefResolver::resolveObject(std::string_view text, std::string& erro
     if (!o) error = "no object at path '" + std::string(path) + "'";
     return o;
   }
-  auto it = byName_.find(std::string(text));
-  if (it == byName_.end() || it->second.empty()) {
+  const std::vector<Object*> named = world_.findAllByName(text);
+  if (named.empty()) {
     error = "no object named '" + std::string(text) + "'";
     return nullptr;
   }
-  if (it->second.size() > 1) {
-    error = "the name '" + std::string(text) + "' is used by " + std::to_string(it->second.size()) +
+  if (named.size() > 1) {
+    error = "the name '" + std::string(text) + "' is used by " + std::to_string(named.size()) +
             " objects; refer to it by its path";
     return nullptr;
   }
-  return it->second.front();
+  return named.front();
 }
 
 std::string objectRefText(const Object& o) { return o.isTemplate() ? "template:" + o.path() : o.path(); }

@@ -45,12 +45,10 @@ class SceneRefResolver final : public RefResolver {
   Object* resolveObject(std::string_view text, std::string& error) const override;
   World& world() const override { return world_; }
   void setContext(const Object* context) { context_ = context; }
-  void rebuildIndex();
 
  private:
   World& world_;
   const Object* context_;
-  std::unordered_map<std::string, std::vector<Object*>> byName_;
 };
 
 // Reads the fields a visitor function lists from a JSON object. Keys that name no field are reported,

@@ -683,6 +683,39 @@ TEST_F(Lifecycle, FindObjectsOfTypeGivesCreationOrderThroughTheTypeIndexAndTheWa
   EXPECT_EQ(world.liveComponentsOf(engine::typeInfoOf<Sealed>()).size(), 4u);
 }
 
+// Objects by name come from the world's index, kept as objects join and are freed: every scene object of
+// the name in scene order (as the walk over the scene gives), none of a template, none once freed.
+TEST_F(Lifecycle, FindAllByNameFollowsObjectsJoiningMovingAndFreedInSceneOrder) {
+  auto viaWalk = [&](const std::string& name) {
+    std::vector<Object*> out;
+    world.forEachObject([&](Object& o) {
+      if (o.name == name) out.push_back(&o);
+    });
+    return out;
+  };
+  Object* a = world.createObject("a");
+  Object* b = world.createObject("b");
+  Object* x1 = world.createObject("x", b);
+  EXPECT_EQ(world.findAllByName("x"), std::vector<Object*>({x1}));  // the first look-up builds the index
+  Object* x0 = world.createObject("x", a);    // joins after, lies before in the scene
+  Object* tmpl = world.createTemplate("t");
+  world.createObject("x", tmpl);               // a template's child is not in the scene
+  Object* clone = world.instantiate(*tmpl, b);  // its clone's child is
+  Object* x2 = clone->children()[0].get();
+  EXPECT_EQ(world.findAllByName("x"), std::vector<Object*>({x0, x1, x2}));
+  EXPECT_EQ(world.findAllByName("t(Clone)"), std::vector<Object*>({clone}));
+  x1->setParent(nullptr, true);  // now a root after a and b
+  EXPECT_EQ(world.findAllByName("x"), std::vector<Object*>({x0, x2, x1}));
+  EXPECT_EQ(world.findAllByName("x"), viaWalk("x"));
+  world.destroy(clone);
+  EXPECT_EQ(world.findAllByName("x").size(), 3u);  // destroyed at the end of the frame
+  frames(1);
+  EXPECT_EQ(world.findAllByName("x"), std::vector<Object*>({x0, x1}));
+  EXPECT_TRUE(world.findAllByName("t(Clone)").empty());
+  EXPECT_TRUE(world.findAllByName("nobody").empty());
+  EXPECT_EQ(world.findAllByName("x"), viaWalk("x"));
+}
+
 // The loops of a frame skip the classes that do not override a hook; a hook this code cannot name is
 // taken to be overridden.
 class OnlyUpdates : public engine::Component {

@@ -66,6 +66,29 @@ Object* ball(World& w, const std::string& name, Vec3 pos) {
 
 class Triggers : public WorldTest {};
 
+// A contact goes only to the components whose class has its hook: the type information says which.
+class StaysOnly final : public engine::Component {
+  ENGINE_COMPONENT(StaysOnly)
+  void onTriggerStay(engine::Collider&) override { ++stays; }
+  int stays = 0;
+};
+class NoHooks final : public engine::Component {
+  ENGINE_COMPONENT(NoHooks)
+};
+
+TEST_F(Triggers, TheTypeInformationNamesTheTriggerHooksAClassHas) {
+  EXPECT_EQ(engine::typeInfoOf<StaysOnly>().triggerHooks, engine::kTriggerStayHook);
+  EXPECT_EQ(engine::typeInfoOf<NoHooks>().triggerHooks, 0u);
+  EXPECT_EQ(engine::typeInfoOf<Recorder>().triggerHooks, engine::kAllTriggerHooks);
+  // Beside components without hooks, the one with stays gets one a step after the entering step.
+  Object* z = zone(world, "trigger", Vec3(0.0f), Vec3(2.0f));
+  z->addComponent<NoHooks>();
+  auto* stays = z->addComponent<StaysOnly>();
+  ball(world, "mover", Vec3(0.0f));
+  steps(3);
+  EXPECT_EQ(stays->stays, 2);
+}
+
 TEST_F(Triggers, EnterOnTheFirstOverlappingStepStayOnLaterStepsExitOnTheFirstStepApart) {
   zone(world, "zone", Vec3(0.0f), Vec3(2.0f));  // x in [-1, 1]
   Object* b = ball(world, "ball", Vec3(-2.95f, 0.0f, 0.0f));

@@ -36,6 +36,15 @@ void expectSameRotation(Quat actual, Quat expected, float tolDeg = kAngleTolDeg)
       << expected.z;
 }
 
+// The same rotation component by component (q and -q are one rotation).
+void expectSameQuat(Quat actual, Quat expected, float tol) {
+  const float sign = dot(actual, expected) < 0.0f ? -1.0f : 1.0f;
+  EXPECT_NEAR(actual.w, sign * expected.w, tol);
+  EXPECT_NEAR(actual.x, sign * expected.x, tol);
+  EXPECT_NEAR(actual.y, sign * expected.y, tol);
+  EXPECT_NEAR(actual.z, sign * expected.z, tol);
+}
+
 // Euler components compared modulo 360.
 void expectAnglesNear(Vec3 actual, Vec3 expected, float tolDeg = 0.01f) {
   EXPECT_NEAR(deltaAngle(actual.x, expected.x), 0.0f, tolDeg) << "x " << actual.x;
@@ -330,49 +339,56 @@ TEST(MathLookRotation, ForwardAndUpLandWhereAsked) {
   }
 }
 
-// A walker's turn: nothing while it already faces where it looks (within the tolerance, level), else
-// exactly the slerp towards the look rotation.
-TEST(MathTurnTowards, SkipsOnlyAWalkerThatAlreadyFacesItsWayLevel) {
+// A walker's turn: nothing while it already faces where it looks (within the tolerance, level), the look
+// rotation itself within the snap angle, else the slerp towards the look rotation (single precision).
+TEST(MathTurnTowards, SkipsFacingSnapsCloseAndSlerpsTheRest) {
   const float tol = static_cast<float>(kFacingTolerance);
+  const float snap = static_cast<float>(kSnapAngle);
+  enum Turn { None, Snap, Slerp };
   struct Case {
     const char* name;
     Quat current;
     Vec3 forward;
-    bool turns;
+    Turn turn;
   };
   const Vec3 diagonal = Vec3(3.0f, 0.0f, -4.0f);
   const std::vector<Case> cases = {
-      {"facing +z", identityQuat(), Vec3(0, 0, 7), false},
-      {"facing the diagonal", lookRotation(diagonal), diagonal, false},
+      {"facing +z", identityQuat(), Vec3(0, 0, 7), None},
+      {"facing the diagonal", lookRotation(diagonal), diagonal, None},
       {"facing it, the quaternion negated", Quat(-lookRotation(diagonal).w, -lookRotation(diagonal).x,
                                                  -lookRotation(diagonal).y, -lookRotation(diagonal).z),
-       diagonal, false},
-      {"within half the tolerance", euler(0, 0.5f * tol * kRad2Deg, 0), kForward, false},
-      {"twice the tolerance off", euler(0, 2.0f * tol * kRad2Deg, 0), kForward, true},
-      {"pitched twice the tolerance", euler(2.0f * tol * kRad2Deg, 0, 0), kForward, true},
-      {"facing it but rolled", euler(0, 0, 1.0f), kForward, true},
-      {"facing it upside down", euler(0, 0, 180.0f), kForward, true},
-      {"facing away", identityQuat(), -kForward, true},
-      {"a quarter turn", identityQuat(), kRight, true},
-      {"looking up a slope it faces", lookRotation(Vec3(0, 1, 2)), Vec3(0, 1, 2), false},
-      {"looking straight up", lookRotation(kUp), kUp, true},
-      {"a zero forward", euler(0, 30, 0), Vec3(0, 0, 0), true},
-      {"facing it, the quaternion not of unit length", Quat(2, 0, 0, 0), kForward, false},
-      {"a zero quaternion", Quat(0, 0, 0, 0), kForward, true},
+       diagonal, None},
+      {"within half the tolerance", euler(0, 0.5f * tol * kRad2Deg, 0), kForward, None},
+      {"twice the tolerance off", euler(0, 2.0f * tol * kRad2Deg, 0), kForward, Snap},
+      {"pitched twice the tolerance", euler(2.0f * tol * kRad2Deg, 0, 0), kForward, Snap},
+      {"half the snap angle off the diagonal", lookRotation(diagonal) * euler(0, 0.5f * snap * kRad2Deg, 0), diagonal,
+       Snap},
+      {"twice the snap angle off", euler(0, 2.0f * snap * kRad2Deg, 0), kForward, Slerp},
+      {"facing it but rolled", euler(0, 0, 1.0f), kForward, Slerp},
+      {"facing it upside down", euler(0, 0, 180.0f), kForward, Slerp},
+      {"facing away", identityQuat(), -kForward, Slerp},
+      {"a quarter turn", identityQuat(), kRight, Slerp},
+      {"a turn of 170 degrees", identityQuat(), Vec3(0.17f, 0, -1), Slerp},
+      {"looking up a slope it faces", lookRotation(Vec3(0, 1, 2)), Vec3(0, 1, 2), None},
+      {"a quarter turn up a slope", identityQuat(), Vec3(2, 1, 0), Slerp},
+      {"looking straight up", lookRotation(kUp), kUp, Slerp},
+      {"a zero forward", euler(0, 30, 0), Vec3(0, 0, 0), Slerp},
+      {"facing it, the quaternion not of unit length", Quat(2, 0, 0, 0), kForward, None},
+      {"a zero quaternion", Quat(0, 0, 0, 0), kForward, Slerp},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::optional<Quat> turned = turnTowards(c.current, c.forward, 0.05f);
-    ASSERT_EQ(turned.has_value(), c.turns);
-    if (!turned) {
-      EXPECT_LE(angle(c.current, lookRotation(c.forward)), 2.0f * tol * kRad2Deg);
-      continue;
+    ASSERT_EQ(turned.has_value(), c.turn != None);
+    const Quat look = lookRotation(c.forward);
+    if (c.turn == None) {
+      EXPECT_LE(angle(c.current, look), 2.0f * tol * kRad2Deg);
+    } else if (c.turn == Snap) {
+      expectSameQuat(*turned, look, 1e-6f);
+    } else {
+      expectSameQuat(*turned, slerp(c.current, look, 0.05f), 1e-5f);
+      EXPECT_NEAR(std::sqrt(dot(*turned, *turned)), 1.0f, 1e-6f);
     }
-    const Quat expected = slerp(c.current, lookRotation(c.forward), 0.05f);
-    EXPECT_EQ(turned->w, expected.w);
-    EXPECT_EQ(turned->x, expected.x);
-    EXPECT_EQ(turned->y, expected.y);
-    EXPECT_EQ(turned->z, expected.z);
   }
 }
 

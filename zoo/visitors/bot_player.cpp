@@ -91,8 +91,10 @@ void BotPlayer::update() {
     }
   }
 
-  const Vec3 here = transform().position();
-  const Vec3 targetPos = CurrentPathTrans->transform().position();
+  engine::Transform& me = transform();
+  const Vec3 here = me.position();
+  const engine::Object* target = CurrentPathTrans.get();
+  const Vec3 targetPos = target->transform().position();
   const Vec3 t(targetPos.x, here.y, targetPos.z);
   Distance = engine::math::distance(here, t);
 
@@ -112,13 +114,13 @@ void BotPlayer::update() {
     CurrentPathTrans = waypoint(Path, CurrentPathPoint);
   }
 
-  transform().setPosition(engine::math::moveTowards(here, t, dt * static_cast<float>(speed)));
+  me.setPosition(engine::math::moveTowards(here, t, dt * static_cast<float>(speed)));
 
-  if (CurrentPathTrans) {
-    const Vec3 look = CurrentPathTrans->transform().position() - transform().position();
+  // The waypoint did not move meanwhile: while it is the same one, its position is the one read above.
+  if (const engine::Object* next = CurrentPathTrans.get()) {
+    const Vec3 look = (next == target ? targetPos : next->transform().position()) - me.position();
     if (engine::math::sqrMagnitude(look) > 0.0f)
-      if (const auto turned = engine::math::turnTowards(transform().rotation(), look, dt * 3.0f))
-        transform().setRotation(*turned);
+      if (const auto turned = engine::math::turnTowards(me.rotation(), look, dt * 3.0f)) me.setRotation(*turned);
   }
 }
 
