@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cctype>
 #include <chrono>
@@ -184,9 +185,13 @@ class Prefs::Checkpointer {
     {
       std::lock_guard lock(mutex_);
       wanted_ = true;
+      busy_.store(true, std::memory_order_relaxed);
     }
     wake_.notify_one();
   }
+  // Asked for and not yet done. A commit made meanwhile would leave the journal with frames the
+  // checkpoint did not copy, and only a journal copied to its end starts over.
+  bool busy() const { return busy_.load(std::memory_order_acquire); }
 
  private:
   void run() {
@@ -199,14 +204,19 @@ class Prefs::Checkpointer {
       lock.unlock();
       // A fresh connection learns that the file uses a journal only once it has read from it.
       if (db == nullptr && (sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
-                            sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr) != SQLITE_OK)) {
+                            sqlite3_exec(db, "PRAGMA synchronous=NORMAL; PRAGMA schema_version", nullptr, nullptr,
+                                         nullptr) != SQLITE_OK)) {
         sqlite3_close(db);  // the store's fallback keeps the journal bounded
         db = nullptr;
       }
-      // Passive: it takes no lock the store's commits wait for, and copies what it can.
+      // Passive: it takes no lock the store's commits wait for, and copies what it can. This
+      // connection syncs (the journal before it is copied, the database after), so that the store's
+      // own commits need not: its next commit starts the journal over and trims the file.
       if (db != nullptr) sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
       lock.lock();
+      if (!wanted_) busy_.store(false, std::memory_order_release);
     }
+    busy_.store(false, std::memory_order_release);
     lock.unlock();
     if (db != nullptr) sqlite3_close(db);
   }
@@ -216,6 +226,7 @@ class Prefs::Checkpointer {
   std::condition_variable wake_;
   bool wanted_ = false;
   bool stop_ = false;
+  std::atomic<bool> busy_{false};
   std::thread thread_;
 };
 
@@ -232,7 +243,7 @@ int Prefs::onCommit(void* self, sqlite3* db, const char*, int journalPages) {
   if (prefs.checkpointer_) prefs.checkpointer_->request();
   // A journal far beyond the mark means the checkpointer cannot do its work (it could not open the
   // file, say): copy here, as SQLite's own automatic checkpoint would, rather than let it grow.
-  if (journalPages >= 8 * kCheckpointPages)
+  if (journalPages >= kFallbackPages)
     sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
   return SQLITE_OK;
 }
@@ -467,11 +478,18 @@ bool Prefs::openDatabase(const fs::path& dbFile, Access access, bool load, std::
 
   if (access == Access::ReadWrite) {
     // Only now, with the file known to be readable and ours, switch it to WAL, so a foreign file is
-    // moved aside unchanged. WAL turns a flush into appends to one file; NORMAL sync skips the fsync
-    // on each commit (a power cut may lose the last flushes, never the database).
+    // moved aside unchanged. WAL turns a flush into appends to one file. This connection, on the
+    // frame's thread, never syncs: not at a commit, nor at the journal's header when a commit starts
+    // it over after a checkpoint. The checkpointer's connection syncs the journal before it copies
+    // it into the database, and the close syncs what is left, so a power cut may lose the last
+    // flushes, never the database. The journal is trimmed back to kJournalLimitBytes whenever it
+    // starts over, so it never keeps the room of a long burst.
     rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(rc, describe(db, rc), false);
-    rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    rc = sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail(rc, describe(db, rc), false);
+    const std::string limit = "PRAGMA journal_size_limit=" + std::to_string(kJournalLimitBytes);
+    rc = sqlite3_exec(db, limit.c_str(), nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(rc, describe(db, rc), false);
     // The checkpoints move to the checkpointer (see onCommit), with their fsyncs.
     sqlite3_wal_autocheckpoint(db, 0);
@@ -543,7 +561,11 @@ void Prefs::closeDatabase() {
   // Its connection goes first, so that the store's own close is the last and copies what is left.
   checkpointer_.reset();
   finalizeStatements();
-  if (db_ != nullptr) sqlite3_close(db_);
+  if (db_ != nullptr) {
+    // The close copies what is left of the journal into the database: with its syncs, off the frame.
+    sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    sqlite3_close(db_);
+  }
   db_ = nullptr;
 }
 
@@ -553,6 +575,26 @@ void Prefs::close() {
 }
 
 // ---- flush --------------------------------------------------------------------------------------
+
+// A full disk may be full of the journal itself: copy it into the database and cut it to nothing,
+// then the flush is tried once more. This waits for the disk on the frame, but only when the disk is
+// already full. False when the failure was another one, or no room could be made.
+bool Prefs::makeRoom() {
+  if (db_ == nullptr || (lastWriteCode_ & 0xff) != SQLITE_FULL) return false;
+  checkpointer_.reset();  // its connection would keep the journal from being cut
+  int logFrames = -1, copied = -1;
+  const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames, &copied);
+  if (log_ != nullptr && !roomMadeLogged_) {
+    roomMadeLogged_ = true;
+    if (rc == SQLITE_OK)
+      log_->warning("preferences database " + dbFile_.string() +
+                    ": the disk is full; the journal was copied into the database and cut to make room");
+    else
+      log_->warning("preferences database " + dbFile_.string() +
+                    ": the disk is full and the journal could not be copied to make room: " + describe(db_, rc));
+  }
+  return rc == SQLITE_OK;
+}
 
 bool Prefs::writeDirty(std::string& error) {
   // Binds report failures (a text over SQLite's length limit, say) instead of storing NULL.
@@ -576,14 +618,17 @@ bool Prefs::writeDirty(std::string& error) {
     bindRc = SQLITE_OK;
     if (rc != SQLITE_DONE) {
       error = describe(db_, rc);
+      lastWriteCode_ = rc;
       return false;
     }
     return true;
   };
+  lastWriteCode_ = SQLITE_OK;
 
   int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) {
     error = describe(db_, rc);
+    lastWriteCode_ = rc;
     return false;
   }
   // Sorted, so that the rows go into the key index in order.
@@ -619,6 +664,7 @@ bool Prefs::writeDirty(std::string& error) {
     rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
       error = describe(db_, rc);
+      lastWriteCode_ = rc;
       ok = false;
     }
   }
@@ -646,7 +692,7 @@ bool Prefs::flush() {
     ++failedFlushes_;
     return false;
   }
-  if (!writeDirty(error)) {
+  if (!writeDirty(error) && !(makeRoom() && writeDirty(error))) {
     logFlushFailure(error);
     return false;
   }
@@ -677,6 +723,16 @@ void Prefs::autosave(double nowSeconds) {
     return;
   }
   if (!dirty() || nowSeconds - lastFlushAt_ < autosaveInterval_) return;
+  // While a checkpoint runs, the autosave waits for it (a few milliseconds, and never longer than
+  // kCheckpointWait): the journal then ends where the checkpoint copied it to, so this flush starts
+  // it over instead of making it longer. A game that flushes hundreds of times a second (a fast
+  // simulation) would otherwise never give the journal a moment to start over.
+  if (checkpointer_ && checkpointer_->busy()) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!waitingSince_) waitingSince_ = now;
+    if (now - *waitingSince_ < kCheckpointWait) return;
+  }
+  waitingSince_.reset();
   flush();
   lastFlushAt_ = nowSeconds;
   needBaseline_ = false;

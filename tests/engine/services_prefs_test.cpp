@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "engine/services/log.hpp"
+#include "tests/support/sqlite_vfs_shim.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace {
@@ -623,6 +624,70 @@ TEST_F(ServicePrefsFile, TheJournalIsCopiedIntoTheDatabaseWhileTheStoreIsOpen) {
   EXPECT_EQ(again.getString("big"), big + std::to_string(last));
   EXPECT_EQ(again.getInt("after"), 1);
   EXPECT_EQ(log.count(LogLevel::Warning) + log.count(LogLevel::Error), 0u);
+}
+
+// A long session on a small disk: the journal must stay small (checkpointed often, its file trimmed
+// each time it starts over), and the frame's thread, which flushes, must never wait for a sync.
+TEST_F(ServicePrefsFile, TheJournalStaysSmallAndTheFlushingThreadNeverSyncs) {
+  zootest::SqliteVfsShim shim;
+  const std::string text(2000, 'v');
+  {
+    Prefs p;
+    ASSERT_TRUE(p.open(db, log));
+    shim.clearSyncs();  // the open may sync; from here to the close nothing on this thread may
+    // A fast simulation: an autosave every game second, hundreds of them a second of the machine's time.
+    for (int i = 0; i < 3000; ++i) {
+      for (int k = 0; k < 4; ++k) p.setString("key" + std::to_string((i + k) % 40), text + std::to_string(i));
+      p.autosave(i);
+    }
+    ASSERT_TRUE(p.flush());
+    const auto here = std::this_thread::get_id();
+    for (const auto& sync : shim.syncs()) EXPECT_NE(sync.thread, here) << "the flushing thread synced " << sync.file;
+  }
+  EXPECT_LE(shim.largest("-wal"), 2 * Prefs::kJournalLimitBytes)
+      << "the journal grew to " << shim.largest("-wal") << " bytes";
+  Prefs again;
+  ASSERT_TRUE(again.open(db, log));
+  EXPECT_TRUE(again.getString("key0") == text + "2999");
+  EXPECT_EQ(log.count(LogLevel::Warning) + log.count(LogLevel::Error), 0u);
+}
+
+// A disk that fills up while the journal holds the room: the flush copies the journal into the
+// database and cuts it, and goes on; nothing is lost and the store does not stay stuck.
+TEST_F(ServicePrefsFile, AFullDiskIsMadeRoomOnByCopyingTheJournal) {
+  zootest::SqliteVfsShim shim;
+  const std::string text(300, 'w');  // rows that are rewritten in place: the database does not grow
+  auto fill = [&](Prefs& p, int round) {
+    for (int k = 0; k < 40; ++k) p.setString("key" + std::to_string(k), text + std::to_string(1000 + round));
+  };
+  {
+    // A database that has been played on a while, so that its rewrites find free pages in it.
+    Prefs first;
+    ASSERT_TRUE(first.open(db, log));
+    for (int i = -50; i <= 0; ++i) {
+      fill(first, i);
+      ASSERT_TRUE(first.flush());
+    }
+  }
+  Prefs p;
+  ASSERT_TRUE(p.open(db, log));
+  // Room for the database as it is and a journal well under the checkpoint mark.
+  shim.setQuota(shim.bytes() + 40 * 4096);
+  int failed = 0;
+  for (int i = 1; i <= 400; ++i) {
+    fill(p, i);
+    if (!p.flush()) ++failed;
+  }
+  EXPECT_GT(shim.refusedWrites(), 0) << "the disk never filled: the test tests nothing";
+  EXPECT_EQ(failed, 0);
+  EXPECT_FALSE(p.dirty());
+  p.close();
+  shim.setQuota(0);
+  Prefs again;
+  ASSERT_TRUE(again.open(db, log));
+  EXPECT_EQ(again.getString("key39"), text + "1400");
+  EXPECT_EQ(log.count(LogLevel::Error), 0u);
+  EXPECT_EQ(log.count(LogLevel::Warning), 1u);  // the disk was full: said once
 }
 
 // ---- flush timing and failures ----------------------------------------------------------------------
