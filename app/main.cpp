@@ -52,11 +52,12 @@ CLI::Validator clockValidator() {
       "ISO-TIME|now");
 }
 
-// The data folder must be there (or be made) before anything runs: a game whose saves cannot be
+// The data folder must be there (or be made), and be readable and writable, before anything runs: a
+// game whose saves cannot be read would start a new game over them, one whose saves cannot be
 // written would play on as if they were.
 bool usableDataDir(const std::filesystem::path& dataDir, const char* who) {
   std::string error;
-  if (dataDir.empty() || engine::ensureDir(dataDir, &error)) return true;
+  if (dataDir.empty() || engine::usableDataDir(dataDir, &error)) return true;
   std::cerr << who << ": the data folder " << dataDir.string() << " cannot be used: " << error << "\n";
   return false;
 }
