@@ -194,10 +194,11 @@ TEST_F(DocumentTest, ADamagedFileFallsBackToItsBackupAndIsKeptAside) {
 }
 
 // The backup is for a file that is there and does not decode: a deleted profile file is a new
-// profile, whatever the backup left beside it holds.
-TEST_F(DocumentTest, ADeletedFileIsCreatedAgainFromTheTemplateWhateverItsBackupHolds) {
+// profile. The backup left beside it may be the only copy of the player's progress, and the new
+// file's next save would make the template its backup: it is kept aside first, and the log says so.
+TEST_F(DocumentTest, ADeletedFileIsCreatedAgainFromTheTemplateAndItsBackupIsKeptAside) {
   XDocument kept = profiletest::templateDocument();
-  kept->document_element().child("CoinValue").attribute("value").set_value("777");
+  kept->document_element().child("CoinValue").attribute("value").set_value("977580");
   const std::string backupName = engine::DocumentStore::backupName(UserProfile::userDataXMLName);
   const std::pair<const char*, std::string> backups[] = {
       {"a good backup", zoo::DataEncryptor::Encrypt(doc::serialise(*kept))},
@@ -208,18 +209,23 @@ TEST_F(DocumentTest, ADeletedFileIsCreatedAgainFromTheTemplateWhateverItsBackupH
   for (const auto& [name, bytes] : backups) {
     SCOPED_TRACE(name);
     stop();
-    std::filesystem::remove(profileFile());
+    for (const auto& e : std::filesystem::directory_iterator(data.path)) std::filesystem::remove_all(e.path());
     profiletest::writeFile(data.path / backupName, bytes);
     start();
     ASSERT_TRUE(profile->xdoc_userData);
     EXPECT_EQ(UserProfile::CoinBalance(), templateCoins);
     EXPECT_EQ(storedCoins(), templateCoins) << "the file is there again";
+    EXPECT_TRUE(logHas("is missing but its backup is there")) << "the player is told";
     UserProfile::AddCoins(1);
     EXPECT_EQ(storedCoins(), templateCoins + 1);
+    UserProfile::AddCoins(1);  // a second save: the template file becomes the backup
     restart();
-    EXPECT_EQ(UserProfile::CoinBalance(), templateCoins + 1);
+    EXPECT_EQ(UserProfile::CoinBalance(), templateCoins + 2);
+    std::vector<std::filesystem::path> aside;
     for (const auto& e : std::filesystem::directory_iterator(data.path))
-      EXPECT_EQ(e.path().filename().string().find(".corrupt-"), std::string::npos) << "nothing is set aside";
+      if (e.path().filename().string().rfind(backupName + ".corrupt-", 0) == 0) aside.push_back(e.path());
+    ASSERT_EQ(aside.size(), 1u) << "the old backup is kept";
+    EXPECT_EQ(profiletest::readFile(aside[0]), bytes);
   }
 }
 

@@ -279,7 +279,20 @@ void UserProfile::awake() {
       }
     }
   } else {
-    // No file: a new profile from the template, whatever backup may be left beside it.
+    // No file: a new profile from the template. A backup left beside it would become the new file's
+    // backup at its next save and be lost, though it may be the only copy of a player's progress:
+    // it is kept aside first, and the log says where.
+    if (store && store->hasBackup(userDataXMLName)) {
+      std::string error;
+      auto aside = store->setAside(userDataXMLName, true, &error);
+      if (!aside) {
+        logError(std::string("profile: ") + userDataXMLName + " is missing and its backup cannot be kept aside (" +
+                 error + "); no profile is loaded, so the backup is not overwritten");
+        return;
+      }
+      logWarning(std::string("profile: ") + userDataXMLName + " is missing but its backup is there; a new profile " +
+                 "is made from the template and the backup is kept aside as " + aside->string());
+    }
     xdoc_userData = CreateXMl(nullptr, userDataXMLName, kTemplateResource);
   }
   if (xdoc_userData) loadDocument();
