@@ -49,6 +49,10 @@ TEST_F(ProfileToolTest, ShowAndDecryptPrintTheDocumentTheGameSaved) {
 }
 
 TEST_F(ProfileToolTest, EncryptTurnsPlainXmlIntoAProfileTheGameReads) {
+  // A folder that was played: its preferences hold a copy of the old profile's coins.
+  start();
+  UserProfile::AddCoins(500);
+  stop();
   auto d = profiletest::templateDocument();
   d->document_element().child("CoinValue").attribute("value").set_value("4321");
   const auto plain = data.path / "edited.xml";
@@ -59,7 +63,7 @@ TEST_F(ProfileToolTest, EncryptTurnsPlainXmlIntoAProfileTheGameReads) {
   const std::string bytes = profiletest::readFile(profileFile());
   EXPECT_TRUE(zoo::DataEncryptor::TryDecrypt(bytes));
   start();
-  EXPECT_EQ(UserProfile::CoinBalance(), 4321);
+  EXPECT_EQ(UserProfile::CoinBalance(), 4321) << "the written file is the one meant, not the old copy";
   EXPECT_EQ(errors(), 0u);
 }
 
