@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
   run->add_option("--data-dir", dataDir, "Persistent data folder (default: a fresh temporary folder)");
   run->add_option("--seed", seed, "Seed of every random draw");
   run->add_option("--script", scriptFile, "Script of commands, one a line");
-  run->add_option("--seconds", seconds, "Seconds to play when no script is given (at most 1e9)")
+  run->add_option("--seconds", seconds, "Seconds to play when no script is given (at most 86400, a game day)")
       ->check(CLI::Range(0.0, zoorun::kMaxWaitSeconds));
   run->add_option("--clock", runClock,
                   std::string("The wall clock's start (default ") + zoorun::kDefaultClock +
