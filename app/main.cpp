@@ -47,7 +47,7 @@ std::optional<engine::IsoInstant> clockOption(const std::string& text) {
 CLI::Validator clockValidator() {
   return CLI::Validator(
       [](std::string& text) -> std::string {
-        return text == "now" || engine::parseIso(text) ? "" : "'" + text + "' is not a moment such as 2025-01-06T09:00:00Z or now";
+        return text == "now" || engine::parseIso(text) ? "" : "'" + text + "' is not a moment such as 2025-01-06T09:00:00Z (1970 to 2199) or now";
       },
       "ISO-TIME|now");
 }

@@ -103,6 +103,8 @@ TEST_F(ZooRun, UsageErrorsExit2) {
       {"--bogus", "Run with --help"},
       {"run --bogus", "--bogus"},
       {"run --seconds many", "--seconds"},
+      {"run --clock 9999-12-31T23:00:00Z", "(1970 to 2199)"},
+      {"run --clock 1969-12-31T23:00:00Z", "(1970 to 2199)"},
       {"walk", "Run with --help"},
       {"check-scene", "FILE"},
   };

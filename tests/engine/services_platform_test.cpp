@@ -252,10 +252,17 @@ TEST(ServiceClock, FixedTimeAndAdvance) {
   EXPECT_EQ(clock.now(), t0 - 3600s);
   EXPECT_EQ(clock.offset(), 0s);  // advancing a fixed clock moves the fixed instant only
 
-  // Saturates instead of overflowing.
-  clock.setFixed(TimePoint::max() - 1s);
+  // Stops at the ends of its range instead of overflowing, and holds nothing beyond them.
+  clock.setFixed(engine::kLatestClock - 10s);
   clock.advance(std::chrono::seconds(std::numeric_limits<std::int64_t>::max()));
-  EXPECT_EQ(clock.now(), TimePoint::max());
+  EXPECT_EQ(clock.now(), engine::kLatestClock - 1s);
+  clock.advance(-std::chrono::seconds(std::numeric_limits<std::int64_t>::max()));
+  EXPECT_EQ(clock.now(), engine::kEarliestClock);
+  clock.setFixed(TimePoint::max());
+  EXPECT_TRUE(engine::inClockRange(clock.now()));
+  clock.clearFixed();
+  clock.advance(std::chrono::seconds(std::numeric_limits<std::int64_t>::max()));
+  EXPECT_EQ(clock.now(), engine::kLatestClock - 1s) << "the real clock plus the offset stops at the end too";
 }
 
 TEST(ServiceClock, TickMovesOnlyAFixedClock) {
@@ -266,9 +273,9 @@ TEST(ServiceClock, TickMovesOnlyAFixedClock) {
   clock.setFixed(t0);
   clock.tick(std::chrono::nanoseconds(16'666'667));
   EXPECT_EQ(clock.now() - t0, std::chrono::nanoseconds(16'666'667));
-  clock.setFixed(TimePoint::max() - 1ns);
-  clock.tick(1s);
-  EXPECT_EQ(clock.now(), TimePoint::max());
+  clock.setFixed(engine::kLatestClock - 1s);
+  clock.tick(std::chrono::hours(1));
+  EXPECT_EQ(clock.now(), engine::kLatestClock - 1s);
 }
 
 TEST(ServiceClock, IsoMomentsAreReadWithTheirZone) {
@@ -293,6 +300,14 @@ TEST(ServiceClock, IsoMomentsAreReadWithTheirZone) {
       {"2024-1-01T00:00:00Z", -1, 0},
       {"now", -1, 0},
       {"", -1, 0},
+      // The clock's range: the arithmetic on a moment (differences, offsets, away time) holds inside it.
+      {"1970-01-01T00:00:00Z", 0, 0},
+      {"2199-12-31T23:59:59Z", 7258118399000, 0},
+      {"1969-12-31T23:59:59Z", -1, 0},
+      {"1970-01-01T00:30:00+01:00", -1, 0},
+      {"2200-01-01T00:00:00Z", -1, 0},
+      {"9999-12-31T23:00:00Z", -1, 0},
+      {"0001-01-01T00:00:00Z", -1, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
