@@ -14,6 +14,7 @@
 #include "engine/services/log.hpp"
 #include "engine/services/prefs.hpp"
 #include "zoo/core/player_controller.hpp"
+#include "zoo/core/stored_values.hpp"
 #include "zoo/core/tutorial.hpp"
 #include "zoo/husbandry/adding.hpp"
 #include "zoo/husbandry/crates.hpp"
@@ -58,10 +59,10 @@ void PlayerController::StartRoutine() {
 
   // 5. Opened gates, visitor capacity, ticket price and the three first-open counters.
   guardedPart("start routine step 5 (gates, capacity, ticket)", [&] {
-    const engine::Prefs& prefs = world().prefs();
-    GateCount = prefs.getInt("gatecount", 0);
-    MaxPeople = prefs.getInt("MaxPeople", 0);
-    coins = prefs.getInt("ticketPrice", 0);
+    // Gates there are; a capacity and a ticket of 0 or more.
+    GateCount = stored::readInt(world(), "gatecount", 0, 0, kGates);
+    MaxPeople = stored::readInt(world(), "MaxPeople", 0, 0);
+    coins = stored::readInt(world(), "ticketPrice", 0, 0);
     land::RestoreBannerCounts(*this);
   });
 

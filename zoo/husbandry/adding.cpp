@@ -3,6 +3,8 @@
 // the camera on it for a few seconds and stores the new counts.
 #include "zoo/husbandry/adding.hpp"
 
+#include "zoo/core/stored_values.hpp"
+
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -243,13 +245,13 @@ void PlaceOnWalkPoint(PlayerController& pc, const SpeciesLine& line, engine::Obj
 
 void RestoreCounts(PlayerController& pc, const SpeciesLine& line) {
   const engine::Prefs& prefs = pc.world().prefs();
-  pc.*line.total = prefs.getInt(line.totalKey, 0);
+  pc.*line.total = stored::readInt(pc.world(), line.totalKey, 0, 0);
   int& price = pc.*line.addCoin;
-  price = prefs.getInt(line.addCoinKey, line.initialAddCoin);
+  price = stored::readInt(pc.world(), line.addCoinKey, line.initialAddCoin, 0);
   showAddPrice(pc, line);
   for (const TierRow& row : line.tiers) pc.*row.count = prefs.getInt(row.countKey, 0);
-  pc.*line.boughtEver = prefs.getInt(line.boughtKey, 0);
-  pc.*line.mergesEver = prefs.getInt(line.mergesKey, 0);
+  pc.*line.boughtEver = stored::readInt(pc.world(), line.boughtKey, 0, 0);
+  pc.*line.mergesEver = stored::readInt(pc.world(), line.mergesKey, 0, 0);
 }
 
 void RestoreAnimals(PlayerController& pc, const SpeciesLine& line) {

@@ -1,6 +1,8 @@
 // Enclosure land: the land popups and purchases, the first-open banners and the pads' shop glows.
 #include "zoo/husbandry/land.hpp"
 
+#include "zoo/core/stored_values.hpp"
+
 #include <string>
 
 #include "engine/core/object.hpp"
@@ -223,7 +225,7 @@ void RestoreBannerCounts(PlayerController& pc) {
 
 // Level 0 leaves the stages as the scene has them; a level above 2 (never stored) restores no stage.
 void RestoreLevel(PlayerController& pc, const SpeciesLine& line) {
-  const int level = pc.world().prefs().getInt(line.landKey, 0);
+  const int level = stored::readInt(pc.world(), line.landKey, 0, 0, 2);
   if (level == 1) {
     pc.*line.lane = 1;
     pc.*line.activeLand = 1;

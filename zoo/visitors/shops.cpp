@@ -5,6 +5,8 @@
 // Prices double with every table; the doubling is clamped to the int range, like every price of the zoo.
 #include "zoo/visitors/shops.hpp"
 
+#include "zoo/core/stored_values.hpp"
+
 #include <algorithm>
 #include <cstddef>
 #include <limits>
@@ -197,13 +199,12 @@ void PriceTexts(PlayerController& pc) {
 
 // A table level above 2 (never stored) shows both tables and behaves as 2.
 void RestoreTables(PlayerController& pc) {
-  const engine::Prefs& prefs = pc.world().prefs();
   for (const ShopRow& row : shopRows()) {
-    const int table = prefs.getInt(row.tableKey, 0);
+    const int table = stored::readInt(pc.world(), row.tableKey, 0, 0, kTables);
     pc.*row.table = table;
     if (table >= 1) show(pc.*row.tables[0], true);
     if (table >= 2) show(pc.*row.tables[1], true);
-    pc.*row.upgradeCoin = prefs.getInt(row.upgradeCoinKey, row.upgradeCoinDefault);
+    pc.*row.upgradeCoin = stored::readInt(pc.world(), row.upgradeCoinKey, row.upgradeCoinDefault, row.upgradeCoinDefault);
     showPrice(pc, row, pc.*row.upgradeCoin);
   }
 }
