@@ -53,6 +53,13 @@ void showPrice(PlayerController& pc, const ShopRow& row, int price) {
 // One money object of the tick's coins onto the next drop point of the shop's pile.
 void dropOnShopPile(PlayerController& pc, const ShopRow& row, CollectMoney& pile, engine::Object& point) {
   int& total = pc.*row.totalCoins;
+  if (pile.kindMoney().size() >= kMaxPileObjects) {
+    // The pile shows all it may: the coins go into its value, which the objects lying there pay out.
+    pile.kindValue() = engine::math::addClamped(pile.kindValue(), total);
+    total = 0;
+    pc.*row.collection = 0;
+    return;
+  }
   engine::Object* money = pc.world().instantiate(*pc.MoneyPrefab, (pc.*row.moneyParent).get());
   pile.kindMoney().push_back(money);
   pc.*row.moneyCount = engine::math::addClamped(pc.*row.moneyCount, 1);
