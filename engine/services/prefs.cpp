@@ -325,6 +325,15 @@ bool Prefs::open(const fs::path& dbFile, Log& log) {
   dbFile_ = dbFile;
   mode_ = Mode::Sealed;
 
+  // A symbolic link under the database's name is the player's own arrangement: neither followed
+  // (SQLite would write through it, and leave its journals beside the link) nor replaced.
+  if (std::error_code ec; fs::is_symlink(fs::symlink_status(dbFile, ec))) {
+    log.error("preferences database " + dbFile.string() +
+              " is a symbolic link; the preferences are read and written only as a regular file, so this session "
+              "runs on defaults in memory and saves nothing there");
+    return false;
+  }
+
   std::string error;
   Failure failure = Failure::None;
   // A lock held by another process is usually brief (its own write, a backup): wait for it here, at

@@ -4,6 +4,11 @@
 #include <nlohmann/json.hpp>
 
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <chrono>
 #include <ctime>
@@ -480,6 +485,64 @@ TEST_F(ServiceAnalytics, WriteErrorsAreLoggedOnceAndEventsStayInMemory) {
   EXPECT_EQ(log.count(LogLevel::Error), 1u);
 }
 
+// A full disk (here: a file size limit in a child process) keeps the events queued; the file holds
+// whole lines only, and once there is room every event reaches it, in order.
+TEST_F(ServiceAnalytics, EventsThatMeetAFullDiskAreWrittenWholeOnceThereIsRoom) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails with EFBIG instead
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    const rlim_t hard = limit.rlim_max;
+    limit.rlim_cur = 300;
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(2);
+    int failures = 0;
+    {
+      Log childLog;
+      JsonLinesAnalytics a(file, childLog, clock);
+      for (int i = 0; i < 10; ++i) a.progressionEvent(ProgressionStatus::Start, "event " + std::to_string(i));
+      a.flush();
+      std::ifstream in(file, std::ios::binary);
+      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      if (text.size() > 300 || (!text.empty() && text.back() != '\n')) ++failures;  // whole lines only
+      if (childLog.count(LogLevel::Error) != 1) ++failures;
+      limit.rlim_cur = hard;  // room again
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(2);
+      a.flush();
+      const auto lines = readLines(file);
+      if (lines.size() != 10) ++failures;
+      for (std::size_t i = 0; i < lines.size(); ++i)
+        if (json::parse(lines[i]).at("strings").at(0) != "event " + std::to_string(i)) ++failures;
+      int again = 0;
+      for (const auto& l : childLog.lines()) again += l.text.find("written again after") != std::string::npos;
+      if (again != 1) ++failures;
+    }
+    ::_exit(failures == 0 ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: a cut line, a lost or repeated event, or the wrong messages";
+}
+
+// A symbolic link under the file's name is neither followed nor replaced.
+TEST_F(ServiceAnalytics, ASymbolicLinkIsNeitherFollowedNorReplaced) {
+  const fs::path target = dir.path / "elsewhere.txt";
+  writeFile(target, "keep\n");
+  fs::create_symlink(target, file);
+  {
+    JsonLinesAnalytics a(file, log, clock);
+    a.startSession();
+    a.flush();
+    EXPECT_EQ(a.events().size(), 1u);
+  }
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(file)));
+  EXPECT_EQ(readLines(target), std::vector<std::string>{"keep"});
+  bool named = false;
+  for (const auto& l : log.lines()) named = named || l.text.find("is a symbolic link") != std::string::npos;
+  EXPECT_TRUE(named);
+}
+
 TEST_F(ServiceAnalytics, AppendsToAnExistingFile) {
   writeFile(file, "{\"earlier\":true}\n");
   {
@@ -551,6 +614,22 @@ TEST_F(ServiceNotifications, ScheduleReplaceCancelAndReload) {
   EXPECT_EQ(log.count(LogLevel::Warning) + log.count(LogLevel::Error), 0u);
   // Written atomically: no temporary file is left behind.
   EXPECT_FALSE(fs::exists(dir.path / "notifications.json.tmp"));
+}
+
+// A symbolic link left under the temporary file's name is removed, never written through.
+TEST_F(ServiceNotifications, ASymbolicLinkUnderTheTemporaryNameIsNotWrittenThrough) {
+  const fs::path target = dir.path / "elsewhere.txt";
+  writeFile(target, "keep\n");
+  fs::create_symlink(target, dir.path / "notifications.json.tmp");
+  {
+    JsonNotificationStore store(file, log, clock);
+    store.sendOnce(reminder(2, "two", 5000));
+  }
+  EXPECT_EQ(readLines(target), std::vector<std::string>{"keep"});
+  JsonNotificationStore reloaded(file, log, clock);
+  ASSERT_EQ(reloaded.scheduled().size(), 1u);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir.path / "notifications.json.tmp")));
+  EXPECT_EQ(log.count(LogLevel::Error), 0u);
 }
 
 TEST_F(ServiceNotifications, GivenTimeIsKeptAndBadTimingIsCorrected) {

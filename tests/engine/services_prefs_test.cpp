@@ -626,6 +626,28 @@ TEST_F(ServicePrefsFile, TheJournalIsCopiedIntoTheDatabaseWhileTheStoreIsOpen) {
   EXPECT_EQ(log.count(LogLevel::Warning) + log.count(LogLevel::Error), 0u);
 }
 
+// A symbolic link under the database's name is neither followed nor replaced: the session runs in
+// memory and its flushes report that nothing was written.
+TEST_F(ServicePrefsFile, ASymbolicLinkIsNeitherFollowedNorReplaced) {
+  const fs::path real = dir.path / "elsewhere.db";
+  storeA1(real);
+  fs::create_symlink(real, db);
+  log.clear();
+  Prefs p;
+  EXPECT_FALSE(p.open(db, log));
+  EXPECT_EQ(p.getInt("a"), 0) << "not read through the link";
+  p.setInt("a", 2);
+  EXPECT_FALSE(p.flush());
+  p.close();
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(db)));
+  Prefs again;
+  ASSERT_TRUE(again.open(real, log));
+  EXPECT_EQ(again.getInt("a"), 1) << "not written through the link";
+  bool named = false;
+  for (const auto& l : log.lines()) named = named || l.text.find("is a symbolic link") != std::string::npos;
+  EXPECT_TRUE(named);
+}
+
 // A long session on a small disk: the journal must stay small (checkpointed often, its file trimmed
 // each time it starts over), and the frame's thread, which flushes, must never wait for a sync.
 TEST_F(ServicePrefsFile, TheJournalStaysSmallAndTheFlushingThreadNeverSyncs) {
