@@ -455,6 +455,12 @@ bool Prefs::openDatabase(const fs::path& dbFile, Access access, bool load, std::
     return false;
   };
   if (rc != SQLITE_OK) return fail(rc, describe(db, rc), false);
+  // The file may come from elsewhere (a shared or restored save): schema objects in it run no code of
+  // theirs here. A trigger on kv would run at every flush (one that deletes rows wipes the save), a
+  // view or a function in the schema at every read; only the table itself is used.
+  for (const int option : {SQLITE_DBCONFIG_ENABLE_TRIGGER, SQLITE_DBCONFIG_ENABLE_VIEW, SQLITE_DBCONFIG_TRUSTED_SCHEMA})
+    if (sqlite3_db_config(db, option, 0, nullptr) != SQLITE_OK) return fail(SQLITE_ERROR, "cannot switch off the schema's code", false);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   // SQLite opens a file it may not write read-only without a word; reading it that way would leave
   // journal files beside it that keep it read-only once the file can be written again.
   if (access == Access::ReadWrite && sqlite3_db_readonly(db, "main") == 1)

@@ -648,6 +648,30 @@ TEST_F(ServicePrefsFile, ASymbolicLinkIsNeitherFollowedNorReplaced) {
   EXPECT_TRUE(named);
 }
 
+// A database from elsewhere may carry schema objects of its own: a trigger that wipes the table at
+// every write, a view. None of their code runs; the rows are read and written as always.
+TEST_F(ServicePrefsFile, TriggersAndViewsInTheFileRunNothing) {
+  storeA1(db);
+  {
+    RawDb raw(db);
+    raw.exec("CREATE TRIGGER wipe AFTER INSERT ON kv BEGIN DELETE FROM kv; END");
+    raw.exec("CREATE TRIGGER wipe2 AFTER DELETE ON kv BEGIN DELETE FROM kv; END");
+    raw.exec("CREATE VIEW every AS SELECT * FROM kv");
+  }
+  {
+    Prefs p;
+    ASSERT_TRUE(p.open(db, log));
+    EXPECT_EQ(p.getInt("a"), 1);
+    p.setInt("b", 2);
+    p.deleteKey("missing");
+    ASSERT_TRUE(p.flush());
+  }
+  Prefs again;
+  ASSERT_TRUE(again.open(db, log));
+  EXPECT_EQ(again.getInt("a"), 1) << "the trigger did not run";
+  EXPECT_EQ(again.getInt("b"), 2);
+}
+
 // A long session on a small disk: the journal must stay small (checkpointed often, its file trimmed
 // each time it starts over), and the frame's thread, which flushes, must never wait for a sync.
 TEST_F(ServicePrefsFile, TheJournalStaysSmallAndTheFlushingThreadNeverSyncs) {
