@@ -150,7 +150,10 @@ int runTool(const ProfileToolOptions& o, engine::Log& log, std::ostream& out, st
     d = decode(*text);
     source = o.file.string();
   } else {
-    engine::DocumentStore store(dataDir, log);
+    // A read: the folder is left exactly as it is (a killed save's leftovers too).
+    engine::DocumentStore::Options readOnly;
+    readOnly.tidy = false;
+    engine::DocumentStore store(dataDir, log, readOnly);
     source = (dataDir / name).string();
     std::string error;
     if (auto text = store.read(name, &error)) d = decode(*text);

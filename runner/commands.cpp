@@ -49,7 +49,8 @@ void RunContext::print(Json d) {
     d["time"] = w->timeAsDouble();
   }
   // Each line goes out at once: a run that hangs or is killed shows how far it got.
-  out << d.dump() << "\n" << std::flush;
+  // A stored key or text that is not UTF-8 is shown with replacement characters, not thrown.
+  out << d.dump(-1, ' ', false, Json::error_handler_t::replace) << "\n" << std::flush;
 }
 
 void RunContext::fail(const Command& c, const std::string& message) {

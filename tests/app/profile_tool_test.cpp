@@ -32,10 +32,13 @@ TEST_F(ProfileToolTest, ShowAndDecryptPrintTheDocumentTheGameSaved) {
   profile->UpdateDressID(2);
   const std::string expected = doc::serialise(*profile->xdoc_userData);
   stop();
+  // What a killed save left: a read command leaves it as it is.
+  profiletest::writeFile(data.path / "UserData.xml.tmp", "half a save");
 
   ToolRun show = tool({"show", data.path, {}, {}});
   EXPECT_EQ(show.code, 0) << show.err;
   EXPECT_EQ(show.out, expected);
+  EXPECT_EQ(profiletest::readFile(data.path / "UserData.xml.tmp"), "half a save") << "show changes nothing";
 
   ToolRun file = tool({"decrypt", {}, profileFile(), {}});
   EXPECT_EQ(file.code, 0) << file.err;

@@ -257,6 +257,23 @@ TEST_F(ZooRun, ADataFolderOnAReadOnlyMountExits1BeforeAnythingPlays) {
   EXPECT_EQ(r.out.find("started"), std::string::npos);
 }
 
+// `dump prefs` says what it knows: "unsaved" is null when the database cannot be read (here: a link the
+// store refuses), not an empty list that would say everything is saved; a key that is not UTF-8 is
+// shown with replacement characters instead of stopping the dump.
+TEST_F(ZooRun, DumpPrefsSaysWhenTheDiskCannotBeReadAndShowsAnyKey) {
+  const fs::path data = dir.path / "data";
+  fs::create_directories(data);
+  fs::create_symlink(dir.path / "elsewhere.db", data / "prefs.sqlite");
+  Result linked = zoo("run --scene " + quote(demo) + " --data-dir " + quote(data) + " --script " +
+                      quote(dir.write("script.zoo", "allow-errors \"symbolic link\"\nprefs set int a 1\ndump prefs\n")));
+  EXPECT_EQ(linked.code, 0) << linked.err;
+  EXPECT_NE(linked.out.find("\"unsaved\":null"), std::string::npos) << linked.out;
+
+  Result odd = run(demo, "prefs set int \"k\xff\" 1\nprefs flush\ndump prefs\n");
+  EXPECT_EQ(odd.code, 0) << odd.err;
+  EXPECT_NE(odd.out.find("\"k\xEF\xBF\xBD\":1"), std::string::npos) << odd.out;
+}
+
 TEST_F(ZooRun, TwoRunsPrintTheSameBytesOnTheClockTheyAreGiven) {
   fs::path scene = fs::path(ZOO_SOURCE_DIR) / "tests" / "scenarios" / "scenes" / "profile.json";
   fs::path script = dir.write("script.zoo", "frames 1\npress %UserProfile UserProfile.AddCoins 1000\ndump analytics\n");
