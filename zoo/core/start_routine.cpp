@@ -45,7 +45,7 @@ void PlayerController::StartRoutine() {
                             std::to_string(kMaxAwayHours));
       away = kMaxAwayHours;
     }
-    totalCoins = awayEarnings(away);
+    totalCoins = awayEarnings(std::max(away, 0));  // nothing is owed for a clock set back
     world().log().info("Cash " + std::to_string(totalCoins));
     runSequence(money::StartCash(*this, 1.0f));
   });

@@ -144,7 +144,8 @@ namespace money {
 void Addcoin(PlayerController& pc) {
   for (CollectMoney* pile : ticketPiles(pc.world())) {
     pc.MoneyCollection = engine::math::addClamped(pc.MoneyCollection, 1);
-    pc.totalCoins = engine::math::mulClamped(pc.coins, pc.MoneyCollection);
+    // A ticket marked down below 0 pays nothing; it owes nothing either.
+    pc.totalCoins = std::max(0, engine::math::mulClamped(pc.coins, pc.MoneyCollection));
     if (pc.totalCoins < kMoneyObjectValue) continue;
     dropOnTicketPile(pc, *pile, pc.totalCoins / kMoneyObjectValue, false);
   }
