@@ -185,13 +185,18 @@ class Prefs::Checkpointer {
     {
       std::lock_guard lock(mutex_);
       wanted_ = true;
-      busy_.store(true, std::memory_order_relaxed);
     }
     wake_.notify_one();
   }
-  // Asked for and not yet done. A commit made meanwhile would leave the journal with frames the
-  // checkpoint did not copy, and only a journal copied to its end starts over.
-  bool busy() const { return busy_.load(std::memory_order_acquire); }
+  // Asks for a checkpoint and waits (at most `limit`) until one that started after the call is done.
+  // Called between two commits, it copies the whole journal, so the next commit starts it over.
+  bool requestAndWait(std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    wanted_ = true;
+    const std::uint64_t target = started_ + 1;
+    wake_.notify_one();
+    return done_.wait_for(lock, limit, [&] { return finished_ >= target || stop_; });
+  }
 
  private:
   void run() {
@@ -201,6 +206,7 @@ class Prefs::Checkpointer {
       wake_.wait(lock, [this] { return stop_ || wanted_; });
       if (stop_) break;
       wanted_ = false;
+      const std::uint64_t run = ++started_;
       lock.unlock();
       // A fresh connection learns that the file uses a journal only once it has read from it.
       if (db == nullptr && (sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
@@ -214,9 +220,9 @@ class Prefs::Checkpointer {
       // own commits need not: its next commit starts the journal over and trims the file.
       if (db != nullptr) sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
       lock.lock();
-      if (!wanted_) busy_.store(false, std::memory_order_release);
+      finished_ = run;
+      done_.notify_all();
     }
-    busy_.store(false, std::memory_order_release);
     lock.unlock();
     if (db != nullptr) sqlite3_close(db);
   }
@@ -226,7 +232,9 @@ class Prefs::Checkpointer {
   std::condition_variable wake_;
   bool wanted_ = false;
   bool stop_ = false;
-  std::atomic<bool> busy_{false};
+  std::uint64_t started_ = 0;   // checkpoints begun
+  std::uint64_t finished_ = 0;  // the last one done
+  std::condition_variable done_;
   std::thread thread_;
 };
 
@@ -240,11 +248,19 @@ int Prefs::onCommit(void* self, sqlite3* db, const char*, int journalPages) {
     } catch (const std::exception&) {
     }
   }
+  // A journal far beyond the mark means the checkpointer cannot keep up: commits come faster than
+  // its syncs (a fast simulation flushes hundreds of times a second), so it never finds the journal
+  // without frames it has not copied, and only such a journal starts over. This commit then waits for
+  // one checkpoint of the whole journal (no commit comes meanwhile): a wait for the disk, but only
+  // when the game runs faster than the disk, never at the window's pace; the syncs stay on the
+  // checkpointer's thread. Without a checkpointer (it could not start), the copy is made here, with
+  // this connection's settings (no syncs).
+  if (journalPages >= kFallbackPages) {
+    if (!prefs.checkpointer_ || !prefs.checkpointer_->requestAndWait(std::chrono::milliseconds(2000)))
+      sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    return SQLITE_OK;
+  }
   if (prefs.checkpointer_) prefs.checkpointer_->request();
-  // A journal far beyond the mark means the checkpointer cannot do its work (it could not open the
-  // file, say): copy here, as SQLite's own automatic checkpoint would, rather than let it grow.
-  if (journalPages >= kFallbackPages)
-    sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
   return SQLITE_OK;
 }
 
@@ -738,16 +754,6 @@ void Prefs::autosave(double nowSeconds) {
     return;
   }
   if (!dirty() || nowSeconds - lastFlushAt_ < autosaveInterval_) return;
-  // While a checkpoint runs, the autosave waits for it (a few milliseconds, and never longer than
-  // kCheckpointWait): the journal then ends where the checkpoint copied it to, so this flush starts
-  // it over instead of making it longer. A game that flushes hundreds of times a second (a fast
-  // simulation) would otherwise never give the journal a moment to start over.
-  if (checkpointer_ && checkpointer_->busy()) {
-    const auto now = std::chrono::steady_clock::now();
-    if (!waitingSince_) waitingSince_ = now;
-    if (now - *waitingSince_ < kCheckpointWait) return;
-  }
-  waitingSince_.reset();
   flush();
   lastFlushAt_ = nowSeconds;
   needBaseline_ = false;

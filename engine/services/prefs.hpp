@@ -23,10 +23,13 @@
 //   syncs between open and close. Copying the journal into the database (a checkpoint, with its
 //   fsyncs) runs on a thread of the store's own, on its own connection, once the journal holds
 //   kCheckpointPages pages, so no disk wait falls on the frame; the next flush then starts the journal
-//   over and trims its file to kJournalLimitBytes, so the journal stays small on a small disk. A flush
-//   that finds the disk full copies the journal and cuts it to nothing (on the frame: the disk is full
-//   already), then tries once more. Closing the store stops that thread first; the last connection's
-//   close then copies what is left, with its syncs.
+//   over and trims its file to kJournalLimitBytes, so the journal stays small on a small disk. When
+//   flushes come faster than that thread's syncs (a fast simulation), the journal reaches
+//   kFallbackPages and that flush waits for one checkpoint of the whole journal (the syncs stay on the
+//   thread; the frame waits only when the game outruns the disk). A flush that finds the disk full
+//   copies the journal and cuts it to nothing (on the frame: the disk is full already), then tries
+//   once more. Closing the store stops that thread first; the last connection's close then copies
+//   what is left, with its syncs.
 //
 // Not thread-safe: the frame loop owns it.
 #include <chrono>
@@ -51,8 +54,8 @@ class Prefs {
   using Value = std::variant<int, float, std::string>;
   // The journal's size, in pages, at which a checkpoint is asked for: about 256 KiB.
   static constexpr int kCheckpointPages = 64;
-  // A journal this long means the checkpointer cannot keep up (or could not open the file): the
-  // store's own commit copies it then.
+  // A journal this long means the checkpointer cannot keep up: the commit that finds it waits for one
+  // checkpoint of the whole journal.
   static constexpr int kFallbackPages = 4 * kCheckpointPages;
   // What the journal's file is trimmed back to each time it starts over.
   static constexpr long kJournalLimitBytes = 256 * 1024;
@@ -152,8 +155,6 @@ class Prefs {
   int failedFlushes_ = 0;
   std::string lastFlushError_;
   bool roomMadeLogged_ = false;
-  static constexpr std::chrono::milliseconds kCheckpointWait{250};
-  std::optional<std::chrono::steady_clock::time_point> waitingSince_;  // an autosave waits for a checkpoint
   int lastWriteCode_ = 0;  // SQLite's code of the last failed write
   std::unique_ptr<Checkpointer> checkpointer_;  // started by the first full journal
 };

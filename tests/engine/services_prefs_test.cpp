@@ -676,6 +676,7 @@ TEST_F(ServicePrefsFile, TriggersAndViewsInTheFileRunNothing) {
 // each time it starts over), and the frame's thread, which flushes, must never wait for a sync.
 TEST_F(ServicePrefsFile, TheJournalStaysSmallAndTheFlushingThreadNeverSyncs) {
   zootest::SqliteVfsShim shim;
+  shim.setSyncsFree(true);
   const std::string text(2000, 'v');
   {
     Prefs p;
@@ -690,7 +691,8 @@ TEST_F(ServicePrefsFile, TheJournalStaysSmallAndTheFlushingThreadNeverSyncs) {
     const auto here = std::this_thread::get_id();
     for (const auto& sync : shim.syncs()) EXPECT_NE(sync.thread, here) << "the flushing thread synced " << sync.file;
   }
-  EXPECT_LE(shim.largest("-wal"), 2 * Prefs::kJournalLimitBytes)
+  // At most the mark at which the flush copies the journal itself, and what came while a copy ran.
+  EXPECT_LE(shim.largest("-wal"), (Prefs::kFallbackPages + Prefs::kCheckpointPages) * (4096 + 24))
       << "the journal grew to " << shim.largest("-wal") << " bytes";
   Prefs again;
   ASSERT_TRUE(again.open(db, log));

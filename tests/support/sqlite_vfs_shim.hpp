@@ -5,6 +5,7 @@
 // for the lifetime of the object; one at a time.
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -51,6 +52,9 @@ class SqliteVfsShim {
     std::lock_guard lock(mutex_);
     syncs_.clear();
   }
+  // Syncs are recorded but not passed on: a disk whose syncs cost nothing, so that the timing of a
+  // test does not depend on the machine's disk.
+  void setSyncsFree(bool free) { syncsFree_ = free; }
   sqlite3_int64 bytes() const {
     std::lock_guard lock(mutex_);
     sqlite3_int64 total = 0;
@@ -141,6 +145,7 @@ class SqliteVfsShim {
             std::lock_guard lock(s->shim->mutex_);
             s->shim->syncs_.push_back({std::this_thread::get_id(), *s->name});
           }
+          if (s->shim->syncsFree_) return SQLITE_OK;
           return s->real()->pMethods->xSync(s->real(), flags);
         },
         [](sqlite3_file* p, sqlite3_int64* size) { return self(p)->real()->pMethods->xFileSize(self(p)->real(), size); },
@@ -191,6 +196,7 @@ class SqliteVfsShim {
   std::map<std::string, sqlite3_int64> peak_;
   std::vector<Sync> syncs_;
   int refused_ = 0;
+  std::atomic<bool> syncsFree_{false};
 };
 
 }  // namespace zootest

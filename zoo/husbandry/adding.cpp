@@ -3,8 +3,6 @@
 // the camera on it for a few seconds and stores the new counts.
 #include "zoo/husbandry/adding.hpp"
 
-#include "zoo/core/stored_values.hpp"
-
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -23,6 +21,7 @@
 #include "zoo/core/camera_rig.hpp"
 #include "zoo/core/player_controller.hpp"
 #include "zoo/core/screen_container.hpp"
+#include "zoo/core/stored_values.hpp"
 #include "zoo/husbandry/feeding.hpp"
 #include "zoo/husbandry/line_calls.hpp"
 #include "zoo/husbandry/line_table.hpp"

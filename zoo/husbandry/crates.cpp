@@ -5,8 +5,6 @@
 // round to a negative one (a price that has reached the largest int stays there).
 #include "zoo/husbandry/crates.hpp"
 
-#include "zoo/core/stored_values.hpp"
-
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -23,6 +21,7 @@
 #include "engine/services/prefs.hpp"
 #include "zoo/core/player_controller.hpp"
 #include "zoo/core/screen_container.hpp"
+#include "zoo/core/stored_values.hpp"
 #include "zoo/husbandry/crate_shelf.hpp"
 #include "zoo/profile/user_profile.hpp"
 #include "zoo/services/audio_manager.hpp"

@@ -1,8 +1,6 @@
 // Enclosure land: the land popups and purchases, the first-open banners and the pads' shop glows.
 #include "zoo/husbandry/land.hpp"
 
-#include "zoo/core/stored_values.hpp"
-
 #include <string>
 
 #include "engine/core/object.hpp"
@@ -14,6 +12,7 @@
 #include "engine/services/prefs.hpp"
 #include "zoo/core/player_controller.hpp"
 #include "zoo/core/screen_container.hpp"
+#include "zoo/core/stored_values.hpp"
 #include "zoo/husbandry/line_calls.hpp"
 #include "zoo/husbandry/line_table.hpp"
 #include "zoo/profile/user_profile.hpp"

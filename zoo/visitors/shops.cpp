@@ -5,8 +5,6 @@
 // Prices double with every table; the doubling is clamped to the int range, like every price of the zoo.
 #include "zoo/visitors/shops.hpp"
 
-#include "zoo/core/stored_values.hpp"
-
 #include <algorithm>
 #include <cstddef>
 #include <limits>
@@ -23,6 +21,7 @@
 #include "engine/services/prefs.hpp"
 #include "zoo/core/player_controller.hpp"
 #include "zoo/core/screen_container.hpp"
+#include "zoo/core/stored_values.hpp"
 #include "zoo/profile/user_profile.hpp"
 #include "zoo/services/analytics_manager.hpp"
 #include "zoo/services/audio_manager.hpp"
