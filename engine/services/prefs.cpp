@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cctype>
 #include <chrono>
@@ -512,9 +511,12 @@ bool Prefs::openDatabase(const fs::path& dbFile, Access access, bool load, std::
     // moved aside unchanged. WAL turns a flush into appends to one file. This connection, on the
     // frame's thread, never syncs: not at a commit, nor at the journal's header when a commit starts
     // it over after a checkpoint. The checkpointer's connection syncs the journal before it copies
-    // it into the database, and the close syncs what is left, so a power cut may lose the last
-    // flushes, never the database. The journal is trimmed back to kJournalLimitBytes whenever it
-    // starts over, so it never keeps the room of a long burst.
+    // it into the database and the database after, and the close syncs what is left, so a power cut
+    // loses the last flushes; only one that comes just after the journal started over, on a disk that
+    // wrote the new frames before the unsynced header, can leave a database the next start finds
+    // damaged and sets aside. That is the price of a frame that never waits for a sync. The journal
+    // is trimmed back to kJournalLimitBytes whenever it starts over, so it never keeps the room of a
+    // long burst.
     rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(rc, describe(db, rc), false);
     rc = sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
@@ -614,7 +616,10 @@ bool Prefs::makeRoom() {
   if (db_ == nullptr || (lastWriteCode_ & 0xff) != SQLITE_FULL) return false;
   checkpointer_.reset();  // its connection would keep the journal from being cut
   int logFrames = -1, copied = -1;
+  // With the syncs: the journal is cut right after the copy.
+  sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
   const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames, &copied);
+  sqlite3_exec(db_, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
   if (log_ != nullptr && !roomMadeLogged_) {
     roomMadeLogged_ = true;
     if (rc == SQLITE_OK)
