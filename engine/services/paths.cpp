@@ -75,8 +75,10 @@ bool usableDataDir(const fs::path& dir, std::string* error) {
     return refuse(dir.string() + " cannot be read and written: " + cause(errno));
   std::error_code ec;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    // Links and folders are left to the stores that meet them (they refuse links themselves).
+    // Links and folders are left to the stores that meet them (they refuse links themselves), and
+    // files set aside as damaged are never read again.
     if (!it->is_regular_file(ec) || it->is_symlink(ec)) continue;
+    if (it->path().filename().string().find(".corrupt-") != std::string::npos) continue;
     if (::access(it->path().c_str(), R_OK | W_OK) != 0)
       return refuse(it->path().string() + " cannot be read and written: " + cause(errno));
   }
