@@ -43,6 +43,30 @@ constexpr const char* kUpsert =
     "INSERT OR REPLACE INTO kv(key, type, ivalue, fvalue, svalue) VALUES(?1, ?2, ?3, ?4, ?5)";
 constexpr const char* kErase = "DELETE FROM kv WHERE key = ?1";
 constexpr const char* kEraseAll = "DELETE FROM kv";
+// A one-row table of the store's own, written only to start the journal over (see restartJournal).
+constexpr const char* kCreateRestarts =
+    "CREATE TABLE IF NOT EXISTS journal_restarts(id INTEGER PRIMARY KEY CHECK (id = 1), n INTEGER NOT NULL);"
+    "INSERT OR IGNORE INTO journal_restarts(id, n) VALUES(1, 0)";
+constexpr const char* kRestart = "UPDATE journal_restarts SET n = (n + 1) % 1000000007 WHERE id = 1";
+
+// The file may come from elsewhere (a shared or restored save): schema objects in it run no code of
+// theirs on a connection of ours. A trigger on kv would run at every flush (one that deletes rows
+// wipes the save), a view or a function in the schema at every read; only the tables themselves are
+// used.
+bool runNoSchemaCode(sqlite3* db) {
+  for (const int option : {SQLITE_DBCONFIG_ENABLE_TRIGGER, SQLITE_DBCONFIG_ENABLE_VIEW, SQLITE_DBCONFIG_TRUSTED_SCHEMA})
+    if (sqlite3_db_config(db, option, 0, nullptr) != SQLITE_OK) return false;
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  return true;
+}
+
+// In WAL mode with synchronous=NORMAL a commit only appends to the journal; the one sync a writer
+// makes is of the journal's header, when its write is the first after a checkpoint that copied the
+// whole journal and so starts the journal over. A small write of the store's own bookkeeping, made
+// right after such a checkpoint on the checkpointer's thread, takes that sync there, and the next
+// flush appends to the journal it started. A write that finds the journal not wholly copied (a flush
+// came meanwhile) only appends a frame. Failures cost nothing but the sync this saves: ignored.
+void restartJournal(sqlite3* db) { sqlite3_exec(db, kRestart, nullptr, nullptr, nullptr); }
 
 // Result codes that mean the file's content is unusable, as opposed to a busy or unwritable file.
 bool isDamageCode(int rc) {
@@ -207,17 +231,24 @@ class Prefs::Checkpointer {
       wanted_ = false;
       const std::uint64_t run = ++started_;
       lock.unlock();
-      // A fresh connection learns that the file uses a journal only once it has read from it.
-      if (db == nullptr && (sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
-                            sqlite3_exec(db, "PRAGMA synchronous=NORMAL; PRAGMA schema_version", nullptr, nullptr,
-                                         nullptr) != SQLITE_OK)) {
+      // A fresh connection learns that the file uses a journal only once it has read from it. It
+      // trims the journal when its write starts it over, as the store's connection would.
+      static const std::string kSetup = "PRAGMA synchronous=NORMAL; PRAGMA journal_size_limit=" +
+                                        std::to_string(kJournalLimitBytes) + "; PRAGMA schema_version";
+      if (db == nullptr &&
+          (sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK || !runNoSchemaCode(db) ||
+           sqlite3_exec(db, kSetup.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)) {
         sqlite3_close(db);  // the store's fallback keeps the journal bounded
         db = nullptr;
       }
       // Passive: it takes no lock the store's commits wait for, and copies what it can. This
-      // connection syncs (the journal before it is copied, the database after), so that the store's
-      // own commits need not: its next commit starts the journal over and trims the file.
-      if (db != nullptr) sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+      // connection syncs the journal before it copies it and the database after. No busy handler:
+      // a write lock held by a flush means that flush, not this thread, starts the journal over.
+      if (db != nullptr) {
+        int logFrames = -1, copied = -1;
+        const int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied);
+        if (rc == SQLITE_OK && logFrames > 0 && copied == logFrames) restartJournal(db);
+      }
       lock.lock();
       finished_ = run;
       done_.notify_all();
@@ -252,8 +283,9 @@ int Prefs::onCommit(void* self, sqlite3* db, const char*, int journalPages) {
   // without frames it has not copied, and only such a journal starts over. This commit then waits for
   // one checkpoint of the whole journal (no commit comes meanwhile): a wait for the disk, but only
   // when the game runs faster than the disk, never at the window's pace; the syncs stay on the
-  // checkpointer's thread. Without a checkpointer (it could not start), the copy is made here, with
-  // this connection's settings (no syncs).
+  // checkpointer's thread, and so does the start of the journal over (made before the wait ends, so
+  // no flush can come between). Without a checkpointer (it could not start, or it did not answer in
+  // two seconds), the copy is made here, with its syncs.
   if (journalPages >= kFallbackPages) {
     if (!prefs.checkpointer_ || !prefs.checkpointer_->requestAndWait(std::chrono::milliseconds(2000)))
       sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
@@ -470,12 +502,7 @@ bool Prefs::openDatabase(const fs::path& dbFile, Access access, bool load, std::
     return false;
   };
   if (rc != SQLITE_OK) return fail(rc, describe(db, rc), false);
-  // The file may come from elsewhere (a shared or restored save): schema objects in it run no code of
-  // theirs here. A trigger on kv would run at every flush (one that deletes rows wipes the save), a
-  // view or a function in the schema at every read; only the table itself is used.
-  for (const int option : {SQLITE_DBCONFIG_ENABLE_TRIGGER, SQLITE_DBCONFIG_ENABLE_VIEW, SQLITE_DBCONFIG_TRUSTED_SCHEMA})
-    if (sqlite3_db_config(db, option, 0, nullptr) != SQLITE_OK) return fail(SQLITE_ERROR, "cannot switch off the schema's code", false);
-  sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  if (!runNoSchemaCode(db)) return fail(SQLITE_ERROR, "cannot switch off the schema's code", false);
   // SQLite opens a file it may not write read-only without a word; reading it that way would leave
   // journal files beside it that keep it read-only once the file can be written again.
   if (access == Access::ReadWrite && sqlite3_db_readonly(db, "main") == 1)
@@ -508,18 +535,17 @@ bool Prefs::openDatabase(const fs::path& dbFile, Access access, bool load, std::
 
   if (access == Access::ReadWrite) {
     // Only now, with the file known to be readable and ours, switch it to WAL, so a foreign file is
-    // moved aside unchanged. WAL turns a flush into appends to one file. This connection, on the
-    // frame's thread, never syncs: not at a commit, nor at the journal's header when a commit starts
-    // it over after a checkpoint. The checkpointer's connection syncs the journal before it copies
-    // it into the database and the database after, and the close syncs what is left, so a power cut
-    // loses the last flushes; only one that comes just after the journal started over, on a disk that
-    // wrote the new frames before the unsynced header, can leave a database the next start finds
-    // damaged and sets aside. That is the price of a frame that never waits for a sync. The journal
-    // is trimmed back to kJournalLimitBytes whenever it starts over, so it never keeps the room of a
-    // long burst.
+    // moved aside unchanged. WAL turns a flush into appends to one file, and synchronous=NORMAL keeps
+    // it whole on a power cut (the last flushes may be lost, never the database): a commit does not
+    // sync; the checkpointer's connection syncs the journal before it copies it into the database and
+    // the database after; the one sync left to a writer, the journal's header when it starts over, is
+    // taken by the checkpointer's own write right after the copy (restartJournal), so this
+    // connection, on the frame's thread, only appends. A flush that comes between the copy and that
+    // write starts the journal over itself, with that one sync. The journal is trimmed back to
+    // kJournalLimitBytes whenever it starts over, so it never keeps the room of a long burst.
     rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(rc, describe(db, rc), false);
-    rc = sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+    rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(rc, describe(db, rc), false);
     const std::string limit = "PRAGMA journal_size_limit=" + std::to_string(kJournalLimitBytes);
     rc = sqlite3_exec(db, limit.c_str(), nullptr, nullptr, nullptr);
@@ -531,6 +557,10 @@ bool Prefs::openDatabase(const fs::path& dbFile, Access access, bool load, std::
       if (rc != SQLITE_OK) return fail(rc, describe(db, rc), false);
       hasTable = true;
     }
+    // The journal is started here, at open, if it has to be (an empty journal, or one wholly copied
+    // by the last session), so the first flush appends. A bookkeeping table that cannot be made (a
+    // full disk, a foreign object of that name) costs only that sync: the store works without it.
+    if (sqlite3_exec(db, kCreateRestarts, nullptr, nullptr, nullptr) == SQLITE_OK) restartJournal(db);
   }
 
   std::map<std::string, Value> loaded;
@@ -595,8 +625,7 @@ void Prefs::closeDatabase() {
   checkpointer_.reset();
   finalizeStatements();
   if (db_ != nullptr) {
-    // The close copies what is left of the journal into the database: with its syncs, off the frame.
-    sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    // The close copies what is left of the journal into the database, with its syncs.
     sqlite3_close(db_);
   }
   db_ = nullptr;
@@ -617,9 +646,7 @@ bool Prefs::makeRoom() {
   checkpointer_.reset();  // its connection would keep the journal from being cut
   int logFrames = -1, copied = -1;
   // With the syncs: the journal is cut right after the copy.
-  sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
   const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames, &copied);
-  sqlite3_exec(db_, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
   if (log_ != nullptr && !roomMadeLogged_) {
     roomMadeLogged_ = true;
     if (rc == SQLITE_OK)

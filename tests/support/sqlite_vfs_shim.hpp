@@ -1,10 +1,12 @@
 #pragma once
 // A file layer under SQLite for tests: it passes every call on to the system's own layer, and on the
-// way records which thread asked for a sync (fsync/fdatasync), and refuses to let the files it opened
-// grow past a quota (a small disk: the write fails as on a full one). Installed as the default layer
-// for the lifetime of the object; one at a time.
+// way records which thread asked for a sync (fsync/fdatasync) and which thread started a journal over
+// (wrote its header), and refuses to let the files it opened grow past a quota (a small disk: the
+// write fails as on a full one). Installed as the default layer for the lifetime of the object; one at
+// a time.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <map>
@@ -48,9 +50,21 @@ class SqliteVfsShim {
     std::lock_guard lock(mutex_);
     return syncs_;
   }
+  // The threads that wrote a journal's header, which starts it over, in order.
+  std::vector<std::thread::id> restarts() const {
+    std::lock_guard lock(mutex_);
+    return restarts_;
+  }
   void clearSyncs() {
     std::lock_guard lock(mutex_);
     syncs_.clear();
+    restarts_.clear();
+  }
+  // How far into its file the journal reaches since it last started over, in bytes (its header
+  // included); 0 before any journal was written.
+  sqlite3_int64 journalEnd() const {
+    std::lock_guard lock(mutex_);
+    return journalEnd_;
   }
   // Syncs are recorded but not passed on: a disk whose syncs cost nothing, so that the timing of a
   // test does not depend on the machine's disk.
@@ -102,6 +116,19 @@ class SqliteVfsShim {
     return true;
   }
 
+  void wrote(const std::string& name, sqlite3_int64 off, int n) {
+    static const std::string kJournal = "-wal";
+    if (name.size() < kJournal.size() || name.compare(name.size() - kJournal.size(), kJournal.size(), kJournal) != 0)
+      return;
+    std::lock_guard lock(mutex_);
+    if (off == 0) {
+      restarts_.push_back(std::this_thread::get_id());
+      journalEnd_ = n;
+    } else {
+      journalEnd_ = std::max(journalEnd_, off + n);
+    }
+  }
+
   static int open(sqlite3_vfs* vfs, sqlite3_filename zName, sqlite3_file* file, int openFlags, int* outFlags) {
     auto* shim = static_cast<SqliteVfsShim*>(vfs->pAppData);
     File* f = self(file);
@@ -131,7 +158,9 @@ class SqliteVfsShim {
         [](sqlite3_file* p, const void* buf, int n, sqlite3_int64 off) {
           File* s = self(p);
           if (!s->shim->resize(*s->name, off + n, true)) return SQLITE_FULL;
-          return s->real()->pMethods->xWrite(s->real(), buf, n, off);
+          const int r = s->real()->pMethods->xWrite(s->real(), buf, n, off);
+          if (r == SQLITE_OK) s->shim->wrote(*s->name, off, n);
+          return r;
         },
         [](sqlite3_file* p, sqlite3_int64 size) {
           File* s = self(p);
@@ -195,6 +224,8 @@ class SqliteVfsShim {
   std::map<std::string, sqlite3_int64> sizes_;
   std::map<std::string, sqlite3_int64> peak_;
   std::vector<Sync> syncs_;
+  std::vector<std::thread::id> restarts_;
+  sqlite3_int64 journalEnd_ = 0;
   int refused_ = 0;
   std::atomic<bool> syncsFree_{false};
 };
