@@ -62,11 +62,12 @@ bool runNoSchemaCode(sqlite3* db) {
 
 // In WAL mode with synchronous=NORMAL a commit only appends to the journal; the one sync a writer
 // makes is of the journal's header, when its write is the first after a checkpoint that copied the
-// whole journal and so starts the journal over. A small write of the store's own bookkeeping, made
-// right after such a checkpoint on the checkpointer's thread, takes that sync there, and the next
-// flush appends to the journal it started. A write that finds the journal not wholly copied (a flush
-// came meanwhile) only appends a frame. Failures cost nothing but the sync this saves: ignored.
+// whole journal and so starts the journal over. A small write of the store's own bookkeeping table
+// makes that start (and its sync) happen where it is called. Failures cost nothing but that sync:
+// ignored.
 void restartJournal(sqlite3* db) { sqlite3_exec(db, kRestart, nullptr, nullptr, nullptr); }
+
+bool exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
 // Result codes that mean the file's content is unusable, as opposed to a busy or unwritable file.
 bool isDamageCode(int rc) {
@@ -188,8 +189,15 @@ void moveJournals(const fs::path& from, const fs::path& to) {
 
 }  // namespace
 
-// Checkpoints the journal on its own thread and connection when asked to. Asking costs the frame a
-// lock and a wake-up; a request made while a checkpoint runs is served by the next one.
+// Checkpoints the journal on its own thread and connections when asked to, and starts it over
+// itself, so that the one sync of a journal's header falls here and not on the frame. Asking costs
+// the frame a lock and a wake-up; a request made while a checkpoint runs is served by the next one.
+//
+// Who starts the journal over: the first write after a checkpoint that copied all of it, if no other
+// connection holds a snapshot of the journal (SQLite then appends). So `hold_` holds a snapshot while
+// `db_` copies: a flush that comes after the copy appends, without a sync. Then `db_` takes the write
+// lock, `hold_` lets go, and `db_`'s bookkeeping write starts the journal over; a flush that comes
+// meanwhile waits for that write (its header's sync) and then appends. A flush never starts it over.
 class Prefs::Checkpointer {
  public:
   explicit Checkpointer(fs::path file) : file_(std::move(file)), thread_([this] { run(); }) {}
@@ -222,8 +230,49 @@ class Prefs::Checkpointer {
   }
 
  private:
-  void run() {
+  // A connection of this thread's own: it syncs, and it trims the journal when its write starts it
+  // over, as the store's connection would. A fresh connection learns that the file uses a journal
+  // only once it has read from it. Null when it cannot be opened.
+  sqlite3* connect() const {
+    static const std::string kSetup = "PRAGMA synchronous=NORMAL; PRAGMA journal_size_limit=" +
+                                      std::to_string(kJournalLimitBytes) + "; PRAGMA schema_version";
     sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK || !runNoSchemaCode(db) ||
+        !exec(db, kSetup.c_str())) {
+      sqlite3_close(db);
+      return nullptr;
+    }
+    // For the write lock only, which a flush holds for its few appends.
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    return db;
+  }
+
+  void checkpoint() {
+    if (db_ == nullptr) db_ = connect();
+    if (db_ == nullptr) return;  // the store's fallback keeps the journal bounded
+    if (hold_ == nullptr) hold_ = connect();
+    // Without that snapshot (it could not be taken), a flush that comes just after the copy starts
+    // the journal over itself, with the sync.
+    bool holding = hold_ != nullptr && exec(hold_, "BEGIN; PRAGMA schema_version");
+    if (!holding && hold_ != nullptr && sqlite3_get_autocommit(hold_) == 0) exec(hold_, "ROLLBACK");
+    auto letGo = [&] {
+      if (holding) exec(hold_, "COMMIT");
+      holding = false;
+    };
+    // Passive: it takes no lock the store's commits wait for, and copies what it can, up to the
+    // snapshot held (the journal as it was when it was asked for), with the syncs: the journal
+    // before it is copied, the database after.
+    int logFrames = -1, copied = -1;
+    const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied);
+    if (rc == SQLITE_OK && logFrames > 0 && copied == logFrames && exec(db_, "BEGIN IMMEDIATE")) {
+      letGo();
+      restartJournal(db_);  // appends only, if a flush came between the copy and the write lock
+      if (!exec(db_, "COMMIT")) exec(db_, "ROLLBACK");
+    }
+    letGo();
+  }
+
+  void run() {
     std::unique_lock lock(mutex_);
     for (;;) {
       wake_.wait(lock, [this] { return stop_ || wanted_; });
@@ -231,30 +280,14 @@ class Prefs::Checkpointer {
       wanted_ = false;
       const std::uint64_t run = ++started_;
       lock.unlock();
-      // A fresh connection learns that the file uses a journal only once it has read from it. It
-      // trims the journal when its write starts it over, as the store's connection would.
-      static const std::string kSetup = "PRAGMA synchronous=NORMAL; PRAGMA journal_size_limit=" +
-                                        std::to_string(kJournalLimitBytes) + "; PRAGMA schema_version";
-      if (db == nullptr &&
-          (sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK || !runNoSchemaCode(db) ||
-           sqlite3_exec(db, kSetup.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)) {
-        sqlite3_close(db);  // the store's fallback keeps the journal bounded
-        db = nullptr;
-      }
-      // Passive: it takes no lock the store's commits wait for, and copies what it can. This
-      // connection syncs the journal before it copies it and the database after. No busy handler:
-      // a write lock held by a flush means that flush, not this thread, starts the journal over.
-      if (db != nullptr) {
-        int logFrames = -1, copied = -1;
-        const int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied);
-        if (rc == SQLITE_OK && logFrames > 0 && copied == logFrames) restartJournal(db);
-      }
+      checkpoint();
       lock.lock();
       finished_ = run;
       done_.notify_all();
     }
     lock.unlock();
-    if (db != nullptr) sqlite3_close(db);
+    sqlite3_close(hold_);
+    sqlite3_close(db_);
   }
 
   fs::path file_;
@@ -265,6 +298,8 @@ class Prefs::Checkpointer {
   std::uint64_t started_ = 0;   // checkpoints begun
   std::uint64_t finished_ = 0;  // the last one done
   std::condition_variable done_;
+  sqlite3* db_ = nullptr;    // checkpoints and starts the journal over
+  sqlite3* hold_ = nullptr;  // holds a snapshot while db_ copies
   std::thread thread_;
 };
 
@@ -539,9 +574,8 @@ bool Prefs::openDatabase(const fs::path& dbFile, Access access, bool load, std::
     // it whole on a power cut (the last flushes may be lost, never the database): a commit does not
     // sync; the checkpointer's connection syncs the journal before it copies it into the database and
     // the database after; the one sync left to a writer, the journal's header when it starts over, is
-    // taken by the checkpointer's own write right after the copy (restartJournal), so this
-    // connection, on the frame's thread, only appends. A flush that comes between the copy and that
-    // write starts the journal over itself, with that one sync. The journal is trimmed back to
+    // taken by the checkpointer's own write right after the copy (see Checkpointer), so this
+    // connection, on the frame's thread, only appends. The journal is trimmed back to
     // kJournalLimitBytes whenever it starts over, so it never keeps the room of a long burst.
     rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(rc, describe(db, rc), false);

@@ -673,80 +673,57 @@ TEST_F(ServicePrefsFile, TriggersAndViewsInTheFileRunNothing) {
 }
 
 // The syncs a writer of the journal makes, in WAL mode with synchronous=NORMAL, are those of the
-// journal's header when its write starts the journal over after a checkpoint copied all of it. At the
-// game's pace (the checkpoint a flush asks for is done before the next flush), the checkpointer's own
-// write starts the journal over each time, and so does the open: the flushing thread never syncs,
-// across many flushes and checkpoints.
-TEST_F(ServicePrefsFile, TheCheckpointerStartsTheJournalOverSoTheFlushingThreadNeverSyncs) {
-  zootest::SqliteVfsShim shim;
-  shim.setSyncsFree(true);
-  const std::string text(2000, 'v');
-  const auto here = std::this_thread::get_id();
+// journal's header when its write starts the journal over after a checkpoint that copied all of it.
+// The checkpointer starts it over itself after each such checkpoint, and the open does when it has
+// to, so the flushing thread never syncs. Both paces: the game's (the checkpoint a flush asks for is
+// done before the next flush) and a fast simulation's (flushes back to back, faster than the
+// checkpointer's syncs, so they come between a copy and the checkpointer's write as well).
+TEST_F(ServicePrefsFile, TheJournalStaysSmallAndTheFlushingThreadNeverSyncs) {
   constexpr sqlite3_int64 kFrame = 4096 + 24;
-  {
-    Prefs p;
-    ASSERT_TRUE(p.open(db, log));
-    shim.clearSyncs();  // the open may sync; from here to the close nothing on this thread may
-    for (int i = 0; i < 600; ++i) {
-      for (int k = 0; k < 4; ++k) p.setString("key" + std::to_string((i + k) % 40), text + std::to_string(i));
-      ASSERT_TRUE(p.flush());
-      // A journal still past the mark: the checkpoint this flush asked for is not done yet. The next
-      // flush comes once the journal has started over.
-      const std::size_t before = shim.restarts().size();
-      if (shim.journalEnd() < 32 + Prefs::kCheckpointPages * kFrame) continue;
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-      while (shim.restarts().size() == before && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-      ASSERT_GT(shim.restarts().size(), before) << "the journal did not start over after flush " << i;
-    }
-    EXPECT_GE(shim.restarts().size(), 10u) << "too few checkpoints to test anything";
-    for (const auto& sync : shim.syncs()) EXPECT_NE(sync.thread, here) << "the flushing thread synced " << sync.file;
-    for (const auto& thread : shim.restarts()) EXPECT_NE(thread, here) << "a flush started the journal over";
-    EXPECT_LE(shim.journalEnd(), 32 + (Prefs::kCheckpointPages + 8) * kFrame);
-  }
-  Prefs again;
-  ASSERT_TRUE(again.open(db, log));
-  EXPECT_EQ(again.getString("key39"), text + "599");
-  EXPECT_EQ(log.count(LogLevel::Warning) + log.count(LogLevel::Error), 0u);
-}
-
-// A long session on a small disk: the journal must stay small (checkpointed often, its file trimmed
-// each time it starts over). Flushes back to back, faster than the checkpointer's syncs, may come
-// between a checkpoint that copied the whole journal and the checkpointer's write that starts it over:
-// such a flush starts the journal over itself, which costs it the header's sync, and nothing else may.
-TEST_F(ServicePrefsFile, TheJournalStaysSmallAndTheFlushingThreadSyncsAtMostAJournalHeader) {
-  zootest::SqliteVfsShim shim;
-  shim.setSyncsFree(true);
   const std::string text(2000, 'v');
   const auto here = std::this_thread::get_id();
-  {
-    Prefs p;
-    ASSERT_TRUE(p.open(db, log));
-    shim.clearSyncs();  // the open may sync
-    // A fast simulation: an autosave every game second, hundreds of them a second of the machine's time.
-    for (int i = 0; i < 3000; ++i) {
-      for (int k = 0; k < 4; ++k) p.setString("key" + std::to_string((i + k) % 40), text + std::to_string(i));
-      p.autosave(i);
+  for (const bool backToBack : {false, true}) {
+    SCOPED_TRACE(backToBack ? "back to back" : "at the game's pace");
+    TempDir folder;
+    const fs::path file = folder.path / "prefs.db";
+    zootest::SqliteVfsShim shim;
+    shim.setSyncsFree(true);
+    const int flushes = backToBack ? 3000 : 600;
+    {
+      Prefs p;
+      ASSERT_TRUE(p.open(file, log));
+      shim.clearSyncs();  // the open may sync; from here to the close nothing on this thread may
+      for (int i = 0; i < flushes; ++i) {
+        for (int k = 0; k < 4; ++k) p.setString("key" + std::to_string((i + k) % 40), text + std::to_string(i));
+        // An autosave every game second, hundreds of them a second of the machine's time.
+        if (backToBack) {
+          p.autosave(i);
+          continue;
+        }
+        ASSERT_TRUE(p.flush());
+        // A journal still past the mark: the checkpoint this flush asked for is not done yet. The
+        // next flush comes once the journal has started over.
+        const std::size_t before = shim.restarts().size();
+        if (shim.journalEnd() < 32 + Prefs::kCheckpointPages * kFrame) continue;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (shim.restarts().size() == before && std::chrono::steady_clock::now() < deadline)
+          std::this_thread::sleep_for(std::chrono::microseconds(200));
+        ASSERT_GT(shim.restarts().size(), before) << "the journal did not start over after flush " << i;
+      }
+      ASSERT_TRUE(p.flush());
+      EXPECT_GE(shim.restarts().size(), 10u) << "too few checkpoints to test anything";
+      for (const auto& sync : shim.syncs()) EXPECT_NE(sync.thread, here) << "the flushing thread synced " << sync.file;
+      for (const auto& thread : shim.restarts()) EXPECT_NE(thread, here) << "a flush started the journal over";
     }
-    ASSERT_TRUE(p.flush());
-    std::size_t syncsHere = 0, restartsHere = 0, restartsElsewhere = 0;
-    for (const auto& sync : shim.syncs()) {
-      if (sync.thread != here) continue;
-      ++syncsHere;
-      EXPECT_TRUE(sync.file.ends_with("-wal")) << "the flushing thread synced " << sync.file;
-    }
-    for (const auto& thread : shim.restarts()) (thread == here ? restartsHere : restartsElsewhere) += 1;
-    EXPECT_LE(syncsHere, restartsHere) << "the flushing thread synced more than the headers it wrote";
-    EXPECT_GT(restartsElsewhere, 0u) << "the checkpointer never started the journal over";
-    RecordProperty("restarts_by_flush", static_cast<int>(restartsHere));
-    RecordProperty("restarts_by_checkpointer", static_cast<int>(restartsElsewhere));
+    // A long session on a small disk: the journal stays small (checkpointed often, its file trimmed
+    // each time it starts over): at most the mark at which the flush waits for a copy of the whole
+    // journal, and what came while a copy ran.
+    EXPECT_LE(shim.largest("-wal"), (Prefs::kFallbackPages + Prefs::kCheckpointPages) * kFrame)
+        << "the journal grew to " << shim.largest("-wal") << " bytes";
+    Prefs again;
+    ASSERT_TRUE(again.open(file, log));
+    EXPECT_EQ(again.getString("key39"), text + std::to_string(flushes - 1));
   }
-  // At most the mark at which the flush copies the journal itself, and what came while a copy ran.
-  EXPECT_LE(shim.largest("-wal"), (Prefs::kFallbackPages + Prefs::kCheckpointPages) * (4096 + 24))
-      << "the journal grew to " << shim.largest("-wal") << " bytes";
-  Prefs again;
-  ASSERT_TRUE(again.open(db, log));
-  EXPECT_TRUE(again.getString("key0") == text + "2999");
   EXPECT_EQ(log.count(LogLevel::Warning) + log.count(LogLevel::Error), 0u);
 }
 
