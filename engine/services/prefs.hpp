@@ -19,11 +19,14 @@
 //   locked, its values could not be read: the store runs in memory and never writes to it in this
 //   session (its flushes report false), so it cannot overwrite progress it has not seen.
 //
-// - A flush only appends its transaction to the database's journal (WAL); the store's connection never
-//   syncs between open and close. Copying the journal into the database (a checkpoint, with its
-//   fsyncs) runs on a thread of the store's own, on its own connection, once the journal holds
-//   kCheckpointPages pages, so no disk wait falls on the frame; the next flush then starts the journal
-//   over and trims its file to kJournalLimitBytes, so the journal stays small on a small disk. When
+// - A flush only appends its transaction to the database's journal (WAL, synchronous=NORMAL: a power
+//   cut loses the last flushes, never the database); the store's connection never syncs between open
+//   and close. Copying the journal into the database (a checkpoint, with its fsyncs) runs on a thread
+//   of the store's own, on its own connections, once the journal holds kCheckpointPages pages, so no
+//   disk wait falls on the frame; that thread then starts the journal over itself (the one sync a
+//   writer of the journal makes, of its header) with a write to a one-row table of the store's own
+//   (journal_restarts), trimming its file to kJournalLimitBytes, so the journal stays small on a small
+//   disk and the next flush appends. A flush that comes during that write waits for it. When
 //   flushes come faster than that thread's syncs (a fast simulation), the journal reaches
 //   kFallbackPages and that flush waits for one checkpoint of the whole journal (the syncs stay on the
 //   thread; the frame waits only when the game outruns the disk). A flush that finds the disk full
