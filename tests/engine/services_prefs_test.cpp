@@ -649,7 +649,8 @@ TEST_F(ServicePrefsFile, ASymbolicLinkIsNeitherFollowedNorReplaced) {
 }
 
 // A database from elsewhere may carry schema objects of its own: a trigger that wipes the table at
-// every write, a view. None of their code runs; the rows are read and written as always.
+// every write, a view, one under the name of the store's bookkeeping table. None of their code runs;
+// the rows are read and written as always.
 TEST_F(ServicePrefsFile, TriggersAndViewsInTheFileRunNothing) {
   storeA1(db);
   {
@@ -657,6 +658,9 @@ TEST_F(ServicePrefsFile, TriggersAndViewsInTheFileRunNothing) {
     raw.exec("CREATE TRIGGER wipe AFTER INSERT ON kv BEGIN DELETE FROM kv; END");
     raw.exec("CREATE TRIGGER wipe2 AFTER DELETE ON kv BEGIN DELETE FROM kv; END");
     raw.exec("CREATE VIEW every AS SELECT * FROM kv");
+    // The name of the store's own bookkeeping table, taken by something that cannot be written.
+    raw.exec("DROP TABLE journal_restarts");
+    raw.exec("CREATE VIEW journal_restarts AS SELECT 1 AS id, 0 AS n");
   }
   {
     Prefs p;
@@ -670,6 +674,7 @@ TEST_F(ServicePrefsFile, TriggersAndViewsInTheFileRunNothing) {
   ASSERT_TRUE(again.open(db, log));
   EXPECT_EQ(again.getInt("a"), 1) << "the trigger did not run";
   EXPECT_EQ(again.getInt("b"), 2);
+  EXPECT_EQ(log.count(LogLevel::Warning) + log.count(LogLevel::Error), 0u);
 }
 
 // The syncs a writer of the journal makes, in WAL mode with synchronous=NORMAL, are those of the
