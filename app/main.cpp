@@ -57,16 +57,17 @@ constexpr const char* kLogLevelHelp = "Lines zoo.log keeps, from this level up: 
 CLI::Validator clockValidator() {
   return CLI::Validator(
       [](std::string& text) -> std::string {
-        return text == "now" || engine::parseIso(text) ? "" : "'" + text + "' is not a moment such as 2025-01-06T09:00:00Z or now";
+        return text == "now" || engine::parseIso(text) ? "" : "'" + text + "' is not a moment such as 2025-01-06T09:00:00Z (1970 to 2199) or now";
       },
       "ISO-TIME|now");
 }
 
-// The data folder must be there (or be made) before anything runs: a game whose saves cannot be
+// The data folder must be there (or be made), and be readable and writable, before anything runs: a
+// game whose saves cannot be read would start a new game over them, one whose saves cannot be
 // written would play on as if they were.
 bool usableDataDir(const std::filesystem::path& dataDir, const char* who) {
   std::string error;
-  if (dataDir.empty() || engine::ensureDir(dataDir, &error)) return true;
+  if (dataDir.empty() || engine::usableDataDir(dataDir, &error)) return true;
   std::cerr << who << ": the data folder " << dataDir.string() << " cannot be used: " << error << "\n";
   return false;
 }
@@ -180,7 +181,7 @@ int main(int argc, char** argv) {
   run->add_option("--data-dir", dataDir, "Persistent data folder (default: a fresh temporary folder)");
   run->add_option("--seed", seed, "Seed of every random draw");
   run->add_option("--script", scriptFile, "Script of commands, one a line");
-  run->add_option("--seconds", seconds, "Seconds to play when no script is given (at most 1e9)")
+  run->add_option("--seconds", seconds, "Seconds to play when no script is given (at most 86400, a game day)")
       ->check(CLI::Range(0.0, zoorun::kMaxWaitSeconds));
   run->add_option("--clock", runClock,
                   std::string("The wall clock's start (default ") + zoorun::kDefaultClock +

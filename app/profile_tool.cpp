@@ -9,6 +9,7 @@
 #include "engine/services/document_store.hpp"
 #include "engine/services/log.hpp"
 #include "engine/services/paths.hpp"
+#include "engine/services/prefs.hpp"
 #include "zoo/profile/data_encryptor.hpp"
 #include "zoo/profile/profile_codec.hpp"
 #include "zoo/profile/user_profile.hpp"
@@ -115,6 +116,20 @@ int runTool(const ProfileToolOptions& o, engine::Log& log, std::ostream& out, st
     const std::filesystem::path target = o.out.empty() ? dataDir / name : o.out;
     if (!write(target, *cipher, log, err)) return 1;
     err << "zoo profile: wrote " << target.string() << "\n";
+    // The preferences beside a profile keep a copy of its coins, which a start takes over a file that
+    // differs from it (a save cut short). A profile written by hand is the one meant: the copy goes.
+    const std::filesystem::path prefsFile = target.parent_path() / "prefs.sqlite";
+    std::error_code ec;
+    if (target.filename() == name && std::filesystem::is_regular_file(prefsFile, ec)) {
+      engine::Prefs prefs;
+      prefs.setLockWait(0.5);
+      if (prefs.open(prefsFile, log) && prefs.hasKey(UserProfile::kProfileCoinsKey)) {
+        prefs.deleteKey(UserProfile::kProfileCoinsKey);
+        if (!prefs.flush())
+          err << "zoo profile: the copy of the coins in " << prefsFile.string()
+              << " could not be removed; the game may take it over the new file\n";
+      }
+    }
     return 0;
   }
 
@@ -135,7 +150,10 @@ int runTool(const ProfileToolOptions& o, engine::Log& log, std::ostream& out, st
     d = decode(*text);
     source = o.file.string();
   } else {
-    engine::DocumentStore store(dataDir, log);
+    // A read: the folder is left exactly as it is (a killed save's leftovers too).
+    engine::DocumentStore::Options readOnly;
+    readOnly.tidy = false;
+    engine::DocumentStore store(dataDir, log, readOnly);
     source = (dataDir / name).string();
     std::string error;
     if (auto text = store.read(name, &error)) d = decode(*text);

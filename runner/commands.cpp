@@ -50,7 +50,8 @@ void RunContext::print(Json d) {
     d["time"] = w->timeAsDouble();
   }
   // Each line goes out at once: a run that hangs or is killed shows how far it got.
-  out << d.dump() << "\n" << std::flush;
+  // A stored key or text that is not UTF-8 is shown with replacement characters, not thrown.
+  out << d.dump(-1, ' ', false, Json::error_handler_t::replace) << "\n" << std::flush;
 }
 
 void RunContext::fail(const Command& c, const std::string& message) {
@@ -427,16 +428,25 @@ using C = const Command&;
 using X = RunContext&;
 
 const CommandEntry kTable[] = {
-    {"wait", "SECONDS", "play that many seconds (60 frames a second; at most 1e9)", 1, 1,
+    {"wait", "SECONDS", "play that many seconds (60 frames a second; at most 86400, a game day)", 1, 1,
      [](C c) -> std::string {
-       return isNumber(c.args[0], false, kMaxWaitSeconds) && c.args[0][0] != '-' ? "" : "wait needs seconds, 0 or more (at most 1e9)";
+       return isNumber(c.args[0], false, kMaxWaitSeconds) && c.args[0][0] != '-'
+                  ? ""
+                  : "wait needs seconds, 0 or more (at most 86400, a game day)";
      },
      [](X cx, C c) {
        cx.world();
        cx.frames(std::llround(number(c.args[0]) * 60.0));
      }},
-    {"frames", "N", "play N frames", 1, 1,
-     [](C c) -> std::string { return isCount(c.args[0]) ? "" : "frames needs a whole number, 0 or more"; },
+    {"frames", "N", "play N frames (at most 5184000, a game day)", 1, 1,
+     [](C c) -> std::string {
+       long long n = -1;
+       return isCount(c.args[0]) &&
+                      std::from_chars(c.args[0].data(), c.args[0].data() + c.args[0].size(), n).ec == std::errc() &&
+                      n <= kMaxFrames
+                  ? ""
+                  : "frames needs a whole number, 0 or more (at most 5184000, a game day)";
+     },
      [](X cx, C c) {
        cx.world();
        // Read as the whole number it is: through a double, the largest counts would not fit back.

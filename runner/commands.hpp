@@ -117,8 +117,18 @@ std::string checkArguments(const Command& c);
 // The command reference, for --help: every entry's usage and help, then the references and values.
 std::string scriptHelp();
 
-// The longest `wait` (and `zoo run --seconds`): about 31 years of game time. Longer waits would
-// overflow the frame count; they are refused, as nobody waits them out.
-inline constexpr double kMaxWaitSeconds = 1e9;
+// What one script may ask for, refused at parse time with the line: a script is a test or a
+// measurement, and one that asks for more never ends or takes the machine's memory.
+// The longest `wait` (and `zoo run --seconds`): a game day.
+inline constexpr double kMaxWaitSeconds = 86400;
+// The most frames one `frames` asks for: a game day of them.
+inline constexpr long long kMaxFrames = 86400LL * 60;
+// The frames all the script's `wait`s and `frames` together may ask for: ten game days.
+inline constexpr long long kMaxScriptFrames = 10 * kMaxFrames;
+// Distinct names a script's `snapshot`s may keep (each holds the whole state, megabytes at the fullest
+// zoo); taking a snapshot again under a name replaces it.
+inline constexpr std::size_t kMaxSnapshots = 16;
+// The deepest nesting of brackets and braces in a literal value, as in a scene text.
+inline constexpr std::size_t kMaxValueDepth = 1024;
 
 }  // namespace zoorun

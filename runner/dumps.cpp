@@ -108,7 +108,8 @@ Json serviceDump(engine::HeadlessServices& svc, const std::string& what) {
     }
     d["values"] = v;
     d["disk"] = disk;
-    d["unsaved"] = unsaved;
+    // Unknown when the database could not be read: null, not an empty list that would say all is saved.
+    d["unsaved"] = disk.is_object() ? unsaved : Json(nullptr);
   } else if (what == "log") {
     Json lines = Json::array();
     for (const auto& l : svc.log.lines())

@@ -1,7 +1,11 @@
 #include "runner/script.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <ostream>
+#include <set>
 #include <sstream>
 
 #include "runner/commands.hpp"
@@ -42,8 +46,41 @@ bool splitWords(const std::string& line, std::vector<std::string>& words, std::v
   return true;
 }
 
+namespace {
+
+// The deepest nesting of brackets and braces in a word, outside the strings in it.
+std::size_t nestingDepth(const std::string& word) {
+  std::size_t depth = 0, deepest = 0;
+  bool inString = false, escaped = false;
+  for (char ch : word) {
+    if (inString) {
+      if (escaped) escaped = false;
+      else if (ch == '\\') escaped = true;
+      else if (ch == '"') inString = false;
+    } else if (ch == '"') {
+      inString = true;
+    } else if (ch == '[' || ch == '{') {
+      deepest = std::max(deepest, ++depth);
+    } else if ((ch == ']' || ch == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
+// The frames a `wait` or `frames` line asks for (its argument has passed the command's check).
+long long framesAsked(const Command& c) {
+  if (c.name == "wait") return std::llround(std::strtod(c.args[0].c_str(), nullptr) * 60.0);
+  if (c.name == "frames") return std::strtoll(c.args[0].c_str(), nullptr, 10);
+  return 0;
+}
+
+}  // namespace
+
 std::optional<Script> parseScript(const std::string& text, std::vector<ParseError>& errors) {
   Script s;
+  long long frames = 0;
+  std::set<std::string> snapshots;
   std::istringstream in(text);
   std::string raw;
   int lineNo = 0;
@@ -95,6 +132,22 @@ std::optional<Script> parseScript(const std::string& text, std::vector<ParseErro
     err = checkArguments(c);
     if (!err.empty()) {
       errors.push_back({lineNo, err});
+      continue;
+    }
+    // Copying a value costs a level of the stack per level of nesting.
+    if (std::any_of(c.args.begin(), c.args.end(), [](const std::string& a) { return nestingDepth(a) > kMaxValueDepth; })) {
+      errors.push_back({lineNo, "values may nest at most " + std::to_string(kMaxValueDepth) + " levels deep"});
+      continue;
+    }
+    frames += framesAsked(c);
+    if (frames > kMaxScriptFrames) {
+      errors.push_back({lineNo, "the script asks for more than " + std::to_string(kMaxScriptFrames) +
+                                    " frames (ten game days) in all"});
+      frames = 0;  // reported once, at the line that passes the bound
+      continue;
+    }
+    if (c.name == "snapshot" && snapshots.insert(c.args[0]).second && snapshots.size() > kMaxSnapshots) {
+      errors.push_back({lineNo, "a script may keep at most " + std::to_string(kMaxSnapshots) + " snapshots (names)"});
       continue;
     }
     s.commands.push_back(std::move(c));

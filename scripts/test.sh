@@ -2,6 +2,9 @@
 # Installs what the build and the tests need, builds everything and runs every test.
 # Usage: scripts/test.sh [--sanitize] [extra cmake options]   (set ZOO_BUILD_DIR to build elsewhere;
 # default ./build, or ./build-asan with --sanitize)
+# Then the fuzz targets are built with clang (with its sanitizers and libFuzzer, as scripts/fuzz.sh
+# builds them, in ZOO_FUZZ_BUILD_DIR, default ./build-fuzz) and each replays its saved inputs once, so
+# that a clang-only warning or a finding in the corpus fails the run. ZOO_SKIP_FUZZ=1 skips that part.
 #   --sanitize  builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs the whole suite
 #               under them; leaks in system libraries (the GL driver, D-Bus) are suppressed by
 #               scripts/lsan-system.supp, any other leak, memory error or undefined behaviour fails.
@@ -26,3 +29,17 @@ else
 fi
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600
+
+if [ "${ZOO_SKIP_FUZZ:-0}" != 1 ]; then
+  fuzz_build="${ZOO_FUZZ_BUILD_DIR:-build-fuzz}"
+  fuzz_targets=(profile scene script run)
+  CC=clang CXX=clang++ cmake -S . -B "$fuzz_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOO_WERROR=ON -DZOO_FUZZ=ON \
+    -DZOO_SANITIZE=ON -DZOO_BUILD_WINDOW=OFF -DZOO_BUILD_BENCH=OFF >/dev/null
+  cmake --build "$fuzz_build" -j "$jobs" --target "${fuzz_targets[@]/#/fuzz_}"
+  for t in "${fuzz_targets[@]}"; do
+    # -runs=0 runs every saved input once and searches no further.
+    "$fuzz_build/tests/fuzz/fuzz_$t" -runs=0 -rss_limit_mb=4096 "tests/fuzz/corpus/$t" 2>"$fuzz_build/replay_$t.log" ||
+      { cat "$fuzz_build/replay_$t.log" >&2; echo "fuzz_$t: a saved input fails" >&2; exit 1; }
+    echo "fuzz_$t: $(ls "tests/fuzz/corpus/$t" | wc -l) saved inputs replayed under the sanitizers"
+  done
+fi

@@ -34,6 +34,8 @@ class RequiredCheck final : public RequiredRefVisitor {
  public:
   RequiredCheck(std::string path, std::vector<FieldProblem>& problems) : path_(std::move(path)), problems_(problems) {}
 
+  using RequiredRefVisitor::visit;  // the value kinds that hold no reference
+
   void visit(std::string_view name, ObjectRef& v) override { check(name, v.get() != nullptr); }
   void visit(std::string_view name, ComponentSlot& v) override { check(name, v.get() != nullptr); }
   void visit(std::string_view name, AssetSlot& v) override { check(name, v.get() != nullptr); }

@@ -1,5 +1,9 @@
 #include "engine/services/analytics.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -75,7 +79,10 @@ void JsonLinesAnalytics::record(std::string_view event, std::optional<Progressio
 void JsonLinesAnalytics::flush() {
   std::unique_lock lock(mutex_);
   const std::uint64_t target = queuedCount_;
-  written_.wait(lock, [&] { return doneCount_ >= target; });
+  const std::uint64_t attempt = attempts_;
+  retryNow_ = true;  // a failing writer tries again at once
+  wake_.notify_one();
+  written_.wait(lock, [&] { return doneCount_ >= target && (queue_.empty() || attempts_ > attempt); });
 }
 
 std::vector<AnalyticsEvent> JsonLinesAnalytics::events() const {
@@ -92,37 +99,88 @@ std::size_t JsonLinesAnalytics::count(std::string_view name) const {
 
 void JsonLinesAnalytics::writerLoop() {
   std::unique_lock lock(mutex_);
+  bool failing = false;
+  std::uint64_t failedAttempts = 0;
   for (;;) {
-    wake_.wait(lock, [&] { return stop_ || !queue_.empty(); });
-    if (queue_.empty()) return;  // stop requested and nothing left
+    // A batch that could not be written (a full disk) stays queued and is tried again after the retry
+    // interval, at once on a flush, and a last time when the writer stops.
+    if (failing)
+      wake_.wait_for(lock, kRetryInterval, [&] { return stop_ || retryNow_; });
+    else
+      wake_.wait(lock, [&] { return stop_ || retryNow_ || !queue_.empty(); });
+    retryNow_ = false;
+    if (queue_.empty()) {
+      if (stop_) return;
+      ++attempts_;
+      written_.notify_all();
+      continue;
+    }
     std::string batch;
     batch.swap(queue_);
     const std::uint64_t upTo = queuedCount_;
     lock.unlock();
-    writeBatch(batch);
+    const bool wrote = writeBatch(batch);
     lock.lock();
+    ++attempts_;
     doneCount_ = upTo;
+    if (wrote) {
+      if (failing)
+        log_.info("analytics: " + file_.string() + " written again after " + std::to_string(failedAttempts) +
+                  " failed attempts");
+      failing = false;
+      failedAttempts = 0;
+      errorReported_ = false;
+    } else {
+      queue_.insert(0, batch);
+      failing = true;
+      ++failedAttempts;
+      if (stop_) {
+        const auto lines = std::count(queue_.begin(), queue_.end(), '\n');
+        log_.error("analytics: " + std::to_string(lines) + " events could not be written to " + file_.string() +
+                   " before the end; they are lost");
+        written_.notify_all();
+        return;
+      }
+    }
     written_.notify_all();
   }
 }
 
 bool JsonLinesAnalytics::writeBatch(const std::string& batch) {
   // The file is opened per batch: batches are rare (events are few per minute) and this way a
-  // file moved or removed between batches is recreated.
+  // file moved or removed between batches is recreated. A symbolic link in its place is neither
+  // followed nor replaced.
   std::error_code ec;
   if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
-  std::FILE* f = std::fopen(file_.c_str(), "ab");
-  if (f == nullptr) {
+  if (std::filesystem::is_symlink(std::filesystem::symlink_status(file_, ec))) {
+    reportWriteError(file_.string() + " is a symbolic link; the analytics file is written only as a regular file");
+    return false;
+  }
+  const int fd = ::open(file_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) {
     const int err = errno;
     reportWriteError("cannot open " + file_.string() + ": " + std::error_code(err, std::generic_category()).message());
     return false;
   }
-  const bool wrote = std::fwrite(batch.data(), 1, batch.size(), f) == batch.size();
-  const int writeErr = errno;
-  const bool closed = std::fclose(f) == 0;
-  if (!wrote || !closed) {
-    reportWriteError("cannot write " + file_.string() + ": " +
-                     std::error_code(wrote ? errno : writeErr, std::generic_category()).message());
+  struct stat st {};
+  const off_t before = ::fstat(fd, &st) == 0 ? st.st_size : -1;
+  std::size_t done = 0;
+  int err = 0;
+  while (done < batch.size()) {
+    const ssize_t n = ::write(fd, batch.data() + done, batch.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      err = n < 0 ? errno : ENOSPC;
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  // Whole lines only: a batch cut short (a full disk) is taken back out of the file, so the next
+  // attempt appends after a whole line.
+  if (err != 0 && done > 0 && before >= 0 && ::ftruncate(fd, before) != 0) err = errno;
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err != 0) {
+    reportWriteError("cannot write " + file_.string() + ": " + std::error_code(err, std::generic_category()).message());
     return false;
   }
   return true;
@@ -134,7 +192,7 @@ void JsonLinesAnalytics::reportWriteError(const std::string& message) {
     if (errorReported_) return;
     errorReported_ = true;
   }
-  log_.error("analytics: " + message + "; events are kept in memory only (further errors not logged)");
+  log_.error("analytics: " + message + "; the events are kept and written once it can be (further errors not logged)");
 }
 
 }  // namespace engine

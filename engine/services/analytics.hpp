@@ -1,6 +1,7 @@
 #pragma once
 // Analytics: the interface the game reports sessions and progression to, and the default back-end
 // that appends one JSON object per line to a file in the data folder.
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -39,8 +40,12 @@ struct AnalyticsEvent {
 };
 
 // Each call appends {"time", "event", "status", "strings"} as one line to `file`. The caller only
-// queues the line; a background thread writes queued lines in batches. Write errors are logged once
-// and never reach the caller; the in-memory copy of the events is kept regardless.
+// queues the line; a background thread writes queued lines in batches. A batch that cannot be written
+// (a full disk) stays queued and is tried again every second and on flush(), so the events reach the
+// file once there is room; a batch cut short is taken back out of the file, which holds whole lines
+// only. Write errors are logged once per failing stretch and never reach the caller; the in-memory
+// copy of the events is kept regardless. A symbolic link under the file's name is neither followed nor
+// replaced.
 // `log` and `clock` must outlive the object.
 class JsonLinesAnalytics final : public AnalyticsSdk {
  public:
@@ -55,7 +60,7 @@ class JsonLinesAnalytics final : public AnalyticsSdk {
   void progressionEvent(ProgressionStatus status, std::string_view s1) override;
   void progressionEvent(ProgressionStatus status, std::string_view s1, std::string_view s2) override;
 
-  // Blocks until every event queued before the call has been written (or its write has failed).
+  // Blocks until every event queued before the call has been written, or tried once more and failed.
   void flush();
 
   // Every event so far, in the order of the file.
@@ -82,7 +87,10 @@ class JsonLinesAnalytics final : public AnalyticsSdk {
   std::uint64_t queuedCount_ = 0;  // events queued since construction
   std::uint64_t doneCount_ = 0;    // events the writer finished with
   bool stop_ = false;
+  bool retryNow_ = false;
+  std::uint64_t attempts_ = 0;  // write attempts finished (or found nothing to write)
   bool errorReported_ = false;
+  static constexpr std::chrono::milliseconds kRetryInterval{1000};
 
   std::thread writer_;  // last member: starts after everything above is initialised
 };

@@ -46,6 +46,11 @@ std::chrono::system_clock::time_point shifted(std::chrono::system_clock::time_po
   return saturatingAdd(tp, clampShift(by));
 }
 
+// The clock stops at the ends of its range.
+std::chrono::system_clock::time_point inRange(std::chrono::system_clock::time_point tp) {
+  return std::clamp(tp, kEarliestClock, kLatestClock - std::chrono::seconds(1));
+}
+
 }  // namespace
 
 std::string isoUtc(std::chrono::system_clock::time_point tp) {
@@ -114,32 +119,37 @@ std::optional<IsoInstant> parseIso(std::string_view text) {
   const year_month_day ymd{std::chrono::year(year), std::chrono::month(static_cast<unsigned>(month)),
                            std::chrono::day(static_cast<unsigned>(day))};
   if (!ymd.ok() || hour > 23 || minute > 59 || second > 59) return std::nullopt;
+  // Checked in milliseconds, which hold every four-digit year, before the cast to the clock's
+  // nanoseconds, which do not.
   const auto local = sys_days(ymd) + hours(hour) + minutes(minute) + seconds(second) + milliseconds(millis);
-  return IsoInstant{time_point_cast<system_clock::duration>(local - seconds(offset)), offset};
+  const auto utc = local - seconds(offset);
+  if (utc < time_point_cast<milliseconds>(kEarliestClock) || utc >= time_point_cast<milliseconds>(kLatestClock))
+    return std::nullopt;
+  return IsoInstant{time_point_cast<system_clock::duration>(utc), offset};
 }
 
 Clock::time_point Clock::now() const {
   std::lock_guard lock(mutex_);
   if (fixed_) return *fixed_;
-  return shifted(std::chrono::system_clock::now(), offset_);
+  return inRange(shifted(std::chrono::system_clock::now(), offset_));
 }
 
 void Clock::advance(std::chrono::seconds by) {
   std::lock_guard lock(mutex_);
   if (fixed_)
-    *fixed_ = shifted(*fixed_, by);
+    *fixed_ = inRange(shifted(*fixed_, by));
   else
     offset_ = clampShift(offset_ + clampShift(by));
 }
 
 void Clock::tick(std::chrono::nanoseconds by) {
   std::lock_guard lock(mutex_);
-  if (fixed_) *fixed_ = saturatingAdd(*fixed_, std::chrono::duration_cast<Duration>(by));
+  if (fixed_) *fixed_ = inRange(saturatingAdd(*fixed_, std::chrono::duration_cast<Duration>(by)));
 }
 
 void Clock::setFixed(time_point tp) {
   std::lock_guard lock(mutex_);
-  fixed_ = tp;
+  fixed_ = inRange(tp);
 }
 
 void Clock::clearFixed() {

@@ -14,9 +14,19 @@ std::string isoUtc(std::chrono::system_clock::time_point tp);
 // "YYYYMMDD-HHMMSS" (UTC), for file names.
 std::string compactUtc(std::chrono::system_clock::time_point tp);
 
+// The moments a clock may show: 1970-01-01 up to (not including) 2200-01-01 UTC. Well inside what the
+// system clock's nanoseconds hold (about 1678 to 2262), so that the difference of any two of them, and
+// any local offset or away time added to one, is exact. Times read from outside (the command line, a
+// script, a stored date) are refused outside it; the clock itself stops at its ends.
+inline constexpr std::chrono::system_clock::time_point kEarliestClock{};
+inline constexpr std::chrono::system_clock::time_point kLatestClock{std::chrono::duration_cast<
+    std::chrono::system_clock::duration>(std::chrono::sys_days{std::chrono::year{2200} / 1 / 1}.time_since_epoch())};
+inline bool inClockRange(std::chrono::system_clock::time_point tp) { return tp >= kEarliestClock && tp < kLatestClock; }
+
 // An instant written as "YYYY-MM-DDTHH:MM:SS", with optional fractional seconds (milliseconds are kept)
 // and a zone: "Z", "+HH:MM" or "-HH:MM" (none means UTC). Fills `utcOffsetSeconds` with the zone's
-// offset when given. Nothing for any other text or an impossible date (month 13, February 30, hour 24).
+// offset when given. Nothing for any other text, an impossible date (month 13, February 30, hour 24) or
+// a moment outside the clock's range.
 struct IsoInstant {
   std::chrono::system_clock::time_point time;
   int utcOffsetSeconds = 0;

@@ -220,7 +220,7 @@ std::optional<std::string> DocumentStore::readFile(const std::filesystem::path& 
 }
 
 void DocumentStore::tidyLocked(const std::string& name) {
-  if (!tidied_.insert(name).second) return;
+  if (!options_.tidy || !tidied_.insert(name).second) return;
   for (const std::string& leftover : {name + ".tmp", backupName(name) + ".tmp"}) {
     const std::filesystem::path file = pathOf(leftover);
     struct stat st {};

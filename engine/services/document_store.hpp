@@ -64,6 +64,9 @@ class DocumentStore {
     std::size_t maxBytes = kMaxDocumentBytes;
     // The writer's rest after a failed write before it tries again (a flush does not wait for it).
     std::chrono::milliseconds retryInterval{1000};
+    // Whether the store removes what killed saves left (see above) when it first meets a name. A
+    // store that only reads (a tool that shows a document) leaves the folder as it is.
+    bool tidy = true;
   };
 
   // `log` must outlive the store. The folder is created on the first write if it is missing.

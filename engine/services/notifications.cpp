@@ -1,5 +1,7 @@
 #include "engine/services/notifications.hpp"
 
+#include <fcntl.h>
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -202,7 +204,12 @@ bool JsonNotificationStore::save() {
   if (file_.has_parent_path()) fs::create_directories(file_.parent_path(), ec);
   fs::path tmp = file_;
   tmp += ".tmp";
-  std::FILE* f = std::fopen(tmp.c_str(), "wb");
+  // The temporary file is ours alone: whatever is left under its name (a killed save's file, a
+  // symbolic link) is removed, not written through, and the file is made anew.
+  fs::remove(tmp, ec);
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  std::FILE* f = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+  if (f == nullptr && fd >= 0) ::close(fd);
   if (f == nullptr) {
     log_.error("notification schedule: cannot write " + tmp.string() + ": " + errnoText());
     return false;

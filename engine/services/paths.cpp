@@ -1,6 +1,11 @@
 #include "engine/services/paths.hpp"
 
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 
 #include "engine/services/clock.hpp"
@@ -50,6 +55,35 @@ bool ensureDir(const fs::path& dir, std::string* error) {
       *error = dir.string() + " exists and is not a directory";
   }
   return false;
+}
+
+bool usableDataDir(const fs::path& dir, std::string* error) {
+  if (!ensureDir(dir, error)) return false;
+  auto refuse = [&](const std::string& why) {
+    if (error) *error = why;
+    return false;
+  };
+  auto cause = [](int err) {
+    if (err == EROFS) return std::string("the file system is mounted read-only");
+    if (err == EACCES || err == EPERM) return std::string("permission denied for this user");
+    return std::string(std::strerror(err));
+  };
+  struct statvfs fsInfo {};
+  if (::statvfs(dir.c_str(), &fsInfo) == 0 && (fsInfo.f_flag & ST_RDONLY) != 0)
+    return refuse(dir.string() + " is on a file system mounted read-only; nothing could be saved");
+  if (::access(dir.c_str(), R_OK | W_OK | X_OK) != 0)
+    return refuse(dir.string() + " cannot be read and written: " + cause(errno));
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    // Links and folders are left to the stores that meet them (they refuse links themselves), and
+    // files set aside as damaged are never read again.
+    if (!it->is_regular_file(ec) || it->is_symlink(ec)) continue;
+    if (it->path().filename().string().find(".corrupt-") != std::string::npos) continue;
+    if (::access(it->path().c_str(), R_OK | W_OK) != 0)
+      return refuse(it->path().string() + " cannot be read and written: " + cause(errno));
+  }
+  if (ec) return refuse(dir.string() + " cannot be listed: " + ec.message());
+  return true;
 }
 
 fs::path executablePath() {

@@ -15,6 +15,12 @@ std::filesystem::path defaultDataDir();
 // failure writes the reason to `*error` when `error` is not null.
 bool ensureDir(const std::filesystem::path& dir, std::string* error);
 
+// ensureDir(), and then: the folder and every regular file in it (but those set aside as damaged) can
+// be read and written by this process, and its file system is not mounted read-only. A game that starts on a folder it cannot
+// read would play a new game and later overwrite the real saves once access returns; one that cannot
+// write would play on as if it saved. False with the cause (permission, read-only) in `*error`.
+bool usableDataDir(const std::filesystem::path& dir, std::string* error);
+
 // The running executable (from /proc/self/exe); empty when unknown.
 std::filesystem::path executablePath();
 

@@ -43,6 +43,31 @@ constexpr const char* kUpsert =
     "INSERT OR REPLACE INTO kv(key, type, ivalue, fvalue, svalue) VALUES(?1, ?2, ?3, ?4, ?5)";
 constexpr const char* kErase = "DELETE FROM kv WHERE key = ?1";
 constexpr const char* kEraseAll = "DELETE FROM kv";
+// A one-row table of the store's own, written only to start the journal over (see restartJournal).
+constexpr const char* kCreateRestarts =
+    "CREATE TABLE IF NOT EXISTS journal_restarts(id INTEGER PRIMARY KEY CHECK (id = 1), n INTEGER NOT NULL);"
+    "INSERT OR IGNORE INTO journal_restarts(id, n) VALUES(1, 0)";
+constexpr const char* kRestart = "UPDATE journal_restarts SET n = (n + 1) % 1000000007 WHERE id = 1";
+
+// The file may come from elsewhere (a shared or restored save): schema objects in it run no code of
+// theirs on a connection of ours. A trigger on kv would run at every flush (one that deletes rows
+// wipes the save), a view or a function in the schema at every read; only the tables themselves are
+// used.
+bool runNoSchemaCode(sqlite3* db) {
+  for (const int option : {SQLITE_DBCONFIG_ENABLE_TRIGGER, SQLITE_DBCONFIG_ENABLE_VIEW, SQLITE_DBCONFIG_TRUSTED_SCHEMA})
+    if (sqlite3_db_config(db, option, 0, nullptr) != SQLITE_OK) return false;
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  return true;
+}
+
+// In WAL mode with synchronous=NORMAL a commit only appends to the journal; the one sync a writer
+// makes is of the journal's header, when its write is the first after a checkpoint that copied the
+// whole journal and so starts the journal over. A small write of the store's own bookkeeping table
+// makes that start (and its sync) happen where it is called. Failures cost nothing but that sync:
+// ignored.
+void restartJournal(sqlite3* db) { sqlite3_exec(db, kRestart, nullptr, nullptr, nullptr); }
+
+bool exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
 // Result codes that mean the file's content is unusable, as opposed to a busy or unwritable file.
 bool isDamageCode(int rc) {
@@ -164,8 +189,15 @@ void moveJournals(const fs::path& from, const fs::path& to) {
 
 }  // namespace
 
-// Checkpoints the journal on its own thread and connection when asked to. Asking costs the frame a
-// lock and a wake-up; a request made while a checkpoint runs is served by the next one.
+// Checkpoints the journal on its own thread and connections when asked to, and starts it over
+// itself, so that the one sync of a journal's header falls here and not on the frame. Asking costs
+// the frame a lock and a wake-up; a request made while a checkpoint runs is served by the next one.
+//
+// Who starts the journal over: the first write after a checkpoint that copied all of it, if no other
+// connection holds a snapshot of the journal (SQLite then appends). So `hold_` holds a snapshot while
+// `db_` copies: a flush that comes after the copy appends, without a sync. Then `db_` takes the write
+// lock, `hold_` lets go, and `db_`'s bookkeeping write starts the journal over; a flush that comes
+// meanwhile waits for that write (its header's sync) and then appends. A flush never starts it over.
 class Prefs::Checkpointer {
  public:
   explicit Checkpointer(fs::path file) : file_(std::move(file)), thread_([this] { run(); }) {}
@@ -187,28 +219,75 @@ class Prefs::Checkpointer {
     }
     wake_.notify_one();
   }
+  // Asks for a checkpoint and waits (at most `limit`) until one that started after the call is done.
+  // Called between two commits, it copies the whole journal, so the next commit starts it over.
+  bool requestAndWait(std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    wanted_ = true;
+    const std::uint64_t target = started_ + 1;
+    wake_.notify_one();
+    return done_.wait_for(lock, limit, [&] { return finished_ >= target || stop_; });
+  }
 
  private:
-  void run() {
+  // A connection of this thread's own: it syncs, and it trims the journal when its write starts it
+  // over, as the store's connection would. A fresh connection learns that the file uses a journal
+  // only once it has read from it. Null when it cannot be opened.
+  sqlite3* connect() const {
+    static const std::string kSetup = "PRAGMA synchronous=NORMAL; PRAGMA journal_size_limit=" +
+                                      std::to_string(kJournalLimitBytes) + "; PRAGMA schema_version";
     sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK || !runNoSchemaCode(db) ||
+        !exec(db, kSetup.c_str())) {
+      sqlite3_close(db);
+      return nullptr;
+    }
+    // For the write lock only, which a flush holds for its few appends.
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    return db;
+  }
+
+  void checkpoint() {
+    if (db_ == nullptr) db_ = connect();
+    if (db_ == nullptr) return;  // the store's fallback keeps the journal bounded
+    if (hold_ == nullptr) hold_ = connect();
+    // Without that snapshot (it could not be taken), a flush that comes just after the copy starts
+    // the journal over itself, with the sync.
+    bool holding = hold_ != nullptr && exec(hold_, "BEGIN; PRAGMA schema_version");
+    if (!holding && hold_ != nullptr && sqlite3_get_autocommit(hold_) == 0) exec(hold_, "ROLLBACK");
+    auto letGo = [&] {
+      if (holding) exec(hold_, "COMMIT");
+      holding = false;
+    };
+    // Passive: it takes no lock the store's commits wait for, and copies what it can, up to the
+    // snapshot held (the journal as it was when it was asked for), with the syncs: the journal
+    // before it is copied, the database after.
+    int logFrames = -1, copied = -1;
+    const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied);
+    if (rc == SQLITE_OK && logFrames > 0 && copied == logFrames && exec(db_, "BEGIN IMMEDIATE")) {
+      letGo();
+      restartJournal(db_);  // appends only, if a flush came between the copy and the write lock
+      if (!exec(db_, "COMMIT")) exec(db_, "ROLLBACK");
+    }
+    letGo();
+  }
+
+  void run() {
     std::unique_lock lock(mutex_);
     for (;;) {
       wake_.wait(lock, [this] { return stop_ || wanted_; });
       if (stop_) break;
       wanted_ = false;
+      const std::uint64_t run = ++started_;
       lock.unlock();
-      // A fresh connection learns that the file uses a journal only once it has read from it.
-      if (db == nullptr && (sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
-                            sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr) != SQLITE_OK)) {
-        sqlite3_close(db);  // the store's fallback keeps the journal bounded
-        db = nullptr;
-      }
-      // Passive: it takes no lock the store's commits wait for, and copies what it can.
-      if (db != nullptr) sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+      checkpoint();
       lock.lock();
+      finished_ = run;
+      done_.notify_all();
     }
     lock.unlock();
-    if (db != nullptr) sqlite3_close(db);
+    sqlite3_close(hold_);
+    sqlite3_close(db_);
   }
 
   fs::path file_;
@@ -216,6 +295,11 @@ class Prefs::Checkpointer {
   std::condition_variable wake_;
   bool wanted_ = false;
   bool stop_ = false;
+  std::uint64_t started_ = 0;   // checkpoints begun
+  std::uint64_t finished_ = 0;  // the last one done
+  std::condition_variable done_;
+  sqlite3* db_ = nullptr;    // checkpoints and starts the journal over
+  sqlite3* hold_ = nullptr;  // holds a snapshot while db_ copies
   std::thread thread_;
 };
 
@@ -229,11 +313,20 @@ int Prefs::onCommit(void* self, sqlite3* db, const char*, int journalPages) {
     } catch (const std::exception&) {
     }
   }
+  // A journal far beyond the mark means the checkpointer cannot keep up: commits come faster than
+  // its syncs (a fast simulation flushes hundreds of times a second), so it never finds the journal
+  // without frames it has not copied, and only such a journal starts over. This commit then waits for
+  // one checkpoint of the whole journal (no commit comes meanwhile): a wait for the disk, but only
+  // when the game runs faster than the disk, never at the window's pace; the syncs stay on the
+  // checkpointer's thread, and so does the start of the journal over (made before the wait ends, so
+  // no flush can come between). Without a checkpointer (it could not start, or it did not answer in
+  // two seconds), the copy is made here, with its syncs.
+  if (journalPages >= kFallbackPages) {
+    if (!prefs.checkpointer_ || !prefs.checkpointer_->requestAndWait(std::chrono::milliseconds(2000)))
+      sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    return SQLITE_OK;
+  }
   if (prefs.checkpointer_) prefs.checkpointer_->request();
-  // A journal far beyond the mark means the checkpointer cannot do its work (it could not open the
-  // file, say): copy here, as SQLite's own automatic checkpoint would, rather than let it grow.
-  if (journalPages >= 8 * kCheckpointPages)
-    sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
   return SQLITE_OK;
 }
 
@@ -313,6 +406,15 @@ bool Prefs::open(const fs::path& dbFile, Log& log) {
   log_ = &log;
   dbFile_ = dbFile;
   mode_ = Mode::Sealed;
+
+  // A symbolic link under the database's name is the player's own arrangement: neither followed
+  // (SQLite would write through it, and leave its journals beside the link) nor replaced.
+  if (std::error_code ec; fs::is_symlink(fs::symlink_status(dbFile, ec))) {
+    log.error("preferences database " + dbFile.string() +
+              " is a symbolic link; the preferences are read and written only as a regular file, so this session "
+              "runs on defaults in memory and saves nothing there");
+    return false;
+  }
 
   std::string error;
   Failure failure = Failure::None;
@@ -435,6 +537,7 @@ bool Prefs::openDatabase(const fs::path& dbFile, Access access, bool load, std::
     return false;
   };
   if (rc != SQLITE_OK) return fail(rc, describe(db, rc), false);
+  if (!runNoSchemaCode(db)) return fail(SQLITE_ERROR, "cannot switch off the schema's code", false);
   // SQLite opens a file it may not write read-only without a word; reading it that way would leave
   // journal files beside it that keep it read-only once the file can be written again.
   if (access == Access::ReadWrite && sqlite3_db_readonly(db, "main") == 1)
@@ -467,11 +570,19 @@ bool Prefs::openDatabase(const fs::path& dbFile, Access access, bool load, std::
 
   if (access == Access::ReadWrite) {
     // Only now, with the file known to be readable and ours, switch it to WAL, so a foreign file is
-    // moved aside unchanged. WAL turns a flush into appends to one file; NORMAL sync skips the fsync
-    // on each commit (a power cut may lose the last flushes, never the database).
+    // moved aside unchanged. WAL turns a flush into appends to one file, and synchronous=NORMAL keeps
+    // it whole on a power cut (the last flushes may be lost, never the database): a commit does not
+    // sync; the checkpointer's connection syncs the journal before it copies it into the database and
+    // the database after; the one sync left to a writer, the journal's header when it starts over, is
+    // taken by the checkpointer's own write right after the copy (see Checkpointer), so this
+    // connection, on the frame's thread, only appends. The journal is trimmed back to
+    // kJournalLimitBytes whenever it starts over, so it never keeps the room of a long burst.
     rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(rc, describe(db, rc), false);
     rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail(rc, describe(db, rc), false);
+    const std::string limit = "PRAGMA journal_size_limit=" + std::to_string(kJournalLimitBytes);
+    rc = sqlite3_exec(db, limit.c_str(), nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(rc, describe(db, rc), false);
     // The checkpoints move to the checkpointer (see onCommit), with their fsyncs.
     sqlite3_wal_autocheckpoint(db, 0);
@@ -480,6 +591,10 @@ bool Prefs::openDatabase(const fs::path& dbFile, Access access, bool load, std::
       if (rc != SQLITE_OK) return fail(rc, describe(db, rc), false);
       hasTable = true;
     }
+    // The journal is started here, at open, if it has to be (an empty journal, or one wholly copied
+    // by the last session), so the first flush appends. A bookkeeping table that cannot be made (a
+    // full disk, a foreign object of that name) costs only that sync: the store works without it.
+    if (sqlite3_exec(db, kCreateRestarts, nullptr, nullptr, nullptr) == SQLITE_OK) restartJournal(db);
   }
 
   std::map<std::string, Value> loaded;
@@ -543,7 +658,10 @@ void Prefs::closeDatabase() {
   // Its connection goes first, so that the store's own close is the last and copies what is left.
   checkpointer_.reset();
   finalizeStatements();
-  if (db_ != nullptr) sqlite3_close(db_);
+  if (db_ != nullptr) {
+    // The close copies what is left of the journal into the database, with its syncs.
+    sqlite3_close(db_);
+  }
   db_ = nullptr;
 }
 
@@ -553,6 +671,27 @@ void Prefs::close() {
 }
 
 // ---- flush --------------------------------------------------------------------------------------
+
+// A full disk may be full of the journal itself: copy it into the database and cut it to nothing,
+// then the flush is tried once more. This waits for the disk on the frame, but only when the disk is
+// already full. False when the failure was another one, or no room could be made.
+bool Prefs::makeRoom() {
+  if (db_ == nullptr || (lastWriteCode_ & 0xff) != SQLITE_FULL) return false;
+  checkpointer_.reset();  // its connection would keep the journal from being cut
+  int logFrames = -1, copied = -1;
+  // With the syncs: the journal is cut right after the copy.
+  const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames, &copied);
+  if (log_ != nullptr && !roomMadeLogged_) {
+    roomMadeLogged_ = true;
+    if (rc == SQLITE_OK)
+      log_->warning("preferences database " + dbFile_.string() +
+                    ": the disk is full; the journal was copied into the database and cut to make room");
+    else
+      log_->warning("preferences database " + dbFile_.string() +
+                    ": the disk is full and the journal could not be copied to make room: " + describe(db_, rc));
+  }
+  return rc == SQLITE_OK;
+}
 
 bool Prefs::writeDirty(std::string& error) {
   // Binds report failures (a text over SQLite's length limit, say) instead of storing NULL.
@@ -576,14 +715,17 @@ bool Prefs::writeDirty(std::string& error) {
     bindRc = SQLITE_OK;
     if (rc != SQLITE_DONE) {
       error = describe(db_, rc);
+      lastWriteCode_ = rc;
       return false;
     }
     return true;
   };
+  lastWriteCode_ = SQLITE_OK;
 
   int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) {
     error = describe(db_, rc);
+    lastWriteCode_ = rc;
     return false;
   }
   // Sorted, so that the rows go into the key index in order.
@@ -619,6 +761,7 @@ bool Prefs::writeDirty(std::string& error) {
     rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
       error = describe(db_, rc);
+      lastWriteCode_ = rc;
       ok = false;
     }
   }
@@ -646,7 +789,7 @@ bool Prefs::flush() {
     ++failedFlushes_;
     return false;
   }
-  if (!writeDirty(error)) {
+  if (!writeDirty(error) && !(makeRoom() && writeDirty(error))) {
     logFlushFailure(error);
     return false;
   }

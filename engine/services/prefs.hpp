@@ -19,14 +19,25 @@
 //   locked, its values could not be read: the store runs in memory and never writes to it in this
 //   session (its flushes report false), so it cannot overwrite progress it has not seen.
 //
-// - A flush only appends its transaction to the database's journal (WAL, without fsync). Copying the
-//   journal into the database (a checkpoint, with its fsyncs) runs on a thread of the store's own, on
-//   its own connection, once the journal holds about kCheckpointPages pages, so no disk wait falls on
-//   the frame. Closing the store stops that thread first; the last connection's close then copies
-//   what is left, as before.
+// - A flush only appends its transaction to the database's journal (WAL, synchronous=NORMAL: a power
+//   cut loses the last flushes, never the database); the store's connection never syncs between open
+//   and close. Copying the journal into the database (a checkpoint, with its fsyncs) runs on a thread
+//   of the store's own, on its own connections, once the journal holds kCheckpointPages pages, so no
+//   disk wait falls on the frame; that thread then starts the journal over itself (the one sync a
+//   writer of the journal makes, of its header) with a write to a one-row table of the store's own
+//   (journal_restarts), trimming its file to kJournalLimitBytes, so the journal stays small on a small
+//   disk and the next flush appends. A flush that comes during that write waits for it. When
+//   flushes come faster than that thread's syncs (a fast simulation), the journal reaches
+//   kFallbackPages and that flush waits for one checkpoint of the whole journal (the syncs stay on the
+//   thread; the frame waits only when the game outruns the disk). A flush that finds the disk full
+//   copies the journal and cuts it to nothing (on the frame: the disk is full already), then tries
+//   once more. Closing the store stops that thread first; the last connection's close then copies
+//   what is left, with its syncs.
 //
 // Not thread-safe: the frame loop owns it.
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <map>
 #include <memory>
 #include <unordered_set>
@@ -44,8 +55,13 @@ class Log;
 class Prefs {
  public:
   using Value = std::variant<int, float, std::string>;
-  // The journal's size, in pages, at which a checkpoint is asked for (SQLite's own default).
-  static constexpr int kCheckpointPages = 1000;
+  // The journal's size, in pages, at which a checkpoint is asked for: about 256 KiB.
+  static constexpr int kCheckpointPages = 64;
+  // A journal this long means the checkpointer cannot keep up: the commit that finds it waits for one
+  // checkpoint of the whole journal.
+  static constexpr int kFallbackPages = 4 * kCheckpointPages;
+  // What the journal's file is trimmed back to each time it starts over.
+  static constexpr long kJournalLimitBytes = 256 * 1024;
 
   Prefs();
   ~Prefs();
@@ -120,6 +136,7 @@ class Prefs {
   void finalizeStatements();
   void closeDatabase();
   bool writeDirty(std::string& error);
+  bool makeRoom();
   void logFlushFailure(const std::string& error);
 
   std::map<std::string, Value> values_;
@@ -140,6 +157,8 @@ class Prefs {
   bool needBaseline_ = true;
   int failedFlushes_ = 0;
   std::string lastFlushError_;
+  bool roomMadeLogged_ = false;
+  int lastWriteCode_ = 0;  // SQLite's code of the last failed write
   std::unique_ptr<Checkpointer> checkpointer_;  // started by the first full journal
 };
 

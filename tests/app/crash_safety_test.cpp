@@ -1,8 +1,10 @@
-// Crash safety from outside: `zoo run` plays a script that earns coins (the profile file) and writes a
-// preference at every step, and is killed with SIGKILL at random moments, a few dozen times. After
-// each kill the game starts again on the same data folder, as a player would restart it: the profile
-// decodes (from the file itself, no backup needed), the preference store opens, nothing is set aside,
-// and every step the run had announced more than a second before the kill is there.
+// Crash safety from outside: `zoo run` plays a script that earns coins and pays for purchases (the
+// profile file) and writes a preference at every step, and is killed with SIGKILL at random moments, a
+// few dozen times. After each kill the game starts again on the same data folder, as a player would
+// restart it: the profile decodes (from the file itself, no backup needed), the preference store
+// opens, nothing is set aside, every step the run had announced more than a second before the kill is
+// there, and the balance is exactly what the kept steps earned and paid. The test prints the largest
+// loss, in seconds and in coins.
 //
 // The margins do not depend on the machine's speed: a step counts only once the test has seen the
 // run announce it (so a slow or starved run is only asked for less), and the data folder is in memory
@@ -52,7 +54,15 @@ using Clock = std::chrono::steady_clock;
 constexpr int kLanes = 4;
 constexpr int kKillsPerLane = 8;
 constexpr int kSteps = 20000;      // more than a run reaches before its kill
-constexpr int kCoinsPerStep = 10;
+// Odd steps earn coins; even steps are purchases: coins paid and the purchase written as a preference.
+constexpr int kEarnedPerStep = 30;
+constexpr int kPaidPerPurchase = 10;
+int coinsOfStep(int step) { return step % 2 ? kEarnedPerStep : -kPaidPerPurchase; }
+int coinsOfSteps(int from, int to) {  // steps from + 1 .. to
+  int sum = 0;
+  for (int s = from + 1; s <= to; ++s) sum += coinsOfStep(s);
+  return sum;
+}
 constexpr const char* kStepKey = "crash.step";
 const auto kKept = std::chrono::seconds(1);  // what may be lost: the last second before the kill
 
@@ -76,12 +86,15 @@ struct Run {
   Clock::time_point killedAt;
 };
 
-// Each step earns coins and writes the step number, then says so; the steps go on from `from`.
+// Each step earns coins or pays for a purchase, writes the step number, then says so; the steps go on
+// from `from`.
 std::string script(int from) {
   std::string s;
   for (int i = 1; i <= kSteps; ++i) {
-    s += "press %UserProfile UserProfile.AddCoins " + std::to_string(kCoinsPerStep) + "\n";
-    s += "prefs set int " + std::string(kStepKey) + " " + std::to_string(from + i) + "\n";
+    const int step = from + i;
+    s += step % 2 ? "press %UserProfile UserProfile.AddCoins " + std::to_string(kEarnedPerStep) + "\n"
+                  : "press %UserProfile UserProfile.DeductCoins " + std::to_string(kPaidPerPurchase) + "\n";
+    s += "prefs set int " + std::string(kStepKey) + " " + std::to_string(step) + "\n";
     s += "echo step " + std::to_string(i) + "\n";
     s += "wait 10\n";
   }
@@ -192,6 +205,7 @@ std::optional<Saved> restart(const fs::path& data, std::vector<std::string>& pro
 
 struct LaneFigures {
   double longestLoss = 0.0;  // seconds between the announcement of the oldest step lost and the kill
+  int largestCoinLoss = 0;   // coins the run had announced (earned less paid) that the restart lacks
   int killedLate = 0;        // kills that came after a step was a second old (the ones that test the second)
 };
 
@@ -224,19 +238,24 @@ std::vector<std::string> lane(int index, LaneFigures& figures) {
     for (const Clock::time_point& t : run.seen)
       if (run.exitedByItself || t + kKept <= run.killedAt) ++announcedLongAgo;
     if (!run.exitedByItself && announcedLongAgo > 0) ++figures.killedLate;
-    const int coinSteps = (after->coins - before->coins) / kCoinsPerStep;
-    const int prefSteps = after->step - before->step;
-    if ((after->coins - before->coins) % kCoinsPerStep != 0)
-      problems.push_back(where + "the balance moved by " + std::to_string(after->coins - before->coins));
-    for (const auto& [what, kept] : {std::pair{"coins", coinSteps}, std::pair{"steps", prefSteps}}) {
-      if (kept < announcedLongAgo)
-        problems.push_back(where + std::to_string(announcedLongAgo) + " steps were announced a second before the kill, " +
-                           "but the " + what + " of only " + std::to_string(kept) + " are kept");
-      if (kept > kSteps) problems.push_back(where + std::string(what) + " of more steps than the script has");
+    // The purchases' two halves, the coins in the profile and the step in the preferences, come back
+    // together: the balance is exactly what the kept steps earned and paid.
+    const int kept = after->step - before->step;
+    if (after->coins - before->coins != coinsOfSteps(before->step, after->step))
+      problems.push_back(where + "the balance moved by " + std::to_string(after->coins - before->coins) + " but the " +
+                         std::to_string(kept) + " steps kept earned and paid " +
+                         std::to_string(coinsOfSteps(before->step, after->step)));
+    if (kept < announcedLongAgo)
+      problems.push_back(where + std::to_string(announcedLongAgo) + " steps were announced a second before the kill, " +
+                         "but only " + std::to_string(kept) + " are kept");
+    if (kept > kSteps) problems.push_back(where + "more steps are kept than the script has");
+    const int announced = static_cast<int>(run.seen.size());
+    if (kept >= 0 && kept < announced) {
       // The oldest announced step that is not kept: how long before the kill it was announced.
-      if (kept >= 0 && kept < static_cast<int>(run.seen.size()))
-        figures.longestLoss =
-            std::max(figures.longestLoss, std::chrono::duration<double>(run.killedAt - run.seen[kept]).count());
+      figures.longestLoss =
+          std::max(figures.longestLoss, std::chrono::duration<double>(run.killedAt - run.seen[kept]).count());
+      const int announcedCoins = before->coins + coinsOfSteps(before->step, before->step + announced);
+      figures.largestCoinLoss = std::max(figures.largestCoinLoss, announcedCoins - after->coins);
     }
     before = after;
   }
@@ -244,7 +263,7 @@ std::vector<std::string> lane(int index, LaneFigures& figures) {
   return problems;
 }
 
-TEST(CrashSafety, KilledAtRandomMomentsOfPlayARestartLosesNothingOlderThanASecond) {
+TEST(CrashSafety, KilledAtRandomMomentsOfPlayAndPurchasesARestartLosesNothingOlderThanASecond) {
   engine::registerEngineComponents();
   zoo::registerComponents();
   std::vector<std::vector<std::string>> problems(kLanes);
@@ -255,13 +274,14 @@ TEST(CrashSafety, KilledAtRandomMomentsOfPlayARestartLosesNothingOlderThanASecon
   for (const auto& lane : problems)
     for (const auto& p : lane) ADD_FAILURE() << p;
   double longest = 0.0;
-  int late = 0;
+  int late = 0, coins = 0;
   for (const LaneFigures& f : figures) {
     longest = std::max(longest, f.longestLoss);
+    coins = std::max(coins, f.largestCoinLoss);
     late += f.killedLate;
   }
-  std::printf("%d kills, %d of them more than a second into a run; the longest loss: %.3f s\n",
-              kLanes * kKillsPerLane, late, longest);
+  std::printf("%d kills, %d of them more than a second into a run; the longest loss: %.3f s, the largest: %d coins\n",
+              kLanes * kKillsPerLane, late, longest, coins);
 }
 
 // ---- the zoo --------------------------------------------------------------------------------------------
@@ -366,7 +386,7 @@ std::optional<ZooSaved> restartZoo(const fs::path& data, std::vector<std::string
 }
 
 // A fresh folder for every kill; the run is killed after the step the kill aims at.
-std::vector<std::string> zooLane(int index, int kills, std::vector<int>& keptSteps) {
+std::vector<std::string> zooLane(int index, int kills, std::vector<int>& keptSteps, int& largestCoinLoss) {
   std::vector<std::string> problems;
   const fs::path folder = scratchBase() / ("zoo-crash-zoo-" + std::to_string(::getpid()) + "-" + std::to_string(index));
   std::error_code ec;
@@ -404,6 +424,21 @@ std::vector<std::string> zooLane(int index, int kills, std::vector<int>& keptSte
         problems.push_back(where + "the wallet holds " + std::to_string(after->balance) + " after step " +
                            std::to_string(i + 1) + " (at most " + std::to_string(step.balanceAtMost) + ")");
     }
+    // The first step whose purchases are not all stored: its price may be paid in part (a half-paid
+    // pad is stored too), never beyond, or the player paid for what the restart does not have.
+    int stored = 0;
+    while (stored < steps && std::all_of(zooSteps()[static_cast<std::size_t>(stored)].atLeast.begin(),
+                                         zooSteps()[static_cast<std::size_t>(stored)].atLeast.end(),
+                                         [&](const auto& kv) { return after->keys[kv.first] >= kv.second; }))
+      ++stored;
+    if (stored > 0 && stored < steps) {
+      const int floor = zooSteps()[static_cast<std::size_t>(stored)].balanceAtMost;
+      largestCoinLoss = std::max(largestCoinLoss, floor - after->balance);
+      if (after->balance < floor)
+        problems.push_back(where + "the wallet holds " + std::to_string(after->balance) + " with only " +
+                           std::to_string(stored) + " steps stored: " + std::to_string(floor - after->balance) +
+                           " coins were paid for what the restart does not have");
+    }
   }
   fs::remove_all(folder, ec);
   return problems;
@@ -415,16 +450,18 @@ TEST(CrashSafety, AZooKilledInThePlayRestoresItsGatesLandAndAnimalsWrittenASecon
   constexpr int kZooLanes = 3, kZooKills = 2;
   std::vector<std::vector<std::string>> problems(kZooLanes);
   std::vector<std::vector<int>> kept(kZooLanes);
+  std::vector<int> coinLoss(kZooLanes, 0);
   std::vector<std::thread> lanes;
-  for (int i = 0; i < kZooLanes; ++i) lanes.emplace_back([&, i] { problems[i] = zooLane(i, kZooKills, kept[i]); });
+  for (int i = 0; i < kZooLanes; ++i)
+    lanes.emplace_back([&, i] { problems[i] = zooLane(i, kZooKills, kept[i], coinLoss[i]); });
   for (auto& t : lanes) t.join();
   for (const auto& lane : problems)
     for (const auto& p : lane) ADD_FAILURE() << p;
   std::string figures;
   for (const auto& lane : kept)
     for (int k : lane) figures += " " + std::to_string(k);
-  std::printf("%d kills of the zoo; the steps each had announced a second before it:%s\n", kZooLanes * kZooKills,
-              figures.c_str());
+  std::printf("%d kills of the zoo; the steps each had announced a second before it:%s; the largest loss: %d coins\n",
+              kZooLanes * kZooKills, figures.c_str(), *std::max_element(coinLoss.begin(), coinLoss.end()));
 }
 
 }  // namespace

@@ -32,10 +32,13 @@ TEST_F(ProfileToolTest, ShowAndDecryptPrintTheDocumentTheGameSaved) {
   profile->UpdateDressID(2);
   const std::string expected = doc::serialise(*profile->xdoc_userData);
   stop();
+  // What a killed save left: a read command leaves it as it is.
+  profiletest::writeFile(data.path / "UserData.xml.tmp", "half a save");
 
   ToolRun show = tool({"show", data.path, {}, {}});
   EXPECT_EQ(show.code, 0) << show.err;
   EXPECT_EQ(show.out, expected);
+  EXPECT_EQ(profiletest::readFile(data.path / "UserData.xml.tmp"), "half a save") << "show changes nothing";
 
   ToolRun file = tool({"decrypt", {}, profileFile(), {}});
   EXPECT_EQ(file.code, 0) << file.err;
@@ -49,6 +52,10 @@ TEST_F(ProfileToolTest, ShowAndDecryptPrintTheDocumentTheGameSaved) {
 }
 
 TEST_F(ProfileToolTest, EncryptTurnsPlainXmlIntoAProfileTheGameReads) {
+  // A folder that was played: its preferences hold a copy of the old profile's coins.
+  start();
+  UserProfile::AddCoins(500);
+  stop();
   auto d = profiletest::templateDocument();
   d->document_element().child("CoinValue").attribute("value").set_value("4321");
   const auto plain = data.path / "edited.xml";
@@ -59,7 +66,7 @@ TEST_F(ProfileToolTest, EncryptTurnsPlainXmlIntoAProfileTheGameReads) {
   const std::string bytes = profiletest::readFile(profileFile());
   EXPECT_TRUE(zoo::DataEncryptor::TryDecrypt(bytes));
   start();
-  EXPECT_EQ(UserProfile::CoinBalance(), 4321);
+  EXPECT_EQ(UserProfile::CoinBalance(), 4321) << "the written file is the one meant, not the old copy";
   EXPECT_EQ(errors(), 0u);
 }
 

@@ -574,9 +574,9 @@ TEST_F(Runner, PauseStopsFrames) {
       "expect Pen:Gadget.ticks == 5",
       "wait 0.5",  // 30 frames at 1/60 s
       "expect Pen:Gadget.ticks == 35",
-      // The largest count a line can hold is taken as it is (a paused app plays none of it).
+      // The largest count a line may ask for, a game day of frames (a paused app plays none of it).
       "pause",
-      "frames 9223372036854775807",
+      "frames 5184000",
       "resume",
       "expect Pen:Gadget.ticks == 35",
   });

@@ -13,7 +13,7 @@ namespace {
 using Words = std::vector<std::string>;
 
 struct BadLine {
-  const char* line;
+  std::string line;
   const char* reason;  // a piece of the reason
 };
 
@@ -60,8 +60,15 @@ const BadLine kBadLines[] = {
     {"expect log.count == 1", "expect log.count needs \"TEXT\" OP LITERAL"},
     {"expect analytics.count == 1", "expect analytics.count needs \"TEXT\" OP LITERAL"},
     {"expect Pen.active == true extra", "expect Pen.active takes OP LITERAL"},
-    {"wait 1e300", "wait needs seconds, 0 or more (at most 1e9)"},
+    {"wait 1e300", "wait needs seconds, 0 or more (at most 86400, a game day)"},
     {"wait 1000000001", "wait needs seconds, 0 or more"},
+    {"wait 1e9", "wait needs seconds, 0 or more (at most 86400, a game day)"},
+    {"wait 86400.5", "wait needs seconds, 0 or more (at most 86400, a game day)"},
+    {"frames 1000000000000", "frames needs a whole number, 0 or more (at most 5184000, a game day)"},
+    {"frames 5184001", "frames needs a whole number, 0 or more (at most 5184000, a game day)"},
+    {"set Keeper:PlayerController.PlayerSpeed " + std::string(1025, '[') + std::string(1025, ']'),
+     "values may nest at most 1024 levels deep"},
+    {"expect Pen.count == " + std::string(5000, '{') + std::string(5000, '}'), "values may nest at most 1024 levels deep"},
     {"stick 1e300 0", "stick needs two numbers"},
     {"screen 1e7 960", "screen needs two numbers"},
     {"tap 0 -1e9", "tap needs two numbers"},
@@ -94,6 +101,31 @@ TEST(Script, MalformedLinesAreReportedWithTheirReason) {
     if (errors.empty()) continue;
     EXPECT_EQ(errors[0].line, 2);
     EXPECT_NE(errors[0].reason.find(c.reason), std::string::npos) << errors[0].reason;
+  }
+}
+
+// What a whole script asks for is bounded too: the frames of all its waits, and the snapshots it keeps.
+TEST(Script, TheFramesAndTheSnapshotsOfAWholeScriptAreBounded) {
+  struct Case {
+    std::string script;
+    int badLine;  // 0: the script is taken
+  };
+  std::string tenDays, elevenDays, sixteen, seventeen, oneNameAgain;
+  for (int i = 1; i <= 11; ++i) (i <= 10 ? tenDays : elevenDays) += "wait 86400\n";
+  elevenDays = tenDays + elevenDays;
+  for (int i = 1; i <= 17; ++i) (i <= 16 ? sixteen : seventeen) += "snapshot s" + std::to_string(i) + "\n";
+  seventeen = sixteen + seventeen;
+  for (int i = 1; i <= 40; ++i) oneNameAgain += "snapshot same\n";
+  const Case cases[] = {{tenDays, 0}, {elevenDays, 11}, {tenDays + "frames 60\n", 11}, {sixteen, 0},
+                        {seventeen, 17}, {oneNameAgain, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script.substr(0, 40));
+    std::vector<zoorun::ParseError> errors;
+    const bool parsed = zoorun::parseScript(c.script, errors).has_value();
+    EXPECT_EQ(parsed, c.badLine == 0);
+    if (c.badLine == 0) continue;
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].line, c.badLine);
   }
 }
 

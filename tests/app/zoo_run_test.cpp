@@ -4,12 +4,20 @@
 // exits 1 with problems.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <vector>
 #include <sstream>
 #include <string>
 
@@ -95,6 +103,8 @@ TEST_F(ZooRun, UsageErrorsExit2) {
       {"--bogus", "Run with --help"},
       {"run --bogus", "--bogus"},
       {"run --seconds many", "--seconds"},
+      {"run --clock 9999-12-31T23:00:00Z", "(1970 to 2199)"},
+      {"run --clock 1969-12-31T23:00:00Z", "(1970 to 2199)"},
       {"walk", "Run with --help"},
       {"check-scene", "FILE"},
   };
@@ -148,6 +158,120 @@ TEST_F(ZooRun, ADataFolderThatCannotBeMadeExits1BeforeAnythingRuns) {
     EXPECT_EQ(r.out.find("started"), std::string::npos);
     EXPECT_EQ(readFile(file), "x");
   }
+}
+
+// Runs the executable as a user to whom file permissions apply: under root, the user "nobody" (root
+// passes every permission check); otherwise this user. Standard output and error together.
+std::optional<Result> zooAsUserBoundByPermissions(const std::vector<std::string>& args) {
+  constexpr uid_t kNobody = 65534;
+  int out[2];
+  if (::pipe(out) != 0) return std::nullopt;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(out[1], 1);
+    ::dup2(out[1], 2);
+    ::close(out[0]);
+    ::close(out[1]);
+    const int devnull = ::open("/dev/null", O_RDONLY);
+    ::dup2(devnull, 0);
+    if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(125);
+    std::vector<char*> argv{const_cast<char*>(ZOO_BINARY)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(ZOO_BINARY, argv.data());
+    ::_exit(126);
+  }
+  ::close(out[1]);
+  Result r;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) r.err.append(buf, static_cast<std::size_t>(n));
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (r.code == 125) return std::nullopt;
+  r.out = r.err;
+  return r;
+}
+
+// A data folder that exists but that this user cannot read or write, or that holds a save this user
+// cannot: a game started there would play a new game and overwrite the real saves once access
+// returns. It exits 1 before anything plays, names the cause, and leaves every file as it was.
+TEST_F(ZooRun, ADataFolderOrSaveThatCannotBeReadOrWrittenExits1BeforeAnythingPlays) {
+  const bool root = ::geteuid() == 0;
+  ::chmod(dir.path.c_str(), 0755);  // the user of the child reaches the folders in it
+  const fs::path script = dir.write("script.zoo", "echo started\n");
+  ::chmod(script.c_str(), 0644);
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> arrange;  // on a data folder that holds a save
+    const char* cause;
+  } cases[] = {
+      {"a folder of another user (0700)", [root](const fs::path& d) { ::chmod(d.c_str(), root ? 0700 : 0); },
+       "permission denied"},
+      {"a save that cannot be read",
+       [root](const fs::path& d) {
+         // The folder and the profile are the child's; the preferences are another user's.
+         if (root && (::chown(d.c_str(), 65534, 65534) != 0 || ::chown((d / "UserData.xml").c_str(), 65534, 65534) != 0))
+           ADD_FAILURE() << "cannot hand the folder over";
+         ::chmod((d / "prefs.sqlite").c_str(), root ? 0600 : 0);
+       },
+       "prefs.sqlite cannot be read and written: permission denied"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path data = dir.path / (std::string("data-") + std::to_string(&c - cases));
+    fs::create_directories(data);
+    std::ofstream(data / "prefs.sqlite") << "saved";
+    std::ofstream(data / "UserData.xml") << "profile";
+    ::chmod(data.c_str(), 0755);
+    ::chmod((data / "prefs.sqlite").c_str(), 0644);
+    ::chmod((data / "UserData.xml").c_str(), 0644);
+    c.arrange(data);
+    auto r = zooAsUserBoundByPermissions({"run", "--scene", demo.string(), "--data-dir", data.string(), "--script",
+                                          script.string()});
+    ::chmod(data.c_str(), 0755);
+    ::chmod((data / "prefs.sqlite").c_str(), 0644);
+    if (!r) GTEST_SKIP() << "the child could not become another user";
+    EXPECT_EQ(r->code, 1) << r->err;
+    EXPECT_NE(r->err.find("zoo run: the data folder " + data.string() + " cannot be used"), std::string::npos) << r->err;
+    EXPECT_NE(r->err.find(c.cause), std::string::npos) << r->err;
+    EXPECT_EQ(r->out.find("started"), std::string::npos);
+    EXPECT_EQ(readFile(data / "prefs.sqlite"), "saved");
+    EXPECT_EQ(readFile(data / "UserData.xml"), "profile");
+    EXPECT_EQ(std::distance(fs::directory_iterator(data), fs::directory_iterator()), 2);
+  }
+}
+
+// A data folder on a file system mounted read-only (where this test may mount one).
+TEST_F(ZooRun, ADataFolderOnAReadOnlyMountExits1BeforeAnythingPlays) {
+  const fs::path data = dir.path / "ro";
+  fs::create_directories(data);
+  if (::mount("zoo-ro", data.c_str(), "tmpfs", MS_RDONLY, "size=64k") != 0)
+    GTEST_SKIP() << "no read-only file system can be mounted here";
+  Result r = zoo("run --scene " + quote(demo) + " --data-dir " + quote(data) + " --script " +
+                 quote(dir.write("script.zoo", "echo started\n")));
+  ::umount(data.c_str());
+  EXPECT_EQ(r.code, 1) << r.err;
+  EXPECT_NE(r.err.find("read-only"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out.find("started"), std::string::npos);
+}
+
+// `dump prefs` says what it knows: "unsaved" is null when the database cannot be read (here: a link the
+// store refuses), not an empty list that would say everything is saved; a key that is not UTF-8 is
+// shown with replacement characters instead of stopping the dump.
+TEST_F(ZooRun, DumpPrefsSaysWhenTheDiskCannotBeReadAndShowsAnyKey) {
+  const fs::path data = dir.path / "data";
+  fs::create_directories(data);
+  fs::create_symlink(dir.path / "elsewhere.db", data / "prefs.sqlite");
+  Result linked = zoo("run --scene " + quote(demo) + " --data-dir " + quote(data) + " --script " +
+                      quote(dir.write("script.zoo", "allow-errors \"symbolic link\"\nprefs set int a 1\ndump prefs\n")));
+  EXPECT_EQ(linked.code, 0) << linked.err;
+  EXPECT_NE(linked.out.find("\"unsaved\":null"), std::string::npos) << linked.out;
+
+  Result odd = run(demo, "prefs set int \"k\xff\" 1\nprefs flush\ndump prefs\n");
+  EXPECT_EQ(odd.code, 0) << odd.err;
+  EXPECT_NE(odd.out.find("\"k\xEF\xBF\xBD\":1"), std::string::npos) << odd.out;
 }
 
 TEST_F(ZooRun, TwoRunsPrintTheSameBytesOnTheClockTheyAreGiven) {

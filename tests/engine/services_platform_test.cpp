@@ -4,6 +4,11 @@
 #include <nlohmann/json.hpp>
 
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <chrono>
 #include <ctime>
@@ -259,10 +264,17 @@ TEST(ServiceClock, FixedTimeAndAdvance) {
   EXPECT_EQ(clock.now(), t0 - 3600s);
   EXPECT_EQ(clock.offset(), 0s);  // advancing a fixed clock moves the fixed instant only
 
-  // Saturates instead of overflowing.
-  clock.setFixed(TimePoint::max() - 1s);
+  // Stops at the ends of its range instead of overflowing, and holds nothing beyond them.
+  clock.setFixed(engine::kLatestClock - 10s);
   clock.advance(std::chrono::seconds(std::numeric_limits<std::int64_t>::max()));
-  EXPECT_EQ(clock.now(), TimePoint::max());
+  EXPECT_EQ(clock.now(), engine::kLatestClock - 1s);
+  clock.advance(-std::chrono::seconds(std::numeric_limits<std::int64_t>::max()));
+  EXPECT_EQ(clock.now(), engine::kEarliestClock);
+  clock.setFixed(TimePoint::max());
+  EXPECT_TRUE(engine::inClockRange(clock.now()));
+  clock.clearFixed();
+  clock.advance(std::chrono::seconds(std::numeric_limits<std::int64_t>::max()));
+  EXPECT_EQ(clock.now(), engine::kLatestClock - 1s) << "the real clock plus the offset stops at the end too";
 }
 
 TEST(ServiceClock, TickMovesOnlyAFixedClock) {
@@ -273,9 +285,9 @@ TEST(ServiceClock, TickMovesOnlyAFixedClock) {
   clock.setFixed(t0);
   clock.tick(std::chrono::nanoseconds(16'666'667));
   EXPECT_EQ(clock.now() - t0, std::chrono::nanoseconds(16'666'667));
-  clock.setFixed(TimePoint::max() - 1ns);
-  clock.tick(1s);
-  EXPECT_EQ(clock.now(), TimePoint::max());
+  clock.setFixed(engine::kLatestClock - 1s);
+  clock.tick(std::chrono::hours(1));
+  EXPECT_EQ(clock.now(), engine::kLatestClock - 1s);
 }
 
 TEST(ServiceClock, IsoMomentsAreReadWithTheirZone) {
@@ -300,6 +312,14 @@ TEST(ServiceClock, IsoMomentsAreReadWithTheirZone) {
       {"2024-1-01T00:00:00Z", -1, 0},
       {"now", -1, 0},
       {"", -1, 0},
+      // The clock's range: the arithmetic on a moment (differences, offsets, away time) holds inside it.
+      {"1970-01-01T00:00:00Z", 0, 0},
+      {"2199-12-31T23:59:59Z", 7258118399000, 0},
+      {"1969-12-31T23:59:59Z", -1, 0},
+      {"1970-01-01T00:30:00+01:00", -1, 0},
+      {"2200-01-01T00:00:00Z", -1, 0},
+      {"9999-12-31T23:00:00Z", -1, 0},
+      {"0001-01-01T00:00:00Z", -1, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -472,6 +492,64 @@ TEST_F(ServiceAnalytics, WriteErrorsAreLoggedOnceAndEventsStayInMemory) {
   EXPECT_EQ(log.count(LogLevel::Error), 1u);
 }
 
+// A full disk (here: a file size limit in a child process) keeps the events queued; the file holds
+// whole lines only, and once there is room every event reaches it, in order.
+TEST_F(ServiceAnalytics, EventsThatMeetAFullDiskAreWrittenWholeOnceThereIsRoom) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails with EFBIG instead
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    const rlim_t hard = limit.rlim_max;
+    limit.rlim_cur = 300;
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(2);
+    int failures = 0;
+    {
+      Log childLog;
+      JsonLinesAnalytics a(file, childLog, clock);
+      for (int i = 0; i < 10; ++i) a.progressionEvent(ProgressionStatus::Start, "event " + std::to_string(i));
+      a.flush();
+      std::ifstream in(file, std::ios::binary);
+      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      if (text.size() > 300 || (!text.empty() && text.back() != '\n')) ++failures;  // whole lines only
+      if (childLog.count(LogLevel::Error) != 1) ++failures;
+      limit.rlim_cur = hard;  // room again
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(2);
+      a.flush();
+      const auto lines = readLines(file);
+      if (lines.size() != 10) ++failures;
+      for (std::size_t i = 0; i < lines.size(); ++i)
+        if (json::parse(lines[i]).at("strings").at(0) != "event " + std::to_string(i)) ++failures;
+      int again = 0;
+      for (const auto& l : childLog.lines()) again += l.text.find("written again after") != std::string::npos;
+      if (again != 1) ++failures;
+    }
+    ::_exit(failures == 0 ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: a cut line, a lost or repeated event, or the wrong messages";
+}
+
+// A symbolic link under the file's name is neither followed nor replaced.
+TEST_F(ServiceAnalytics, ASymbolicLinkIsNeitherFollowedNorReplaced) {
+  const fs::path target = dir.path / "elsewhere.txt";
+  writeFile(target, "keep\n");
+  fs::create_symlink(target, file);
+  {
+    JsonLinesAnalytics a(file, log, clock);
+    a.startSession();
+    a.flush();
+    EXPECT_EQ(a.events().size(), 1u);
+  }
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(file)));
+  EXPECT_EQ(readLines(target), std::vector<std::string>{"keep"});
+  bool named = false;
+  for (const auto& l : log.lines()) named = named || l.text.find("is a symbolic link") != std::string::npos;
+  EXPECT_TRUE(named);
+}
+
 TEST_F(ServiceAnalytics, AppendsToAnExistingFile) {
   writeFile(file, "{\"earlier\":true}\n");
   {
@@ -543,6 +621,22 @@ TEST_F(ServiceNotifications, ScheduleReplaceCancelAndReload) {
   EXPECT_EQ(log.count(LogLevel::Warning) + log.count(LogLevel::Error), 0u);
   // Written atomically: no temporary file is left behind.
   EXPECT_FALSE(fs::exists(dir.path / "notifications.json.tmp"));
+}
+
+// A symbolic link left under the temporary file's name is removed, never written through.
+TEST_F(ServiceNotifications, ASymbolicLinkUnderTheTemporaryNameIsNotWrittenThrough) {
+  const fs::path target = dir.path / "elsewhere.txt";
+  writeFile(target, "keep\n");
+  fs::create_symlink(target, dir.path / "notifications.json.tmp");
+  {
+    JsonNotificationStore store(file, log, clock);
+    store.sendOnce(reminder(2, "two", 5000));
+  }
+  EXPECT_EQ(readLines(target), std::vector<std::string>{"keep"});
+  JsonNotificationStore reloaded(file, log, clock);
+  ASSERT_EQ(reloaded.scheduled().size(), 1u);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir.path / "notifications.json.tmp")));
+  EXPECT_EQ(log.count(LogLevel::Error), 0u);
 }
 
 TEST_F(ServiceNotifications, GivenTimeIsKeptAndBadTimingIsCorrected) {

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "engine/services/log.hpp"
+#include "tests/support/sqlite_vfs_shim.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace {
@@ -623,6 +624,150 @@ TEST_F(ServicePrefsFile, TheJournalIsCopiedIntoTheDatabaseWhileTheStoreIsOpen) {
   EXPECT_EQ(again.getString("big"), big + std::to_string(last));
   EXPECT_EQ(again.getInt("after"), 1);
   EXPECT_EQ(log.count(LogLevel::Warning) + log.count(LogLevel::Error), 0u);
+}
+
+// A symbolic link under the database's name is neither followed nor replaced: the session runs in
+// memory and its flushes report that nothing was written.
+TEST_F(ServicePrefsFile, ASymbolicLinkIsNeitherFollowedNorReplaced) {
+  const fs::path real = dir.path / "elsewhere.db";
+  storeA1(real);
+  fs::create_symlink(real, db);
+  log.clear();
+  Prefs p;
+  EXPECT_FALSE(p.open(db, log));
+  EXPECT_EQ(p.getInt("a"), 0) << "not read through the link";
+  p.setInt("a", 2);
+  EXPECT_FALSE(p.flush());
+  p.close();
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(db)));
+  Prefs again;
+  ASSERT_TRUE(again.open(real, log));
+  EXPECT_EQ(again.getInt("a"), 1) << "not written through the link";
+  bool named = false;
+  for (const auto& l : log.lines()) named = named || l.text.find("is a symbolic link") != std::string::npos;
+  EXPECT_TRUE(named);
+}
+
+// A database from elsewhere may carry schema objects of its own: a trigger that wipes the table at
+// every write, a view, one under the name of the store's bookkeeping table. None of their code runs;
+// the rows are read and written as always.
+TEST_F(ServicePrefsFile, TriggersAndViewsInTheFileRunNothing) {
+  storeA1(db);
+  {
+    RawDb raw(db);
+    raw.exec("CREATE TRIGGER wipe AFTER INSERT ON kv BEGIN DELETE FROM kv; END");
+    raw.exec("CREATE TRIGGER wipe2 AFTER DELETE ON kv BEGIN DELETE FROM kv; END");
+    raw.exec("CREATE VIEW every AS SELECT * FROM kv");
+    // The name of the store's own bookkeeping table, taken by something that cannot be written.
+    raw.exec("DROP TABLE journal_restarts");
+    raw.exec("CREATE VIEW journal_restarts AS SELECT 1 AS id, 0 AS n");
+  }
+  {
+    Prefs p;
+    ASSERT_TRUE(p.open(db, log));
+    EXPECT_EQ(p.getInt("a"), 1);
+    p.setInt("b", 2);
+    p.deleteKey("missing");
+    ASSERT_TRUE(p.flush());
+  }
+  Prefs again;
+  ASSERT_TRUE(again.open(db, log));
+  EXPECT_EQ(again.getInt("a"), 1) << "the trigger did not run";
+  EXPECT_EQ(again.getInt("b"), 2);
+  EXPECT_EQ(log.count(LogLevel::Warning) + log.count(LogLevel::Error), 0u);
+}
+
+// The syncs a writer of the journal makes, in WAL mode with synchronous=NORMAL, are those of the
+// journal's header when its write starts the journal over after a checkpoint that copied all of it.
+// The checkpointer starts it over itself after each such checkpoint, and the open does when it has
+// to, so the flushing thread never syncs. Both paces: the game's (the checkpoint a flush asks for is
+// done before the next flush) and a fast simulation's (flushes back to back, faster than the
+// checkpointer's syncs, so they come between a copy and the checkpointer's write as well).
+TEST_F(ServicePrefsFile, TheJournalStaysSmallAndTheFlushingThreadNeverSyncs) {
+  constexpr sqlite3_int64 kFrame = 4096 + 24;
+  const std::string text(2000, 'v');
+  const auto here = std::this_thread::get_id();
+  for (const bool backToBack : {false, true}) {
+    SCOPED_TRACE(backToBack ? "back to back" : "at the game's pace");
+    TempDir folder;
+    const fs::path file = folder.path / "prefs.db";
+    zootest::SqliteVfsShim shim;
+    shim.setSyncsFree(true);
+    const int flushes = backToBack ? 3000 : 600;
+    {
+      Prefs p;
+      ASSERT_TRUE(p.open(file, log));
+      shim.clearSyncs();  // the open may sync; from here to the close nothing on this thread may
+      for (int i = 0; i < flushes; ++i) {
+        for (int k = 0; k < 4; ++k) p.setString("key" + std::to_string((i + k) % 40), text + std::to_string(i));
+        // An autosave every game second, hundreds of them a second of the machine's time.
+        if (backToBack) {
+          p.autosave(i);
+          continue;
+        }
+        ASSERT_TRUE(p.flush());
+        // A journal still past the mark: the checkpoint this flush asked for is not done yet. The
+        // next flush comes once the journal has started over.
+        const std::size_t before = shim.restarts().size();
+        if (shim.journalEnd() < 32 + Prefs::kCheckpointPages * kFrame) continue;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (shim.restarts().size() == before && std::chrono::steady_clock::now() < deadline)
+          std::this_thread::sleep_for(std::chrono::microseconds(200));
+        ASSERT_GT(shim.restarts().size(), before) << "the journal did not start over after flush " << i;
+      }
+      ASSERT_TRUE(p.flush());
+      EXPECT_GE(shim.restarts().size(), 10u) << "too few checkpoints to test anything";
+      for (const auto& sync : shim.syncs()) EXPECT_NE(sync.thread, here) << "the flushing thread synced " << sync.file;
+      for (const auto& thread : shim.restarts()) EXPECT_NE(thread, here) << "a flush started the journal over";
+    }
+    // A long session on a small disk: the journal stays small (checkpointed often, its file trimmed
+    // each time it starts over): at most the mark at which the flush waits for a copy of the whole
+    // journal, and what came while a copy ran.
+    EXPECT_LE(shim.largest("-wal"), (Prefs::kFallbackPages + Prefs::kCheckpointPages) * kFrame)
+        << "the journal grew to " << shim.largest("-wal") << " bytes";
+    Prefs again;
+    ASSERT_TRUE(again.open(file, log));
+    EXPECT_EQ(again.getString("key39"), text + std::to_string(flushes - 1));
+  }
+  EXPECT_EQ(log.count(LogLevel::Warning) + log.count(LogLevel::Error), 0u);
+}
+
+// A disk that fills up while the journal holds the room: the flush copies the journal into the
+// database and cuts it, and goes on; nothing is lost and the store does not stay stuck.
+TEST_F(ServicePrefsFile, AFullDiskIsMadeRoomOnByCopyingTheJournal) {
+  zootest::SqliteVfsShim shim;
+  const std::string text(300, 'w');  // rows that are rewritten in place: the database does not grow
+  auto fill = [&](Prefs& p, int round) {
+    for (int k = 0; k < 40; ++k) p.setString("key" + std::to_string(k), text + std::to_string(1000 + round));
+  };
+  {
+    // A database that has been played on a while, so that its rewrites find free pages in it.
+    Prefs first;
+    ASSERT_TRUE(first.open(db, log));
+    for (int i = -50; i <= 0; ++i) {
+      fill(first, i);
+      ASSERT_TRUE(first.flush());
+    }
+  }
+  Prefs p;
+  ASSERT_TRUE(p.open(db, log));
+  // Room for the database as it is and a journal well under the checkpoint mark.
+  shim.setQuota(shim.bytes() + 40 * 4096);
+  int failed = 0;
+  for (int i = 1; i <= 400; ++i) {
+    fill(p, i);
+    if (!p.flush()) ++failed;
+  }
+  EXPECT_GT(shim.refusedWrites(), 0) << "the disk never filled: the test tests nothing";
+  EXPECT_EQ(failed, 0);
+  EXPECT_FALSE(p.dirty());
+  p.close();
+  shim.setQuota(0);
+  Prefs again;
+  ASSERT_TRUE(again.open(db, log));
+  EXPECT_EQ(again.getString("key39"), text + "1400");
+  EXPECT_EQ(log.count(LogLevel::Error), 0u);
+  EXPECT_EQ(log.count(LogLevel::Warning), 1u);  // the disk was full: said once
 }
 
 // ---- flush timing and failures ----------------------------------------------------------------------

@@ -110,6 +110,21 @@ TEST_F(MoneyPileTest, AHugeTicketPriceDropsAtMostTheCapOfObjectsThatCarryEveryCo
   EXPECT_EQ(pc->totalCoins, INT_MAX % 250);
 }
 
+// A pile nobody collects shows at most kMaxPileObjects objects; what the drops beyond bring goes into its
+// value, and picking the objects up pays every coin.
+TEST_F(MoneyPileTest, APileShowsABoundedNumberOfObjectsAndKeepsWhatItIsWorth) {
+  const int drops = static_cast<int>(zoo::kMaxPileObjects) + 300;
+  dropObjects(drops);
+  EXPECT_EQ(pile->money.size(), zoo::kMaxPileObjects);
+  EXPECT_EQ(pc->moneycount, static_cast<int>(zoo::kMaxPileObjects));
+  EXPECT_EQ(pile->moneyValue, 250 * drops);
+  standOnPile();
+  steps(static_cast<int>(zoo::kMaxPileObjects) + 5);
+  EXPECT_EQ(UserProfile::CoinBalance(), 250 * drops) << "every coin reached the wallet";
+  EXPECT_TRUE(pile->money.empty());
+  EXPECT_EQ(pile->moneyValue, 0);
+}
+
 TEST(AwayEarnings, HoursTimes1000ComputedWideAndClamped) {
   struct Case {
     int hours;

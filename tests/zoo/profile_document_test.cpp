@@ -1,6 +1,8 @@
 // The profile document and its file: creation from the template, SaveXML, plain and damaged files, the
 // backup, owned lists and completeness checks, the character value pair, and the background writer.
 #include <chrono>
+#include <cstdint>
+#include <limits>
 #include <random>
 
 #include "engine/services/document_store.hpp"
@@ -176,7 +178,8 @@ TEST_F(DocumentTest, ADamagedFileFallsBackToItsBackupAndIsKeptAside) {
   profiletest::writeFile(profileFile(), garbage);
   start();
   ASSERT_TRUE(profile->xdoc_userData);
-  EXPECT_EQ(UserProfile::CoinBalance(), created);
+  // The backup's document, with the coins the preferences saved beside the zoo's progress.
+  EXPECT_EQ(UserProfile::CoinBalance(), created + 100);
   EXPECT_TRUE(logHas("its backup is used"));
   std::vector<std::filesystem::path> aside;
   for (const auto& e : std::filesystem::directory_iterator(data.path))
@@ -185,19 +188,20 @@ TEST_F(DocumentTest, ADamagedFileFallsBackToItsBackupAndIsKeptAside) {
   EXPECT_EQ(profiletest::readFile(aside[0]), garbage);
   // The next change writes the profile again; the good backup is not replaced by the damaged file.
   UserProfile::AddCoins(5);
-  EXPECT_EQ(storedCoins(), created + 5);
+  EXPECT_EQ(storedCoins(), created + 105);
   auto backup = services->documents->readBackup(UserProfile::userDataXMLName);
   ASSERT_TRUE(backup);
   EXPECT_TRUE(profiletest::decodeText(*backup));
   restart();
-  EXPECT_EQ(UserProfile::CoinBalance(), created + 5);
+  EXPECT_EQ(UserProfile::CoinBalance(), created + 105);
 }
 
 // The backup is for a file that is there and does not decode: a deleted profile file is a new
-// profile, whatever the backup left beside it holds.
-TEST_F(DocumentTest, ADeletedFileIsCreatedAgainFromTheTemplateWhateverItsBackupHolds) {
+// profile. The backup left beside it may be the only copy of the player's progress, and the new
+// file's next save would make the template its backup: it is kept aside first, and the log says so.
+TEST_F(DocumentTest, ADeletedFileIsCreatedAgainFromTheTemplateAndItsBackupIsKeptAside) {
   XDocument kept = profiletest::templateDocument();
-  kept->document_element().child("CoinValue").attribute("value").set_value("777");
+  kept->document_element().child("CoinValue").attribute("value").set_value("977580");
   const std::string backupName = engine::DocumentStore::backupName(UserProfile::userDataXMLName);
   const std::pair<const char*, std::string> backups[] = {
       {"a good backup", zoo::DataEncryptor::Encrypt(doc::serialise(*kept))},
@@ -208,18 +212,91 @@ TEST_F(DocumentTest, ADeletedFileIsCreatedAgainFromTheTemplateWhateverItsBackupH
   for (const auto& [name, bytes] : backups) {
     SCOPED_TRACE(name);
     stop();
-    std::filesystem::remove(profileFile());
+    for (const auto& e : std::filesystem::directory_iterator(data.path)) std::filesystem::remove_all(e.path());
     profiletest::writeFile(data.path / backupName, bytes);
     start();
     ASSERT_TRUE(profile->xdoc_userData);
     EXPECT_EQ(UserProfile::CoinBalance(), templateCoins);
     EXPECT_EQ(storedCoins(), templateCoins) << "the file is there again";
+    EXPECT_TRUE(logHas("is missing but its backup is there")) << "the player is told";
     UserProfile::AddCoins(1);
     EXPECT_EQ(storedCoins(), templateCoins + 1);
+    UserProfile::AddCoins(1);  // a second save: the template file becomes the backup
     restart();
-    EXPECT_EQ(UserProfile::CoinBalance(), templateCoins + 1);
+    EXPECT_EQ(UserProfile::CoinBalance(), templateCoins + 2);
+    std::vector<std::filesystem::path> aside;
     for (const auto& e : std::filesystem::directory_iterator(data.path))
-      EXPECT_EQ(e.path().filename().string().find(".corrupt-"), std::string::npos) << "nothing is set aside";
+      if (e.path().filename().string().rfind(backupName + ".corrupt-", 0) == 0) aside.push_back(e.path());
+    ASSERT_EQ(aside.size(), 1u) << "the old backup is kept";
+    EXPECT_EQ(profiletest::readFile(aside[0]), bytes);
+  }
+}
+
+// The profile file is written by its own writer, the zoo's progress by the preferences' flush: a kill
+// between the two leaves them from different moments (a pad paid, the coins not deducted, or the
+// other way). The coins are mirrored into the preferences with the progress, and a restart that finds
+// the file apart from that copy takes it; a profile made from the template does not take an old copy.
+TEST_F(DocumentTest, AProfileFileApartFromThePreferencesTakesTheCoinsSavedWithTheProgress) {
+  start();
+  const int created = UserProfile::CoinBalance();
+  UserProfile::AddCoins(100);
+  const std::string before = fileBytes();
+  UserProfile::DeductCoins(30);  // a purchase: the preferences hold what was bought
+  stop();
+  EXPECT_EQ(storedCoins(), created + 70);
+  profiletest::writeFile(profileFile(), before);  // the profile's last save did not reach the disk
+  start();
+  EXPECT_EQ(UserProfile::CoinBalance(), created + 70);
+  EXPECT_TRUE(logHas("the profile's last save did not reach the disk"));
+  EXPECT_EQ(errors(), 0u);
+  restart();
+  EXPECT_EQ(UserProfile::CoinBalance(), created + 70);
+  EXPECT_EQ(storedCoins(), created + 70) << "the file was brought in line";
+
+  // A new profile from the template after the file is gone: its own coins, and they are mirrored.
+  stop();
+  std::filesystem::remove(profileFile());
+  std::filesystem::remove(data.path / engine::DocumentStore::backupName(UserProfile::userDataXMLName));
+  start();
+  EXPECT_EQ(UserProfile::CoinBalance(), created);
+  restart();
+  EXPECT_EQ(UserProfile::CoinBalance(), created);
+}
+
+// A CoinValue no wallet holds (out of the 32-bit range, NaN, thousands of digits) is damage: the
+// backup is used, else the value is clamped with a warning. The session's coin changes are stored.
+TEST_F(DocumentTest, AnOutOfRangeCoinValueIsDamageTheBackupElseAClampedValue) {
+  const std::string backupName = engine::DocumentStore::backupName(UserProfile::userDataXMLName);
+  const struct {
+    std::string value;
+    int clamped;
+  } cases[] = {
+      {"2147483648", std::numeric_limits<int>::max()},
+      {"1e308", std::numeric_limits<int>::max()},
+      {"nan", 0},
+      {std::string(5000, '7'), std::numeric_limits<int>::max()},
+      {"-99999999999", std::numeric_limits<int>::min()},
+  };
+  for (const auto& c : cases) {
+    for (const bool withBackup : {true, false}) {
+      SCOPED_TRACE(c.value.substr(0, 20) + (withBackup ? ", with a backup" : ", without a backup"));
+      stop();
+      for (const auto& e : std::filesystem::directory_iterator(data.path)) std::filesystem::remove_all(e.path());
+      writeProfile([&](pugi::xml_node root) { root.child("CoinValue").attribute("value").set_value(c.value.c_str()); });
+      if (withBackup) {
+        XDocument good = profiletest::templateDocument();
+        good->document_element().child("CoinValue").attribute("value").set_value("977580");
+        profiletest::writeFile(data.path / backupName, zoo::DataEncryptor::Encrypt(doc::serialise(*good)));
+      }
+      start();
+      ASSERT_TRUE(profile->xdoc_userData);
+      const int expected = withBackup ? 977580 : c.clamped;
+      EXPECT_EQ(UserProfile::CoinBalance(), expected);
+      EXPECT_TRUE(logHas(withBackup ? "its backup is used" : "it is taken as"));
+      UserProfile::DeductCoins(10);
+      EXPECT_EQ(storedCoins(), doc::clampToInt(std::int64_t{expected} - 10)) << "the coin change is stored";
+      EXPECT_FALSE(logHas("the coin change is not stored"));
+    }
   }
 }
 
@@ -232,15 +309,15 @@ TEST_F(DocumentTest, AProfileRecoveredFromItsBackupIsWrittenBackBeforeAnyChange)
   stop();
   profiletest::writeFile(profileFile(), "damaged");
   start();
-  ASSERT_EQ(UserProfile::CoinBalance(), created);
-  EXPECT_EQ(storedCoins(), created);
+  ASSERT_EQ(UserProfile::CoinBalance(), created + 100);  // the preferences' copy of the coins
+  EXPECT_EQ(storedCoins(), created + 100);
   auto backup = services->documents->readBackup(UserProfile::userDataXMLName);
   ASSERT_TRUE(backup);
   auto fromBackup = profiletest::decodeText(*backup);
   ASSERT_TRUE(fromBackup);
   EXPECT_EQ(doc::intAttribute(fromBackup->document_element().child("CoinValue"), "value"), created);
   restart();
-  EXPECT_EQ(UserProfile::CoinBalance(), created);
+  EXPECT_EQ(UserProfile::CoinBalance(), created + 100);
   EXPECT_FALSE(logHas("does not decode")) << "the second start reads the written-back file";
 }
 
@@ -280,11 +357,11 @@ TEST_F(DocumentTest, AProfileDeeperOrLargerThanTheFormatAllowsIsTakenForDamage) 
     profiletest::writeFile(profileFile(), bytes);
     start();
     ASSERT_TRUE(profile->xdoc_userData);
-    EXPECT_EQ(UserProfile::CoinBalance(), created);
+    EXPECT_EQ(UserProfile::CoinBalance(), created + 100);  // the preferences' copy of the coins
     EXPECT_TRUE(logHas("its backup is used"));
     EXPECT_TRUE(logHas("levels deep") || logHas("more than the")) << "the reason is told";
     UserProfile::AddCoins(1);
-    EXPECT_EQ(storedCoins(), created + 1);
+    EXPECT_EQ(storedCoins(), created + 101);
     EXPECT_LE(fileBytes().size(), 4096u);
   }
 }

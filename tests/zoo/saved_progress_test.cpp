@@ -8,6 +8,7 @@
 // services_reminders_test) and the whole zoo compared before and after a restart
 // (saved_whole_zoo_restart.zoo).
 #include <cmath>
+#include <limits>
 #include <functional>
 #include <set>
 #include <string_view>
@@ -173,6 +174,47 @@ TEST_F(SavedProgressTest, ADamagedCountMakesNoMoreAnimalsThanAnEnclosureHolds) {
   EXPECT_EQ(animals(line(0)).size(), static_cast<std::size_t>(zoo::adding::kMostAnimals));
   EXPECT_EQ(services->log.count("PlayerController: the stored count \"Cat\" is 1000000, outside 0 .. 8; 8 re-created"), 1u);
   EXPECT_EQ(services->log.count("PlayerController: the stored count \"lioness\" is -3, outside 0 .. 8; 0 re-created"), 1u);
+}
+
+// A stored value the game never writes (a negative count or price, a NaN time, a level beyond the
+// last) is restored into the range the game reaches, with a warning that names the key; nothing of it
+// becomes state.
+TEST_F(SavedProgressTest, StoredValuesOutsideWhatTheGameReachesAreRestoredIntoItWithAWarning) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  services->prefs.setInt("gatecount", -5);
+  services->prefs.setInt("MaxPeople", -1);
+  services->prefs.setInt("ticketPrice", -5);
+  services->prefs.setInt("coffeeTable", -5);
+  services->prefs.setInt("IcecreamTable", 9);
+  services->prefs.setInt("foodCrateStack", -2);
+  services->prefs.setFloat("foodGeneration", nan);
+  services->prefs.setInt("foodTimeCoins", -500);
+  services->prefs.setInt("MonsterAddCoin", -1000);
+  services->prefs.setInt("LionBread", -4);
+  services->prefs.setInt("LionPlace", 7);
+  restartAndPlay();
+  const struct {
+    const char* key;
+    int actual, restored;
+  } cases[] = {
+      {"gatecount", pc->GateCount, 0},         {"MaxPeople", pc->MaxPeople, 0},
+      {"ticketPrice", pc->coins, 0},           {"coffeeTable", pc->coffeeTable, 0},
+      {"IcecreamTable", pc->IcecreamTable, 2}, {"foodCrateStack", pc->FoodCrateStack, 5},
+      {"foodTimeCoins", pc->FoodTimeCoin, 500}, {"MonsterAddCoin", pc->MonsterAddCoin, 0},
+      {"LionBread", pc->LionBread, 0},         {"LionPlace", pc->lane, 2},
+  };
+  auto warned = [&](const std::string& key) {
+    for (const auto& l : services->log.lines())
+      if (l.level == engine::LogLevel::Warning && l.text.rfind("stored \"" + key + "\" is ", 0) == 0) return true;
+    return false;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(c.actual, c.restored);
+    EXPECT_TRUE(warned(c.key));
+  }
+  EXPECT_EQ(pc->CrateGenerationTime, 2.0f) << "a NaN time is the first one";
+  EXPECT_TRUE(warned("foodGeneration"));
 }
 
 // A step that meets a missing scene reference logs it once and restores nothing more, and the steps

@@ -111,6 +111,22 @@ TEST_F(RemindersTest, AStartWithoutAStoredMomentOrWithOneThatIsNoDateMeasuresNot
   }
 }
 
+// A stored pause the clock could not show (what a clock set to the year 9999 used to leave: 1816) is
+// no time away, not the most the away earnings pay.
+TEST_F(RemindersTest, AStoredMomentOutsideTheClocksRangeMeasuresNothing) {
+  using namespace std::chrono;
+  engine::Clock clock;
+  for (const sys_days day : {sys_days{year{1816} / 3 / 30}, sys_days{year{2250} / 1 / 1}}) {
+    services->prefs.setString("sysString",
+                              std::to_string(zoo::away::pack(clock, time_point_cast<system_clock::duration>(day))));
+    services->log.clear();
+    run("2025-01-06T08:00:00Z");
+    EXPECT_EQ(manager().totleDiff, 0);
+    EXPECT_EQ(services->log.count(engine::LogLevel::Warning), 1u);
+    world->quit();
+  }
+}
+
 TEST_F(RemindersTest, TheMeasureLogsTheStoredMomentTheSpanAndTheHours) {
   run("2025-03-04T08:00:00Z");
   world->setPaused(true);

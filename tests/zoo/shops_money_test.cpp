@@ -53,6 +53,30 @@ TEST_F(ShopMoneyTest, OneSeatedVisitorCounts125ThenDrops250On30sLaterAndSoOn) {
   }
 }
 
+// A pile that shows all it may takes the coins of further drops into its value, without an object.
+TEST_F(ShopMoneyTest, AFullPileTakesFurtherCoinsIntoItsValueWithoutAnObject) {
+  for (const ShopRow& row : rows()) {
+    SCOPED_TRACE(row.name);
+    shortSeatRoutes(row);
+    openShop(row);
+    pc->*row.peopleCount = 1;
+    zoo::ShopVisitorFields f = fieldsOf(newVisitor(row));
+    stepUntil([&] { return seated(f); }, 3000);
+    ASSERT_TRUE(seated(f));
+    pileOf(row).kindMoney().assign(zoo::kMaxPileObjects, engine::ObjectRef{});
+    pileOf(row).kindValue() = 1000;
+    const int count = pc->*row.moneyCount;
+    steps(kThirtySeconds);  // the tick that would drop an object
+    EXPECT_EQ(pileOf(row).kindMoney().size(), zoo::kMaxPileObjects);
+    EXPECT_EQ(pc->*row.moneyCount, count);
+    EXPECT_EQ(pileOf(row).kindValue(), 1250) << "the coins are kept";
+    EXPECT_EQ(pc->*row.totalCoins, 0);
+    pileOf(row).kindMoney().clear();
+    pileOf(row).kindValue() = 0;
+    openShop(row, false);
+  }
+}
+
 // Three seated visitors: three chains, one shared count; nine ticks in a minute are four objects.
 TEST_F(ShopMoneyTest, SeveralChainsShareTheCountSoEveryTickIsWorth125) {
   for (const ShopRow& row : rows()) {

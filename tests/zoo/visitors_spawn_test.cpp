@@ -26,14 +26,15 @@ TEST_F(VisitorSpawnTest, TheStartRoutineStartsOneChainPerOpenedGate) {
     int maxPeople;
     std::size_t visitorsAtStart;
   };
-  // A damaged count above the seven gates starts seven chains; a capacity of 0 ends every chain at once.
+  // A damaged count above the seven gates is seven and starts seven chains; a capacity of 0 ends every
+  // chain at once.
   for (Case c : {Case{0, 10, 0}, Case{3, 10, 3}, Case{3, 0, 0}, Case{12, 10, 7}}) {
     SCOPED_TRACE("gatecount " + std::to_string(c.gatecount) + ", MaxPeople " + std::to_string(c.maxPeople));
     reload();
     services->prefs.setInt("gatecount", c.gatecount);
     services->prefs.setInt("MaxPeople", c.maxPeople);
     begin();
-    EXPECT_EQ(pc->GateCount, c.gatecount);
+    EXPECT_EQ(pc->GateCount, std::min(c.gatecount, 7)) << "a count beyond the gates is restored into their range";
     EXPECT_EQ(pc->MaxPeople, c.maxPeople);
     EXPECT_EQ(visitors().size(), c.visitorsAtStart);
     EXPECT_EQ(pc->isInvoking("SpwanPeople"), c.visitorsAtStart > 0);

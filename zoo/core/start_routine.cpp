@@ -14,6 +14,7 @@
 #include "engine/services/log.hpp"
 #include "engine/services/prefs.hpp"
 #include "zoo/core/player_controller.hpp"
+#include "zoo/core/stored_values.hpp"
 #include "zoo/core/tutorial.hpp"
 #include "zoo/husbandry/adding.hpp"
 #include "zoo/husbandry/crates.hpp"
@@ -42,7 +43,7 @@ void PlayerController::StartRoutine() {
     if (away < 0)
       world().log().warning("PlayerController: the device's clock is " + std::to_string(-std::int64_t{away}) +
                             " hours behind the last pause; no away earnings");
-    totalCoins = awayEarnings(away);
+    totalCoins = awayEarnings(std::max(away, 0));  // nothing is owed for a clock set back
     world().log().info("Cash " + std::to_string(totalCoins));
     runSequence(money::StartCash(*this, 1.0f));
   });
@@ -56,10 +57,10 @@ void PlayerController::StartRoutine() {
 
   // 5. Opened gates, visitor capacity, ticket price and the three first-open counters.
   guardedPart("start routine step 5 (gates, capacity, ticket)", [&] {
-    const engine::Prefs& prefs = world().prefs();
-    GateCount = prefs.getInt("gatecount", 0);
-    MaxPeople = prefs.getInt("MaxPeople", 0);
-    coins = prefs.getInt("ticketPrice", 0);
+    // Gates there are; a capacity and a ticket of 0 or more.
+    GateCount = stored::readInt(world(), "gatecount", 0, 0, kGates);
+    MaxPeople = stored::readInt(world(), "MaxPeople", 0, 0);
+    coins = stored::readInt(world(), "ticketPrice", 0, 0);
     land::RestoreBannerCounts(*this);
   });
   // 5b. The visitor interval the lines' first animals shortened; the spawn chains of step 11 run at it.

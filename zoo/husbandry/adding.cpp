@@ -23,6 +23,7 @@
 #include "zoo/core/camera_rig.hpp"
 #include "zoo/core/player_controller.hpp"
 #include "zoo/core/screen_container.hpp"
+#include "zoo/core/stored_values.hpp"
 #include "zoo/husbandry/feeding.hpp"
 #include "zoo/husbandry/line_calls.hpp"
 #include "zoo/husbandry/line_table.hpp"
@@ -267,13 +268,13 @@ void RestoreInterval(PlayerController& pc) {
 
 void RestoreCounts(PlayerController& pc, const SpeciesLine& line) {
   const engine::Prefs& prefs = pc.world().prefs();
-  pc.*line.total = prefs.getInt(line.totalKey, 0);
+  pc.*line.total = stored::readInt(pc.world(), line.totalKey, 0, 0);
   int& price = pc.*line.addCoin;
-  price = prefs.getInt(line.addCoinKey, line.initialAddCoin);
+  price = stored::readInt(pc.world(), line.addCoinKey, line.initialAddCoin, 0);
   showAddPrice(pc, line);
   for (const TierRow& row : line.tiers) pc.*row.count = prefs.getInt(row.countKey, 0);
-  pc.*line.boughtEver = prefs.getInt(line.boughtKey, 0);
-  pc.*line.mergesEver = prefs.getInt(line.mergesKey, 0);
+  pc.*line.boughtEver = stored::readInt(pc.world(), line.boughtKey, 0, 0);
+  pc.*line.mergesEver = stored::readInt(pc.world(), line.mergesKey, 0, 0);
 }
 
 void RestoreAnimals(PlayerController& pc, const SpeciesLine& line) {

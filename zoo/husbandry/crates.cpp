@@ -21,6 +21,7 @@
 #include "engine/services/prefs.hpp"
 #include "zoo/core/player_controller.hpp"
 #include "zoo/core/screen_container.hpp"
+#include "zoo/core/stored_values.hpp"
 #include "zoo/husbandry/crate_shelf.hpp"
 #include "zoo/profile/user_profile.hpp"
 #include "zoo/services/audio_manager.hpp"
@@ -121,18 +122,20 @@ void StoreCrateSettings(PlayerController& pc) {
 }
 
 void RestoreCapacity(PlayerController& pc) {
-  const engine::Prefs& p = pc.world().prefs();
-  pc.FoodCrateStack = p.getInt("foodCrateStack", kDefaultCapacity);
+  // The capacity and the prices only grow from their first values.
+  pc.FoodCrateStack = stored::readInt(pc.world(), "foodCrateStack", kDefaultCapacity, kDefaultCapacity);
   pc.hud().foodCrateCapacity->text = text(pc.FoodCrateStack);
-  pc.FoodCrateCoin = p.getInt("foodCrateCoins", kDefaultPrice);
+  pc.FoodCrateCoin = stored::readInt(pc.world(), "foodCrateCoins", kDefaultPrice, kDefaultPrice);
   pc.hud().foodCrateCapacityCoin->text = text(pc.FoodCrateCoin);
 }
 
 void RestoreSpeed(PlayerController& pc) {
-  const engine::Prefs& p = pc.world().prefs();
-  pc.CrateGenerationTime = p.getFloat("foodGeneration", kDefaultTimeUnit);
+  // The time unit only falls, a step a purchase; the price doubles each time, and 64 purchases are
+  // beyond any balance.
+  pc.CrateGenerationTime =
+      stored::readFloat(pc.world(), "foodGeneration", kDefaultTimeUnit, kDefaultTimeUnit - 64 * kSpeedStep, kDefaultTimeUnit);
   pc.hud().foodGeneration->text = engine::formatFloat(pc.CrateGenerationTime);
-  pc.FoodTimeCoin = p.getInt("foodTimeCoins", kDefaultPrice);
+  pc.FoodTimeCoin = stored::readInt(pc.world(), "foodTimeCoins", kDefaultPrice, kDefaultPrice);
   pc.hud().foodGenerationCoin->text = text(pc.FoodTimeCoin);
   pc.hud().foodGenerationGray->text = text(pc.FoodTimeCoin);
 }

@@ -12,6 +12,7 @@
 #include "engine/services/prefs.hpp"
 #include "zoo/core/player_controller.hpp"
 #include "zoo/core/screen_container.hpp"
+#include "zoo/core/stored_values.hpp"
 #include "zoo/husbandry/line_calls.hpp"
 #include "zoo/husbandry/line_table.hpp"
 #include "zoo/profile/user_profile.hpp"
@@ -223,7 +224,7 @@ void RestoreBannerCounts(PlayerController& pc) {
 
 // Level 0 leaves the stages as the scene has them; a level above 2 (never stored) restores no stage.
 void RestoreLevel(PlayerController& pc, const SpeciesLine& line) {
-  const int level = pc.world().prefs().getInt(line.landKey, 0);
+  const int level = stored::readInt(pc.world(), line.landKey, 0, 0, 2);
   if (level == 1) {
     pc.*line.lane = 1;
     pc.*line.activeLand = 1;

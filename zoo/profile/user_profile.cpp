@@ -1,6 +1,10 @@
 #include "zoo/profile/user_profile.hpp"
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <string_view>
 #include <exception>
 #include <mutex>
 
@@ -37,6 +41,7 @@ void logLine(engine::LogLevel level, const std::string& text) {
   else std::fprintf(stderr, "%s %s\n", std::string(engine::toString(level)).c_str(), text.c_str());
 }
 void logError(const std::string& text) { logLine(engine::LogLevel::Error, text); }
+void logInfo(const std::string& text) { logLine(engine::LogLevel::Info, text); }
 void logWarning(const std::string& text) { logLine(engine::LogLevel::Warning, text); }
 
 pugi::xml_attribute attributeOf(pugi::xml_node node, const char* name) {
@@ -48,7 +53,33 @@ void setIntAttribute(pugi::xml_node node, const char* name, int value) {
   attributeOf(node, name).set_value(std::to_string(value).c_str());
 }
 
+// A CoinValue text that is a number but not one an int holds, clamped to the int range (NaN: 0).
+std::optional<int> clampedCoins(const char* text) {
+  std::string_view t(text);
+  while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
+  while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
+  if (t.empty()) return std::nullopt;
+  const bool allDigits = t.find_first_not_of("0123456789", t.front() == '-' || t.front() == '+' ? 1 : 0) ==
+                         std::string_view::npos && t.size() > (t.front() == '-' || t.front() == '+' ? 1u : 0u);
+  if (allDigits) return t.front() == '-' ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
+  char* end = nullptr;
+  const std::string s(t);
+  const double d = std::strtod(s.c_str(), &end);
+  if (end != s.c_str() + s.size()) return std::nullopt;
+  if (std::isnan(d)) return 0;
+  if (d >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+  if (d <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+  return static_cast<int>(d);
+}
+
 }  // namespace
+
+// Whether the document's CoinValue, if it has one, holds a whole number the wallet can hold.
+bool UserProfile::coinsReadable(const pugi::xml_document& doc) {
+  pugi::xml_node coin = doc.document_element().child("CoinValue");
+  return !coin || !coin.attribute("value") || profiledoc::intAttribute(coin, "value").has_value() ||
+         !clampedCoins(coin.attribute("value").value());
+}
 
 // ---- statics ----------------------------------------------------------------------------------
 
@@ -173,7 +204,16 @@ void UserProfile::storeCoins(CoinOp op, int coinValue) {
     stored = op == CoinOp::Set ? coinValue : kResetCoinValue;
   }
   setIntAttribute(coin, "value", stored);
+  self->mirrorStoredCoins(stored);
   self->saveDocument(stored);
+}
+
+// The stored coin value goes into the preferences too, with the zoo's progress: the profile file is
+// written by its own writer at its own moments, so after a kill the two files may come from different
+// moments (a pad paid in one, the coins not deducted in the other). The preferences' copy comes from
+// the same flush as the purchases, and a restart that finds the file apart from it takes the copy.
+void UserProfile::mirrorStoredCoins(int stored) {
+  if (const engine::Platform* p = platform(); p && p->prefs) p->prefs->setInt(kProfileCoinsKey, stored);
 }
 
 void UserProfile::FireCoinUpdateEvent(int coinValue) {
@@ -260,7 +300,20 @@ void UserProfile::awake() {
              " is not a regular file (a symbolic link?); the profile is read and written only as a regular "
              "file, so no profile is loaded and nothing there is changed");
   } else if (FileExists(userDataXMLName)) {
+    loadedFromFile_ = true;
     xdoc_userData = ParseXML(userDataXMLName, true, false);
+    if (xdoc_userData && !coinsReadable(*xdoc_userData)) {
+      // A coin value no wallet holds is damage: the backup, else the value clamped (below).
+      XDocument backup = store && store->hasBackup(userDataXMLName) ? readProfileFile(userDataXMLName, true) : nullptr;
+      if (backup && coinsReadable(*backup)) {
+        logWarning(std::string("profile: ") + userDataXMLName + " holds a CoinValue that is not a whole number of " +
+                   "coins the wallet can hold; its backup is used");
+        xdoc_userData = std::move(backup);
+        store->setAside(userDataXMLName);
+        saveDocument();
+        store->flush();
+      }
+    }
     if (!xdoc_userData) {
       // The backup is for this case only: a file that is there and does not decode.
       if (store && store->hasBackup(userDataXMLName)) xdoc_userData = readProfileFile(userDataXMLName, true);
@@ -279,7 +332,20 @@ void UserProfile::awake() {
       }
     }
   } else {
-    // No file: a new profile from the template, whatever backup may be left beside it.
+    // No file: a new profile from the template. A backup left beside it would become the new file's
+    // backup at its next save and be lost, though it may be the only copy of a player's progress:
+    // it is kept aside first, and the log says where.
+    if (store && store->hasBackup(userDataXMLName)) {
+      std::string error;
+      auto aside = store->setAside(userDataXMLName, true, &error);
+      if (!aside) {
+        logError(std::string("profile: ") + userDataXMLName + " is missing and its backup cannot be kept aside (" +
+                 error + "); no profile is loaded, so the backup is not overwritten");
+        return;
+      }
+      logWarning(std::string("profile: ") + userDataXMLName + " is missing but its backup is there; a new profile " +
+                 "is made from the template and the backup is kept aside as " + aside->string());
+    }
     xdoc_userData = CreateXMl(nullptr, userDataXMLName, kTemplateResource);
   }
   if (xdoc_userData) loadDocument();
@@ -312,8 +378,34 @@ void UserProfile::loadDocument() {
 
   if (pugi::xml_node coin = root.child("CoinValue")) {
     auto value = profiledoc::intAttribute(coin, "value");
-    if (!value) return stop("CoinValue lacks a numeric value");
+    if (!value) {
+      // A number out of the wallet's range (or not a number) with no usable backup: clamped, so that
+      // the session's coin changes are stored rather than silently dropped.
+      const char* text = coin.attribute("value").value();
+      if (auto clamped = clampedCoins(text)) {
+        logWarning(std::string("profile: CoinValue '") + std::string(text).substr(0, 40) +
+                   "' is not a whole number of coins the wallet can hold; it is taken as " + std::to_string(*clamped));
+        setIntAttribute(coin, "value", *clamped);
+        value = clamped;
+        saveDocument(*clamped);
+      } else {
+        return stop("CoinValue lacks a numeric value");
+      }
+    }
     _CoinBalance = *value;
+    const engine::Platform& platform = world().platform();
+    if (platform.prefs && loadedFromFile_ && platform.prefs->hasKey(kProfileCoinsKey)) {
+      const int mirrored = platform.prefs->getInt(kProfileCoinsKey, *value);
+      if (mirrored != *value) {
+        logInfo(std::string("profile: ") + userDataXMLName + " holds " + std::to_string(*value) +
+                " coins, the preferences saved with the zoo's progress " + std::to_string(mirrored) +
+                " (the profile's last save did not reach the disk); " + std::to_string(mirrored) + " is used");
+        _CoinBalance = mirrored;
+        setIntAttribute(coin, "value", mirrored);
+        saveDocument(mirrored);
+      }
+    }
+    mirrorStoredCoins(_CoinBalance);
     raiseCoinsUpdated(_CoinBalance, false);
   }
 

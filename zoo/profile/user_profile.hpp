@@ -66,6 +66,8 @@ class UserProfile final : public engine::Component {
   static constexpr const char* kLifeTimeMoneyKey = "Collection_LifeTime_Money";
   static constexpr const char* kLifeTimeMoneyLastKey = "Collection_LifeTime_Money_Last";
   static constexpr const char* kPlayerNameKey = "PlayerName";
+  // The stored coin value as of the preferences' last flush (see mirrorStoredCoins).
+  static constexpr const char* kProfileCoinsKey = "ProfileCoinValue";
   // The lifetime-money milestones, in the order they are walked.
   static constexpr int kMoneyMilestones[] = {1000, 2500, 5000, 10000, 25000, 50000, 100000, 500000, 100000000};
   // The marker after the last milestone: no milestone is left, the walk never runs again.
@@ -160,11 +162,14 @@ class UserProfile final : public engine::Component {
   void saveDocument(std::optional<int> coins = std::nullopt);
 
   void loadDocument();
+  void mirrorStoredCoins(int stored);
+  static bool coinsReadable(const pugi::xml_document& doc);
   std::string ownedList(const char* element, const char* attribute) const;
   void selectAndOwn(const char* element, const char* attribute, int& field, int id);
   XDocument readProfileFile(const std::string& fileName, bool backup) const;
 
   engine::Log* log_ = nullptr;  // the world's log, handed to the cipher
+  bool loadedFromFile_ = false;  // the document came from the file or its backup, not the template
   std::shared_ptr<SavedCopy> savedCopy_;  // shared with the queued save
 };
 

@@ -154,6 +154,15 @@ void GameManager::measure() {
     world().log().warning("GameManager: the stored pause time \"" + stored + "\" is not a date; no time away");
     return;
   }
+  // A stored moment the clock could not show (a save from a clock set far off, or edited) would make
+  // the span meaningless: no time away, rather than the most the away earnings pay.
+  const LocalTicks earliest = away::localTicks(clock, engine::kEarliestClock) - away::kTicksPerHour * 24;
+  const LocalTicks latest = away::localTicks(clock, engine::kLatestClock) + away::kTicksPerHour * 24;
+  if (*old < earliest || *old > latest) {
+    world().log().warning("GameManager: the stored pause time " + away::dateText(*old) +
+                          " is outside the clock's range (1970 to 2199); no time away");
+    return;
+  }
   world().log().info("oldDate: " + away::dateText(*old));
   const std::int64_t span = currentDate - *old;
   world().log().info("Difference: " + away::spanText(span));

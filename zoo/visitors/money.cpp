@@ -80,8 +80,15 @@ int awayEarnings(int hours) { return engine::math::clampToInt(std::int64_t{hours
 
 namespace {
 
-// One money object onto the next drop point of the ticket pile.
+// One money object onto the next drop point of the ticket pile; on a pile that shows all it may, its
+// coins go into the pile's value only.
 void dropOneOnTicketPile(PlayerController& pc, CollectMoney& pile) {
+  if (pile.money.size() >= kMaxPileObjects) {
+    pile.moneyValue = engine::math::addClamped(pile.moneyValue, kMoneyObjectValue);
+    pc.totalCoins = engine::math::addClamped(pc.totalCoins, -kMoneyObjectValue);
+    pc.MoneyCollection = 0;
+    return;
+  }
   engine::Object* money = pc.world().instantiate(*pc.MoneyPrefab, pc.collection.get());
   pile.money.push_back(money);
   pile.moneyValue = engine::math::addClamped(pile.moneyValue, kMoneyObjectValue);
@@ -137,7 +144,8 @@ namespace money {
 void Addcoin(PlayerController& pc) {
   for (CollectMoney* pile : ticketPiles(pc.world())) {
     pc.MoneyCollection = engine::math::addClamped(pc.MoneyCollection, 1);
-    pc.totalCoins = engine::math::mulClamped(pc.coins, pc.MoneyCollection);
+    // A ticket marked down below 0 pays nothing; it owes nothing either.
+    pc.totalCoins = std::max(0, engine::math::mulClamped(pc.coins, pc.MoneyCollection));
     if (pc.totalCoins < kMoneyObjectValue) continue;
     dropOnTicketPile(pc, *pile, pc.totalCoins / kMoneyObjectValue, false);
   }

@@ -3,6 +3,8 @@
 // (StartCash), pick-up from a pile, placing on the carried stack (SetAndAddMoney, AddMoney), the
 // cash-out flag (tick section 4), and the two steps every purchase runs after deducting its price:
 // stack payout (StackPayout) and stack rebuild (StackRebuild).
+#include <cstddef>
+
 #include "engine/core/reflect.hpp"
 
 namespace engine {
@@ -32,6 +34,10 @@ inline constexpr int kAwayCoinsPerHour = 1000;
 // carry more than 250 each. It keeps a long absence, or an absurd clock, from making millions of objects
 // in one frame.
 inline constexpr int kMaxDropsAtOnce = 1000;
+// The most money objects one pile shows. A pile nobody collects (an idle zoo) would otherwise grow by
+// objects for ever; past this its drops only add their coins to the pile's value, which the objects
+// lying there pay out when picked up, as for the drops beyond kMaxDropsAtOnce.
+inline constexpr std::size_t kMaxPileObjects = 1000;
 
 // Whole hours away from the game, as the away-time clock (GameManager) measures them for this start;
 // 0 without one. Negative when the device's clock is behind the moment the game was last paused.

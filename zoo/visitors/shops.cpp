@@ -21,6 +21,7 @@
 #include "engine/services/prefs.hpp"
 #include "zoo/core/player_controller.hpp"
 #include "zoo/core/screen_container.hpp"
+#include "zoo/core/stored_values.hpp"
 #include "zoo/profile/user_profile.hpp"
 #include "zoo/services/analytics_manager.hpp"
 #include "zoo/services/audio_manager.hpp"
@@ -51,6 +52,13 @@ void showPrice(PlayerController& pc, const ShopRow& row, int price) {
 // One money object of the tick's coins onto the next drop point of the shop's pile.
 void dropOnShopPile(PlayerController& pc, const ShopRow& row, CollectMoney& pile, engine::Object& point) {
   int& total = pc.*row.totalCoins;
+  if (pile.kindMoney().size() >= kMaxPileObjects) {
+    // The pile shows all it may: the coins go into its value, which the objects lying there pay out.
+    pile.kindValue() = engine::math::addClamped(pile.kindValue(), total);
+    total = 0;
+    pc.*row.collection = 0;
+    return;
+  }
   engine::Object* money = pc.world().instantiate(*pc.MoneyPrefab, (pc.*row.moneyParent).get());
   pile.kindMoney().push_back(money);
   pc.*row.moneyCount = engine::math::addClamped(pc.*row.moneyCount, 1);
@@ -197,13 +205,12 @@ void PriceTexts(PlayerController& pc) {
 
 // A table level above 2 (never stored) shows both tables and behaves as 2.
 void RestoreTables(PlayerController& pc) {
-  const engine::Prefs& prefs = pc.world().prefs();
   for (const ShopRow& row : shopRows()) {
-    const int table = prefs.getInt(row.tableKey, 0);
+    const int table = stored::readInt(pc.world(), row.tableKey, 0, 0, kTables);
     pc.*row.table = table;
     if (table >= 1) show(pc.*row.tables[0], true);
     if (table >= 2) show(pc.*row.tables[1], true);
-    pc.*row.upgradeCoin = prefs.getInt(row.upgradeCoinKey, row.upgradeCoinDefault);
+    pc.*row.upgradeCoin = stored::readInt(pc.world(), row.upgradeCoinKey, row.upgradeCoinDefault, row.upgradeCoinDefault);
     showPrice(pc, row, pc.*row.upgradeCoin);
   }
 }
