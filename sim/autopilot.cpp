@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "engine/core/world.hpp"
 #include "engine/math/math.hpp"
@@ -86,7 +87,7 @@ Vec2 stickFor(Vec2 dir) {
   return Vec2(-std::sin(a), -std::cos(a));
 }
 
-Autopilot::Autopilot(AutopilotOptions options) : options_(options) {}
+Autopilot::Autopilot(AutopilotOptions options) : options_(std::move(options)), draws_(options_.seed) {}
 
 double Autopilot::now() const { return world_ ? world_->timeAsDouble() : 0.0; }
 
@@ -106,6 +107,9 @@ void Autopilot::attach(engine::World& world) {
   gapSince_ = -1.0;
   paidAtBuild_ = 0;
   noWayUntil_ = 0;
+  // A new world starts its clock again: so do the profile's pauses (the draws go on).
+  thinkUntil_ = 0.0;
+  nextRest_ = restUntil_ = nextForget_ = forgetUntil_ = -1.0;
 }
 
 void Autopilot::beforeFrame(engine::World& world) {
@@ -156,6 +160,7 @@ void Autopilot::decide() {
   if (popup(*pc)) return;
 
   for (int attempt = 0; attempt < 3; ++attempt) {
+    if (task_.job == Job::None && pausing()) break;
     if (task_.job == Job::None) {
       task_ = choose(*pc);
       task_.since = now();
@@ -174,6 +179,7 @@ void Autopilot::decide() {
         signature(*pc) != task_.startSignature && pc->coins <= task_.startTicket)
       ticketTop_ = std::min(ticketTop_, task_.startTicket);
     task_ = Task{};
+    thinkUntil_ = now() + options_.player.reactionSeconds;
   }
   stand();
 }
@@ -218,6 +224,39 @@ std::uint64_t Autopilot::signature(const PC& pc) const {
 bool Autopilot::isRefused(const engine::Object* pad) {
   std::erase_if(refused_, [&](const Refusal& r) { return !r.pad || r.until <= now(); });
   return std::any_of(refused_.begin(), refused_.end(), [&](const Refusal& r) { return r.pad.get() == pad; });
+}
+
+bool Autopilot::pausing() {
+  const PlayerProfile& p = options_.player;
+  const double t = now();
+  if (p.idleEverySeconds > 0.0) {
+    if (nextRest_ < 0.0) nextRest_ = t + draws_.waiting(p.idleEverySeconds);
+    if (t >= nextRest_) {
+      restUntil_ = t + draws_.uniform(p.idleMinSeconds, p.idleMaxSeconds);
+      nextRest_ = restUntil_ + draws_.waiting(p.idleEverySeconds);
+    }
+    if (t < restUntil_) {
+      doing_ = "resting";
+      return true;
+    }
+  }
+  if (t < thinkUntil_) {
+    doing_ = "thinking";
+    return true;
+  }
+  return false;
+}
+
+bool Autopilot::forgetsFeeding() {
+  const PlayerProfile& p = options_.player;
+  if (p.forgetEverySeconds <= 0.0) return false;
+  const double t = now();
+  if (nextForget_ < 0.0) nextForget_ = t + draws_.waiting(p.forgetEverySeconds);
+  if (t >= nextForget_) {
+    forgetUntil_ = t + draws_.uniform(p.forgetMinSeconds, p.forgetMaxSeconds);
+    nextForget_ = forgetUntil_ + draws_.waiting(p.forgetEverySeconds);
+  }
+  return t < forgetUntil_;
 }
 
 // ---- screens, the board and popups -------------------------------------------------------------------
@@ -525,6 +564,7 @@ std::optional<Autopilot::Task> Autopilot::shopTask(PC& pc, engine::Object& pad, 
 }
 
 std::optional<Autopilot::Task> Autopilot::feedTask(PC& pc, const SpeciesLine* prefer, const std::string& why) {
+  if (forgetsFeeding()) return std::nullopt;
   Task t;
   if (pc.CollectedItems.empty() || (!stackFull(pc) && !shelfCrates().empty() && !prefer)) {
     if (stackFull(pc)) return std::nullopt;
@@ -610,9 +650,11 @@ Autopilot::Task Autopilot::greedyTask(PC& pc) {
   if (usefulLeft) std::erase_if(offers, [](const Offer& o) { return !o.useful; });
   std::sort(offers.begin(), offers.end(), [](const Offer& a, const Offer& b) { return a.price < b.price; });
 
-  // Merging is free: it raises the ticket price and makes room for more animals.
+  // Merging is free: it raises the ticket price and makes room for more animals. (A player who buys
+  // first merges only while nothing can be bought.)
+  const bool buysFirst = options_.player.buysBeforeMerging && !offers.empty() && offers.front().price <= coins;
   for (const SpeciesLine& line : zoo::speciesLines())
-    if (mergeable(pc, line) && shown(pc.*line.mergeShop) && !isRefused((pc.*line.mergeShop).get()) &&
+    if (!buysFirst && mergeable(pc, line) && shown(pc.*line.mergeShop) && !isRefused((pc.*line.mergeShop).get()) &&
         (!ticketTopped || !usefulLeft))
       if (auto t = shopTask(pc, *(pc.*line.mergeShop), "two of a kind")) return *t;
 

@@ -29,6 +29,7 @@
 #include "engine/core/object.hpp"
 #include "engine/present/fingers.hpp"
 #include "sim/nav_grid.hpp"
+#include "sim/player.hpp"
 
 namespace engine {
 class Button;
@@ -51,8 +52,12 @@ inline constexpr float kKeeperClearance = 0.25f;
 Vec2 stickFor(Vec2 direction);
 
 struct AutopilotOptions {
+  AutopilotOptions(bool mayTakeStoreCoins = true) : storeCoins(mayTakeStoreCoins) {}  // NOLINT: a bool reads as the first option
   // May take the store's free coins while nothing the zoo can earn pays the next step.
   bool storeCoins = true;
+  // The way it plays (sim/player.hpp), and the seed of that profile's own draws.
+  PlayerProfile player;
+  std::uint64_t seed = 1;
 };
 
 class Autopilot {
@@ -68,6 +73,7 @@ class Autopilot {
   const std::string& doing() const { return doing_; }
   // Coins the store's coin-plus button gave it so far.
   int storeCoins() const { return storeCoins_; }
+  const PlayerProfile& player() const { return options_.player; }
   // Buttons tapped, tokens dragged.
   int taps() const { return taps_; }
   int drags() const { return drags_; }
@@ -129,6 +135,9 @@ class Autopilot {
   std::optional<Task> shopTask(zoo::PlayerController& pc, engine::Object& pad, const std::string& why);
   std::optional<Task> feedTask(zoo::PlayerController& pc, const zoo::SpeciesLine* prefer, const std::string& why);
   bool incomeInSight(zoo::PlayerController& pc) const;
+  // The profile's pauses: resting or thinking before the next thing; a spell without feeding.
+  bool pausing();
+  bool forgetsFeeding();
   // The ticket pile (where to wait for money), or the keeper when there is none.
   engine::Object* firstPile(zoo::PlayerController& pc) const;
   const zoo::SpeciesLine* hungriestLine(zoo::PlayerController& pc) const;
@@ -151,6 +160,10 @@ class Autopilot {
   Vec2 offPad(zoo::PlayerController& pc, const engine::Object& pad) const;
 
   AutopilotOptions options_;
+  Draws draws_;
+  double thinkUntil_ = 0.0;
+  double nextRest_ = -1.0, restUntil_ = -1.0;
+  double nextForget_ = -1.0, forgetUntil_ = -1.0;
   engine::World* world_ = nullptr;
   engine::FingerDriver fingers_{kFingerIds};
   NavGrid grid_;
