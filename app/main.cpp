@@ -1,6 +1,7 @@
 // The zoo executable: play the game in a window, run it headless from a script, check scene files.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <unistd.h>
@@ -140,6 +141,12 @@ int simCommand(zoosim::SimOptions simOpts, const std::string& simUntil, bool sim
     return static_cast<int>(zoosim::kSimBadInput);
   };
   std::string error;
+  if (std::find(simSets.begin(), simSets.end(), "list") != simSets.end()) {
+    std::vector<zoosim::EconomyValue> values;
+    if (!zoosim::declaredEconomy(simOpts.scene, {}, values, error)) return refuse(error);
+    for (const zoosim::EconomyValue& v : values) std::cout << v.name << " (now " << v.current << "): " << v.about << "\n";
+    return 0;
+  }
   for (const std::string& text : simSets) {
     zoosim::Setting s;
     if (!zoosim::parseSetting(text, s, error)) return refuse("--set " + error);
@@ -268,8 +275,8 @@ int main(int argc, char** argv) {
                   "seed chooses one a game)")
       ->check(CLI::IsMember(zoosim::playerChoices()));
   sim->add_option("--set", simSets,
-                  "Change an economy value the scene declares for this run, NAME=VALUE (again for more; an unknown "
-                  "NAME lists the known ones)");
+                  "Change an economy value the scene declares for this run, NAME=VALUE (again for more); list: print "
+                  "the known ones");
   sim->add_option("--record", simOpts.record, "Write the game's record for a sweep (JSON) to this file; - : print it "
                                               "instead of the summary");
   sim->add_option("--seeds", simSeeds, "Play a sweep: one game for each of these seeds (1-200, 1,5,9-12), each in a "

@@ -40,6 +40,7 @@ constexpr float kCrateTimeGoal = 1.75f;  // re-grow time worth buying
 constexpr int kStoreStep = 1000;      // coins one press of the store's coin-plus button gives
 constexpr double kRefusal = 120.0;    // game seconds a pad that sold nothing is left alone
 constexpr int kTicketMargin = 15;     // the most one purchase raises the ticket price (a merge)
+constexpr double kLandFenceSeconds = 3.5;  // the unicorn's second-land fence comes 2.5 s after the purchase
 constexpr double kGapSeconds = 5.0;   // game seconds a vanished wall must stay away to be walked through
 constexpr int kNoWayFrames = 30;      // frames before a goal with no way to it is searched for again
 
@@ -105,7 +106,8 @@ void Autopilot::attach(engine::World& world) {
   refused_.clear();
   ticketTop_ = std::numeric_limits<int>::max();
   gapSince_ = -1.0;
-  paidAtBuild_ = 0;
+  openedAtBuild_ = 0;
+  landFenceUntil_ = -1.0;
   noWayUntil_ = 0;
   // A new world starts its clock again: so do the profile's pauses (the draws go on).
   thinkUntil_ = 0.0;
@@ -158,6 +160,11 @@ void Autopilot::decide() {
   }
   keepGrid(*pc);
   if (popup(*pc)) return;
+  if (now() < landFenceUntil_) {
+    doing_ = "waiting for the new land's fence";
+    stand();
+    return;
+  }
 
   for (int attempt = 0; attempt < 3; ++attempt) {
     if (task_.job == Job::None && pausing()) break;
@@ -189,7 +196,7 @@ void Autopilot::keepGrid(PC& pc) {
   if (!cc) return;
   if (!grid_.built()) {
     grid_.build(*world_, *cc, kKeeperClearance);
-    paidAtBuild_ = paidPads();
+    openedAtBuild_ = openedBarriers();
     return;
   }
   if (frame_ % 30 != 0) return;
@@ -199,17 +206,23 @@ void Autopilot::keepGrid(PC& pc) {
   const NavGrid::Change change = grid_.changes(*world_);
   if (!change.vanished) gapSince_ = -1.0;
   else if (gapSince_ < 0.0) gapSince_ = now();
-  const int paid = paidPads();
-  if (change.appeared || (change.vanished && (paid > paidAtBuild_ || now() - gapSince_ >= kGapSeconds))) {
+  // Only a barrier that went with its paid pad (the pad's Collide, now hidden) opens the way at once.
+  // (Trusting any gap once some pad had been paid since the last build let a fence that is down for a
+  // moment while a land is bought lead the keeper into the enclosure that it closes again.)
+  const int opened = openedBarriers();
+  if (change.appeared || (change.vanished && (opened > openedAtBuild_ || now() - gapSince_ >= kGapSeconds))) {
     grid_.build(*world_, *cc, kKeeperClearance);
     gapSince_ = -1.0;
-    paidAtBuild_ = paid;
+    openedAtBuild_ = opened;
+  } else if (!change.vanished) {
+    openedAtBuild_ = opened;  // a barrier gone without a wall of the grid: no gap later is its
   }
 }
 
-int Autopilot::paidPads() const {
+int Autopilot::openedBarriers() const {
   int n = 0;
-  for (zoo::UnlockItems* u : world_->findObjectsOfType<zoo::UnlockItems>(true)) n += u->ItemValue <= 0 ? 1 : 0;
+  for (zoo::UnlockItems* u : world_->findObjectsOfType<zoo::UnlockItems>(true))
+    n += u->ItemValue <= 0 && u->Collide && !u->Collide->activeInHierarchy() ? 1 : 0;
   return n;
 }
 
@@ -366,7 +379,13 @@ bool Autopilot::popup(PC& pc) {
   };
   // What the task came for, checked again before every press.
   if (!useless && task_.job == Job::Shop && !task_.press.empty() && wanted(pc, task_.want, task_.line))
-    if (auto* b = pressableCalling(w, *p, task_.press); b && balance() >= priceOn(*b)) return press(*b);
+    if (auto* b = pressableCalling(w, *p, task_.press); b && balance() >= priceOn(*b)) {
+      // A second land whose fence comes a moment later (the unicorn's) closes around whatever ground the
+      // keeper crosses meanwhile: he stays put until it stands.
+      if (task_.want == Want::Land && task_.line->hasLevel2Collider && pc.*task_.line->lane == 1)
+        landFenceUntil_ = now() + kLandFenceSeconds;
+      return press(*b);
+    }
   // The tutorial's hand points at the button to press.
   ScreenContainer& hud = pc.hud();
   for (auto hand : kHands) {

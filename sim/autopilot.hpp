@@ -20,6 +20,8 @@
 // - A new game's coins pay the tutorial's steps up to the money area, before which nothing earns; should
 //   a game run short while nothing the zoo can earn pays the next step, it takes the store's free coins
 //   (its coin-plus button), unless told not to. The coins taken are counted.
+// - A player profile (sim/player.hpp) makes it play less well: a pause before each next thing, rests, buying
+//   before merging, spells without feeding. The perfect profile plays as described above.
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -154,7 +156,8 @@ class Autopilot {
   std::uint64_t signature(const zoo::PlayerController& pc) const;
   // Builds the walkable ground again when its walls have changed.
   void keepGrid(zoo::PlayerController& pc);
-  int paidPads() const;
+  // Paid unlock pads whose barrier (Collide) has gone.
+  int openedBarriers() const;
   bool isRefused(const engine::Object* pad);
   // A point on free ground just off a pad.
   Vec2 offPad(zoo::PlayerController& pc, const engine::Object& pad) const;
@@ -168,7 +171,8 @@ class Autopilot {
   engine::FingerDriver fingers_{kFingerIds};
   NavGrid grid_;
   double gapSince_ = -1.0;  // since when a wall of the grid has been away
-  int paidAtBuild_ = 0;     // unlock pads paid when the grid was built
+  double landFenceUntil_ = -1.0;  // standing still until a new land's fence stands
+  int openedAtBuild_ = 0;   // barriers of paid unlock pads gone when the grid was built
   std::int64_t frame_ = 0;
   std::string doing_ = "starting";
   Task task_;

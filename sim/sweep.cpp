@@ -397,7 +397,7 @@ class Progress {
     const int width = 24, filled = static_cast<int>(static_cast<double>(done_) / static_cast<double>(total_) * width);
     std::string line = "\r" + what_ + "[" + std::string(static_cast<std::size_t>(filled), '#') +
                        std::string(static_cast<std::size_t>(width - filled), '.') + "] " + std::to_string(done_) + "/" +
-                       std::to_string(total_) + " games, " + std::to_string(stuck_) + " stuck, " + clockText(elapsed) + " played";
+                       std::to_string(total_) + " games, " + std::to_string(stuck_) + " stuck, " + clockText(elapsed) + " elapsed";
     if (done_ > 0 && done_ < total_)
       line += ", about " + clockText(elapsed / static_cast<double>(done_) * static_cast<double>(total_ - done_)) + " left";
     err_ << line << "   " << std::flush;

@@ -127,6 +127,19 @@ TEST_F(ZooSim, ASweepPlaysEverySeedAsItsOwnGameAndReportsTheirSpread) {
   EXPECT_EQ(alone.out, read(dir.path / "sweep" / "games" / "seed-2.json"));
 }
 
+TEST_F(ZooSim, APerfectPlayerIsNotTrappedByTheUnicornsSecondLand) {
+  // That land's fence comes 2.5 s after the purchase and closed round the keeper where he crossed its
+  // ground meanwhile (and a fence down for that moment was taken for a way through): these seeds were
+  // stuck inside the unicorn enclosure at about 14 minutes. The autopilot now waits for the fence.
+  Result r = zoo("--seeds 5,40,60 --hours 0.6 --until everything --report " + quote(dir.path / "unicorn"));
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  const std::string txt = read(dir.path / "unicorn" / "sweep.txt");
+  EXPECT_NE(txt.find("stuck: 0 of 3"), std::string::npos) << txt;
+  const std::size_t all = txt.find("every gate, enclosure and shop is open");
+  ASSERT_NE(all, std::string::npos) << txt;
+  EXPECT_NE(txt.substr(all, txt.find('\n', all) - all).find(" 3/3 "), std::string::npos) << txt;
+}
+
 TEST_F(ZooSim, AChangedEconomyValueChangesTheGame) {
   // A new player with 50 coins cannot pay the tutorial's first steps: the autopilot takes the store's.
   Result poor = zoo("--hours 0.01 --set start_coins=50 --record -");
@@ -136,6 +149,10 @@ TEST_F(ZooSim, AChangedEconomyValueChangesTheGame) {
   EXPECT_GT(recordNumber(poor.out, "store_coins"), 0.0) << poor.out;
   EXPECT_EQ(recordNumber(rich.out, "store_coins"), 0.0) << rich.out;
   EXPECT_NE(poor.out.find("\"set\":\"start_coins=50\""), std::string::npos);
+  Result list = zoo("--set list");
+  ASSERT_EQ(list.code, 0) << list.err;
+  EXPECT_NE(list.out.find("start_coins (now 4000): coins of a new player's wallet\n"), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("\ngate6.price (now 50000): "), std::string::npos) << list.out;
   // A dearer first gate is opened later.
   Result dear = zoo("--hours 0.01 --set gate1.price=3000 --record -");
   ASSERT_EQ(dear.code, 0) << dear.err;
