@@ -299,9 +299,10 @@ bool writeBandCharts(const fs::path& dir, const std::string& prefix, const std::
       const Band b = bandOf(*sets[k], col.get);
       if (b.x.size() > c.x.size()) c.x = b.x;
       const Rgb colour = seriesColour(k);
-      const std::string side = names[k].empty() ? "" : names[k] + ": ";
-      c.bands.push_back({side + "10th to 90th percentile", b.p10, b.p90, colour});
-      c.series.push_back({side + "median", b.p50, colour});
+      // A side's name in full on its median, its letter on its band, so the legend stays in its columns.
+      const std::string& side = names[k];
+      c.bands.push_back({side.empty() ? "10th to 90th percentile" : side.substr(0, 1) + ": 10th to 90th", b.p10, b.p90, colour});
+      c.series.push_back({side.empty() ? "median" : side + " (median)", b.p50, colour});
     }
     if (!writeChart(c, dir / (prefix + col.file), error)) return false;
   }
@@ -688,11 +689,11 @@ int runCompare(const SweepOptions& options, const Design& a, const Design& b, st
        "it counting as later than any (\"-\"); then B - A of the two games of one seed, over the seeds where both\n"
        "reached it: its median and 10th to 90th percentile.\n\n";
   char line[512];
-  std::snprintf(line, sizeof line, "%-48s %9s %18s %9s %18s %28s\n", "milestone", "A reached", "A p50 (p10-p90)", "B reached",
-                "B p50 (p10-p90)", "B - A p50 (p10-p90), games");
+  std::snprintf(line, sizeof line, "%-48s %9s  %20s  %9s  %20s  %28s\n", "milestone", "A reached", "A p50 (p10 to p90)", "B reached",
+                "B p50 (p10 to p90)", "B - A p50 (p10 to p90), games");
   s << line;
   auto spread = [](const std::vector<double>& v) {
-    return minutesOrNever(percentile(v, 50)) + " (" + minutesOrNever(percentile(v, 10)) + "-" + minutesOrNever(percentile(v, 90)) + ")";
+    return minutesOrNever(percentile(v, 50)) + " (" + minutesOrNever(percentile(v, 10)) + " to " + minutesOrNever(percentile(v, 90)) + ")";
   };
   for (const std::string& name : all.names) {
     const std::vector<double> va = column(ta, name, n), vb = column(tb, name, n);
@@ -708,7 +709,7 @@ int runCompare(const SweepOptions& options, const Design& a, const Design& b, st
       d = signedMin(percentile(diff, 50)) + " (" + signedMin(percentile(diff, 10)) + " to " + signedMin(percentile(diff, 90)) +
           "), " + std::to_string(diff.size());
     }
-    std::snprintf(line, sizeof line, "%-48s %9s %18s %9s %18s %28s\n", name.c_str(),
+    std::snprintf(line, sizeof line, "%-48s %9s  %20s  %9s  %20s  %28s\n", name.c_str(),
                   (std::to_string(reachedBy(va)) + "/" + std::to_string(n)).c_str(), spread(va).c_str(),
                   (std::to_string(reachedBy(vb)) + "/" + std::to_string(n)).c_str(), spread(vb).c_str(), d.c_str());
     s << line;
