@@ -259,7 +259,7 @@ int main(int argc, char** argv) {
                                         "write an economy report; or play many games at once (a sweep)");
   sim->add_option("--scene", simOpts.scene, "Scene file (default: assets/scenes/zoo.json)");
   sim->add_option("--data-dir", simOpts.dataDir, "Persistent data folder to play on (default: a fresh temporary folder)");
-  sim->add_option("--seed", simOpts.seed, "Seed of every random draw");
+  auto* simSeed = sim->add_option("--seed", simOpts.seed, "Seed of every random draw");
   sim->add_option("--hours", simOpts.hours, "Game hours to play (default 4)")->check(CLI::Range(0.0, 1000.0));
   sim->add_option("--report", simOpts.reportDir,
                   "Folder for the report: series.csv, milestones.csv, summary.txt and PNG charts (a sweep: sweep.csv, "
@@ -364,7 +364,13 @@ int main(int argc, char** argv) {
     return app.exit(e) == 0 ? 0 : zoorun::kExitMalformed;
   }
   if (*run) return runCommand(scene, dataDir, seed, scriptFile, seconds, runClock);
-  if (*sim) return simCommand(simOpts, simUntil, simNoStore, simSets, simSeeds, simJobs, simCompare, simDask, simDaskFile);
+  if (*sim) {
+    if (simSeed->count() > 0 && !simSeeds.empty()) {
+      std::cerr << "zoo sim: --seed plays one game and --seeds a sweep: give one of them\n";
+      return zoosim::kSimBadInput;
+    }
+    return simCommand(simOpts, simUntil, simNoStore, simSets, simSeeds, simJobs, simCompare, simDask, simDaskFile);
+  }
   if (*check) return checkSceneCommand(checkFile);
   if (*profile) return zooapp::runProfileTool(profileOptions, std::cout, std::cerr);
 #ifdef ZOO_HAVE_WINDOW

@@ -181,6 +181,7 @@ TEST_F(ZooSim, WrongSweepsAndSettingsExitTwoAndSayWhy) {
       {"--seeds 1-2 --hours 0.01 --report r --set coins=5", "unknown economy value 'coins'"},
       {"--seeds 3-1 --report r", "--seeds '3-1'"},
       {"--seeds 1-2", "needs a --report folder"},
+      {"--seeds 1-2 --seed 3 --report r", "give one of them"},
       {"--seeds 1-2 --report r --data-dir d", "leave out --data-dir"},
       {"--jobs 2", "give its --seeds"},
       {"--compare base start_coins=50", "give its --seeds"},
