@@ -43,8 +43,9 @@ worker=$!
 
 args=(sim --scene "$scene" --seeds 1-3 --hours 0.02)
 "$zoo" "${args[@]}" --jobs 3 --report "$work/local" >"$work/local.out"
-# The client waits for a worker to take the tasks; the sweep fails if the cluster cannot be used.
-if ! "$zoo" "${args[@]}" --dask-scheduler-file "$work/scheduler.json" --report "$work/dask" >"$work/dask.out" 2>"$work/dask.err"; then
+# The scheduler holds the tasks until a worker takes them: a worker that never comes is a failure here,
+# not a test that hangs.
+if ! timeout 90 "$zoo" "${args[@]}" --dask-scheduler-file "$work/scheduler.json" --report "$work/dask" >"$work/dask.out" 2>"$work/dask.err"; then
   echo "the sweep on the cluster failed:"; cat "$work/dask.err"; echo "--- worker:"; tail -20 "$work/worker.log"; exit 1
 fi
 grep -q "on the Dask cluster" "$work/dask.out" || { echo "the sweep did not run on the cluster:"; cat "$work/dask.out"; exit 1; }
