@@ -199,19 +199,23 @@ int simCommand(zoosim::SimOptions simOpts, const std::string& simUntil, bool sim
     d.settings = merged;
     return checked(d);
   };
-  std::error_code mk;
-  std::filesystem::create_directories(so.reportDir, mk);
-  if (mk) return refuse("cannot create " + so.reportDir.string() + ": " + mk.message());
+  // The report folder is made once the command line has proved good: a refused sweep leaves nothing.
+  auto reportFolder = [&] {
+    std::error_code mk;
+    std::filesystem::create_directories(so.reportDir, mk);
+    if (mk) error = "cannot create " + so.reportDir.string() + ": " + mk.message();
+    return !mk;
+  };
   if (!simCompare.empty()) {
     zoosim::Design a, b;
-    if (!designOf(simCompare[0], a) || !designOf(simCompare[1], b)) return refuse(error);
+    if (!designOf(simCompare[0], a) || !designOf(simCompare[1], b) || !reportFolder()) return refuse(error);
     return zoosim::runCompare(so, a, b, std::cout, std::cerr);
   }
   zoosim::Design d;
   d.player = simOpts.player;
   d.settings = simOpts.settings;
   d.label = zoosim::settingsText(d.settings);
-  if (!checked(d)) return refuse(error);
+  if (!checked(d) || !reportFolder()) return refuse(error);
   return zoosim::runSweep(so, d, std::cout, std::cerr);
 }
 

@@ -172,27 +172,29 @@ TEST_F(ZooSim, EveryPlayerProfileFinishesTheTutorial) {
 }
 
 TEST_F(ZooSim, WrongSweepsAndSettingsExitTwoAndSayWhy) {
+  const std::string report = quote(dir.path / "refused");
   struct Case {
     std::string args, says;
   } cases[] = {
       {"--hours 0.01 --set coins=5", "unknown economy value 'coins'; the scene declares:\n  start_coins (now 4000)"},
       {"--hours 0.01 --set start_coins=many", "start_coins must be a whole number"},
       {"--hours 0.01 --set start_coins", "is not NAME=VALUE"},
-      {"--seeds 1-2 --hours 0.01 --report r --set coins=5", "unknown economy value 'coins'"},
-      {"--seeds 3-1 --report r", "--seeds '3-1'"},
+      {"--seeds 1-2 --hours 0.01 --report " + report + " --set coins=5", "unknown economy value 'coins'"},
+      {"--seeds 3-1 --report " + report, "--seeds '3-1'"},
       {"--seeds 1-2", "needs a --report folder"},
-      {"--seeds 1-2 --seed 3 --report r", "give one of them"},
-      {"--seeds 1-2 --report r --data-dir d", "leave out --data-dir"},
+      {"--seeds 1-2 --seed 3 --report " + report, "give one of them"},
+      {"--seeds 1-2 --report " + report + " --data-dir " + quote(dir.path / "d"), "leave out --data-dir"},
       {"--jobs 2", "give its --seeds"},
       {"--compare base start_coins=50", "give its --seeds"},
-      {"--seeds 1-2 --report r --compare base player=nobody", "no player profile is called nobody"},
-      {"--seeds 1-2 --report r --compare base start_coins=-5", "start_coins must be a whole number of at least 0"},
+      {"--seeds 1-2 --report " + report + " --compare base player=nobody", "no player profile is called nobody"},
+      {"--seeds 1-2 --report " + report + " --compare base start_coins=-5", "start_coins must be a whole number of at least 0"},
       {"--player nobody", "--player"},
   };
   for (const Case& c : cases) {
     Result r = zoo(c.args);
     EXPECT_EQ(r.code, 2) << c.args << "\n" << r.out << r.err;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << "\n" << r.err;
+    EXPECT_FALSE(fs::exists(dir.path / "refused")) << c.args << ": a refused sweep leaves no report folder";
   }
   // A game of a sweep that cannot start: the sweep says why, in the game's words.
   Result bad = zoo("--seeds 1-4 --jobs 2 --report " + quote(dir.path / "bad") + " --scene " + quote(dir.write("bad.json", "{\"objects\": 7}")));
