@@ -1,6 +1,7 @@
 // The zoo executable: play the game in a window, run it headless from a script, check scene files.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <unistd.h>
@@ -8,6 +9,8 @@
 #include <map>
 #include <iostream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "app/profile_tool.hpp"
 #include "engine/scene/registry.hpp"
@@ -17,7 +20,9 @@
 #include "engine/services/paths.hpp"
 #include "runner/report.hpp"
 #include "runner/runner.hpp"
+#include "sim/player.hpp"
 #include "sim/sim_run.hpp"
+#include "sim/sweep.hpp"
 #include "zoo/register.hpp"
 #ifdef ZOO_HAVE_WINDOW
 #include "app/play.hpp"
@@ -154,6 +159,99 @@ int checkSceneCommand(const std::filesystem::path& file) {
   return 0;
 }
 
+// `zoo sim`: one game, or a sweep of many (sim/sweep.hpp).
+int simCommand(zoosim::SimOptions simOpts, const std::string& simUntil, bool simNoStore,
+               const std::vector<std::string>& simSets, const std::string& simSeeds, int simJobs,
+               const std::vector<std::string>& simCompare, const std::string& simDask,
+               const std::filesystem::path& simDaskFile) {
+  simOpts.until = simUntil == "tutorial" ? zoosim::SimGoal::Tutorial
+                  : simUntil == "everything" ? zoosim::SimGoal::Everything
+                                             : zoosim::SimGoal::Hours;
+  simOpts.storeCoins = !simNoStore;
+  simOpts.progressBar = isatty(STDERR_FILENO) != 0;
+  auto refuse = [](const std::string& why) {
+    std::cerr << "zoo sim: " << why << "\n";
+    return static_cast<int>(zoosim::kSimBadInput);
+  };
+  std::string error;
+  if (std::find(simSets.begin(), simSets.end(), "list") != simSets.end()) {
+    std::vector<zoosim::EconomyValue> values;
+    if (!zoosim::declaredEconomy(simOpts.scene, {}, values, error)) return refuse(error);
+    for (const zoosim::EconomyValue& v : values) std::cout << v.name << " (now " << v.current << "): " << v.about << "\n";
+    return 0;
+  }
+  for (const std::string& text : simSets) {
+    zoosim::Setting s;
+    if (!zoosim::parseSetting(text, s, error)) return refuse("--set " + error);
+    simOpts.settings.push_back(s);
+  }
+  const bool sweep = !simSeeds.empty();
+  if (!sweep) {
+    if (!simCompare.empty() || !simDask.empty() || !simDaskFile.empty() || simJobs > 0)
+      return refuse("--compare, --jobs, --dask and --dask-scheduler-file play a sweep: give its --seeds");
+    if (!usableDataDir(simOpts.dataDir, "zoo sim")) return zoosim::kSimBadInput;
+    return zoosim::runSim(simOpts, std::cout, std::cerr).exitCode;
+  }
+  if (!simOpts.dataDir.empty() || !simOpts.mapPng.empty() || !simOpts.record.empty())
+    return refuse("a sweep plays every game on a fresh data folder and writes no map or record of one game: leave out "
+                  "--data-dir, --map and --record");
+  if (simOpts.reportDir.empty()) return refuse("a sweep needs a --report folder");
+  zoosim::SweepOptions so;
+  if (!zoosim::parseSeeds(simSeeds, so.seeds, error)) return refuse(error);
+  so.seedsText = simSeeds;
+  so.jobs = simJobs;
+  so.reportDir = simOpts.reportDir;
+  so.hours = simOpts.hours;
+  so.daskScheduler = simDask;
+  so.daskSchedulerFile = simDaskFile.empty() ? simDaskFile : std::filesystem::absolute(simDaskFile);
+  so.progressBar = simOpts.progressBar;
+  std::error_code ec;
+  so.zooBinary = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return refuse("cannot find its own executable to play the games with");
+  std::ostringstream hours;
+  hours.precision(17);
+  hours << simOpts.hours;
+  so.gameArgs = {"--scene", std::filesystem::absolute(simOpts.scene).string(), "--hours", hours.str(), "--until", simUntil};
+  if (simNoStore) so.gameArgs.emplace_back("--no-store-coins");
+
+  // Every design is checked against the scene's declared values before any game starts.
+  std::vector<zoosim::EconomyValue> declared;
+  auto checked = [&](const zoosim::Design& d) {
+    if (d.settings.empty()) return true;
+    if (declared.empty() && !zoosim::declaredEconomy(simOpts.scene, {}, declared, error)) return false;
+    return zoosim::checkSettings(declared, d.settings, error);
+  };
+  // The designs of --compare start from the --set values; their own values come on top.
+  auto designOf = [&](const std::string& text, zoosim::Design& d) {
+    if (!zoosim::parseDesign(text, simOpts.player, d, error)) return false;
+    std::vector<zoosim::Setting> merged = simOpts.settings;
+    for (const zoosim::Setting& s : d.settings) {
+      std::erase_if(merged, [&](const zoosim::Setting& m) { return m.name == s.name; });
+      merged.push_back(s);
+    }
+    d.settings = merged;
+    return checked(d);
+  };
+  // The report folder is made once the command line has proved good: a refused sweep leaves nothing.
+  auto reportFolder = [&] {
+    std::error_code mk;
+    std::filesystem::create_directories(so.reportDir, mk);
+    if (mk) error = "cannot create " + so.reportDir.string() + ": " + mk.message();
+    return !mk;
+  };
+  if (!simCompare.empty()) {
+    zoosim::Design a, b;
+    if (!designOf(simCompare[0], a) || !designOf(simCompare[1], b) || !reportFolder()) return refuse(error);
+    return zoosim::runCompare(so, a, b, std::cout, std::cerr);
+  }
+  zoosim::Design d;
+  d.player = simOpts.player;
+  d.settings = simOpts.settings;
+  d.label = zoosim::settingsText(d.settings);
+  if (!checked(d) || !reportFolder()) return refuse(error);
+  return zoosim::runSweep(so, d, std::cout, std::cerr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -196,23 +294,49 @@ int main(int argc, char** argv) {
   simOpts.version = ZOO_VERSION;
   std::string simUntil = "hours";
   bool simNoStore = false;
+  std::string simSeeds, simDask;
+  std::filesystem::path simDaskFile;
+  int simJobs = 0;
+  std::vector<std::string> simSets, simCompare;
   auto* sim = app.add_subcommand("sim", "Let the autopilot play a scene headless, far faster than real time, and "
-                                        "write an economy report");
+                                        "write an economy report; or play many games at once (a sweep)");
   sim->add_option("--scene", simOpts.scene, "Scene file (default: assets/scenes/zoo.json)");
   sim->add_option("--data-dir", simOpts.dataDir, "Persistent data folder to play on (default: a fresh temporary folder)");
-  sim->add_option("--seed", simOpts.seed, "Seed of every random draw");
+  auto* simSeed = sim->add_option("--seed", simOpts.seed, "Seed of every random draw");
   sim->add_option("--hours", simOpts.hours, "Game hours to play (default 4)")->check(CLI::Range(0.0, 1000.0));
   sim->add_option("--report", simOpts.reportDir,
-                  "Folder for the report: series.csv, milestones.csv, summary.txt and PNG charts");
+                  "Folder for the report: series.csv, milestones.csv, summary.txt and PNG charts (a sweep: sweep.csv, "
+                  "sweep.txt, band charts and the games' records)");
   sim->add_option("--until", simUntil, "Stop early once this is reached: tutorial, everything (every gate, enclosure "
                                        "and shop open), or hours (play them all; the default)")
       ->check(CLI::IsMember({"hours", "tutorial", "everything"}));
   sim->add_option("--map", simOpts.mapPng, "Write a picture of the walkable ground with the keeper's trail (PNG)");
   sim->add_flag("--no-store-coins", simNoStore,
                 "Never take the store's free coins (a new game then cannot pay the tutorial's first steps)");
+  sim->add_option("--player", simOpts.player,
+                  "The way the autopilot plays: perfect (the default), slow, buyer, forgetful, casual, or mixed (the "
+                  "seed chooses one a game)")
+      ->check(CLI::IsMember(zoosim::playerChoices()));
+  sim->add_option("--set", simSets,
+                  "Change an economy value the scene declares for this run, NAME=VALUE (again for more); list: print "
+                  "the known ones");
+  sim->add_option("--record", simOpts.record, "Write the game's record for a sweep (JSON) to this file; - : print it "
+                                              "instead of the summary");
+  sim->add_option("--seeds", simSeeds, "Play a sweep: one game for each of these seeds (1-200, 1,5,9-12), each in a "
+                                       "process of its own on a fresh data folder");
+  sim->add_option("--jobs", simJobs, "A sweep's games at once (default: one per core)")->check(CLI::Range(1, 4096));
+  sim->add_option("--compare", simCompare,
+                  "Play the sweep's seeds under two designs A B, each base or NAME=VALUE[,NAME=VALUE...] (player=NAME "
+                  "chooses its player), and report the difference")
+      ->expected(2);
+  auto* dask = sim->add_option("--dask", simDask, "Play the sweep's games on this Dask scheduler (tcp://HOST:PORT) "
+                                                  "instead of local processes");
+  sim->add_option("--dask-scheduler-file", simDaskFile, "Play the sweep's games on the Dask scheduler this file names")
+      ->excludes(dask);
   sim->footer("Exit codes: 0 played; 1 stuck (nothing progressed for five game minutes: it says where); 2 a wrong "
               "command line, a scene that does not load or a report that cannot be written; 3 the game logged "
-              "errors.\nA progress line is shown on a terminal.");
+              "errors; 4 (a sweep) the distributed engine failed. A sweep exits 0 when it played, stuck games "
+              "included.\nA progress line is shown on a terminal.");
 
 #ifdef ZOO_HAVE_WINDOW
   zooapp::PlayOptions playOpts;
@@ -310,13 +434,11 @@ int main(int argc, char** argv) {
   }
   if (*run) return runCommand(scene, dataDir, seed, scriptFile, seconds, runClock, logLevel);
   if (*sim) {
-    simOpts.until = simUntil == "tutorial" ? zoosim::SimGoal::Tutorial
-                    : simUntil == "everything" ? zoosim::SimGoal::Everything
-                                               : zoosim::SimGoal::Hours;
-    simOpts.storeCoins = !simNoStore;
-    simOpts.progressBar = isatty(STDERR_FILENO) != 0;
-    if (!usableDataDir(simOpts.dataDir, "zoo sim")) return zoosim::kSimBadInput;
-    return zoosim::runSim(simOpts, std::cout, std::cerr).exitCode;
+    if (simSeed->count() > 0 && !simSeeds.empty()) {
+      std::cerr << "zoo sim: --seed plays one game and --seeds a sweep: give one of them\n";
+      return zoosim::kSimBadInput;
+    }
+    return simCommand(simOpts, simUntil, simNoStore, simSets, simSeeds, simJobs, simCompare, simDask, simDaskFile);
   }
   if (*check) return checkSceneCommand(checkFile);
   if (*profile) return zooapp::runProfileTool(profileOptions, std::cout, std::cerr);

@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev xvfb xauth libgl1-mesa-dri libegl-mesa0 libglx-mesa0 fonts-dejavu-core fonts-font-awesome
   clang libclang-rt-14-dev
+  python3-distributed
 )
 
 missing=()

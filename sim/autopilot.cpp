@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "engine/core/world.hpp"
 #include "engine/math/math.hpp"
@@ -39,6 +40,7 @@ constexpr float kCrateTimeGoal = 1.75f;  // re-grow time worth buying
 constexpr int kStoreStep = 1000;      // coins one press of the store's coin-plus button gives
 constexpr double kRefusal = 120.0;    // game seconds a pad that sold nothing is left alone
 constexpr int kTicketMargin = 15;     // the most one purchase raises the ticket price (a merge)
+constexpr double kLandFenceSeconds = 3.5;  // the unicorn's second-land fence comes 2.5 s after the purchase
 constexpr double kGapSeconds = 5.0;   // game seconds a vanished wall must stay away to be walked through
 constexpr int kNoWayFrames = 30;      // frames before a goal with no way to it is searched for again
 
@@ -86,7 +88,7 @@ Vec2 stickFor(Vec2 dir) {
   return Vec2(-std::sin(a), -std::cos(a));
 }
 
-Autopilot::Autopilot(AutopilotOptions options) : options_(options) {}
+Autopilot::Autopilot(AutopilotOptions options) : options_(std::move(options)), draws_(options_.seed) {}
 
 double Autopilot::now() const { return world_ ? world_->timeAsDouble() : 0.0; }
 
@@ -104,8 +106,12 @@ void Autopilot::attach(engine::World& world) {
   refused_.clear();
   ticketTop_ = std::numeric_limits<int>::max();
   gapSince_ = -1.0;
-  paidAtBuild_ = 0;
+  openedAtBuild_ = 0;
+  landFenceUntil_ = -1.0;
   noWayUntil_ = 0;
+  // A new world starts its clock again: so do the profile's pauses (the draws go on).
+  thinkUntil_ = 0.0;
+  nextRest_ = restUntil_ = nextForget_ = forgetUntil_ = -1.0;
 }
 
 void Autopilot::beforeFrame(engine::World& world) {
@@ -154,8 +160,14 @@ void Autopilot::decide() {
   }
   keepGrid(*pc);
   if (popup(*pc)) return;
+  if (now() < landFenceUntil_) {
+    doing_ = "waiting for the new land's fence";
+    stand();
+    return;
+  }
 
   for (int attempt = 0; attempt < 3; ++attempt) {
+    if (task_.job == Job::None && pausing()) break;
     if (task_.job == Job::None) {
       task_ = choose(*pc);
       task_.since = now();
@@ -174,6 +186,7 @@ void Autopilot::decide() {
         signature(*pc) != task_.startSignature && pc->coins <= task_.startTicket)
       ticketTop_ = std::min(ticketTop_, task_.startTicket);
     task_ = Task{};
+    thinkUntil_ = now() + options_.player.reactionSeconds;
   }
   stand();
 }
@@ -183,7 +196,7 @@ void Autopilot::keepGrid(PC& pc) {
   if (!cc) return;
   if (!grid_.built()) {
     grid_.build(*world_, *cc, kKeeperClearance);
-    paidAtBuild_ = paidPads();
+    openedAtBuild_ = openedBarriers();
     return;
   }
   if (frame_ % 30 != 0) return;
@@ -193,17 +206,23 @@ void Autopilot::keepGrid(PC& pc) {
   const NavGrid::Change change = grid_.changes(*world_);
   if (!change.vanished) gapSince_ = -1.0;
   else if (gapSince_ < 0.0) gapSince_ = now();
-  const int paid = paidPads();
-  if (change.appeared || (change.vanished && (paid > paidAtBuild_ || now() - gapSince_ >= kGapSeconds))) {
+  // Only a barrier that went with its paid pad (the pad's Collide, now hidden) opens the way at once.
+  // (Trusting any gap once some pad had been paid since the last build let a fence that is down for a
+  // moment while a land is bought lead the keeper into the enclosure that it closes again.)
+  const int opened = openedBarriers();
+  if (change.appeared || (change.vanished && (opened > openedAtBuild_ || now() - gapSince_ >= kGapSeconds))) {
     grid_.build(*world_, *cc, kKeeperClearance);
     gapSince_ = -1.0;
-    paidAtBuild_ = paid;
+    openedAtBuild_ = opened;
+  } else if (!change.vanished) {
+    openedAtBuild_ = opened;  // a barrier gone without a wall of the grid: no gap later is its
   }
 }
 
-int Autopilot::paidPads() const {
+int Autopilot::openedBarriers() const {
   int n = 0;
-  for (zoo::UnlockItems* u : world_->findObjectsOfType<zoo::UnlockItems>(true)) n += u->ItemValue <= 0 ? 1 : 0;
+  for (zoo::UnlockItems* u : world_->findObjectsOfType<zoo::UnlockItems>(true))
+    n += u->ItemValue <= 0 && u->Collide && !u->Collide->activeInHierarchy() ? 1 : 0;
   return n;
 }
 
@@ -218,6 +237,39 @@ std::uint64_t Autopilot::signature(const PC& pc) const {
 bool Autopilot::isRefused(const engine::Object* pad) {
   std::erase_if(refused_, [&](const Refusal& r) { return !r.pad || r.until <= now(); });
   return std::any_of(refused_.begin(), refused_.end(), [&](const Refusal& r) { return r.pad.get() == pad; });
+}
+
+bool Autopilot::pausing() {
+  const PlayerProfile& p = options_.player;
+  const double t = now();
+  if (p.idleEverySeconds > 0.0) {
+    if (nextRest_ < 0.0) nextRest_ = t + draws_.waiting(p.idleEverySeconds);
+    if (t >= nextRest_) {
+      restUntil_ = t + draws_.uniform(p.idleMinSeconds, p.idleMaxSeconds);
+      nextRest_ = restUntil_ + draws_.waiting(p.idleEverySeconds);
+    }
+    if (t < restUntil_) {
+      doing_ = "resting";
+      return true;
+    }
+  }
+  if (t < thinkUntil_) {
+    doing_ = "thinking";
+    return true;
+  }
+  return false;
+}
+
+bool Autopilot::forgetsFeeding() {
+  const PlayerProfile& p = options_.player;
+  if (p.forgetEverySeconds <= 0.0) return false;
+  const double t = now();
+  if (nextForget_ < 0.0) nextForget_ = t + draws_.waiting(p.forgetEverySeconds);
+  if (t >= nextForget_) {
+    forgetUntil_ = t + draws_.uniform(p.forgetMinSeconds, p.forgetMaxSeconds);
+    nextForget_ = forgetUntil_ + draws_.waiting(p.forgetEverySeconds);
+  }
+  return t < forgetUntil_;
 }
 
 // ---- screens, the board and popups -------------------------------------------------------------------
@@ -327,7 +379,13 @@ bool Autopilot::popup(PC& pc) {
   };
   // What the task came for, checked again before every press.
   if (!useless && task_.job == Job::Shop && !task_.press.empty() && wanted(pc, task_.want, task_.line))
-    if (auto* b = pressableCalling(w, *p, task_.press); b && balance() >= priceOn(*b)) return press(*b);
+    if (auto* b = pressableCalling(w, *p, task_.press); b && balance() >= priceOn(*b)) {
+      // A second land whose fence comes a moment later (the unicorn's) closes around whatever ground the
+      // keeper crosses meanwhile: he stays put until it stands.
+      if (task_.want == Want::Land && task_.line->hasLevel2Collider && pc.*task_.line->lane == 1)
+        landFenceUntil_ = now() + kLandFenceSeconds;
+      return press(*b);
+    }
   // The tutorial's hand points at the button to press.
   ScreenContainer& hud = pc.hud();
   for (auto hand : kHands) {
@@ -525,6 +583,7 @@ std::optional<Autopilot::Task> Autopilot::shopTask(PC& pc, engine::Object& pad, 
 }
 
 std::optional<Autopilot::Task> Autopilot::feedTask(PC& pc, const SpeciesLine* prefer, const std::string& why) {
+  if (forgetsFeeding()) return std::nullopt;
   Task t;
   if (pc.CollectedItems.empty() || (!stackFull(pc) && !shelfCrates().empty() && !prefer)) {
     if (stackFull(pc)) return std::nullopt;
@@ -610,9 +669,11 @@ Autopilot::Task Autopilot::greedyTask(PC& pc) {
   if (usefulLeft) std::erase_if(offers, [](const Offer& o) { return !o.useful; });
   std::sort(offers.begin(), offers.end(), [](const Offer& a, const Offer& b) { return a.price < b.price; });
 
-  // Merging is free: it raises the ticket price and makes room for more animals.
+  // Merging is free: it raises the ticket price and makes room for more animals. (A player who buys
+  // first merges only while nothing can be bought.)
+  const bool buysFirst = options_.player.buysBeforeMerging && !offers.empty() && offers.front().price <= coins;
   for (const SpeciesLine& line : zoo::speciesLines())
-    if (mergeable(pc, line) && shown(pc.*line.mergeShop) && !isRefused((pc.*line.mergeShop).get()) &&
+    if (!buysFirst && mergeable(pc, line) && shown(pc.*line.mergeShop) && !isRefused((pc.*line.mergeShop).get()) &&
         (!ticketTopped || !usefulLeft))
       if (auto t = shopTask(pc, *(pc.*line.mergeShop), "two of a kind")) return *t;
 

@@ -20,6 +20,8 @@
 // - A new game's coins pay the tutorial's steps up to the money area, before which nothing earns; should
 //   a game run short while nothing the zoo can earn pays the next step, it takes the store's free coins
 //   (its coin-plus button), unless told not to. The coins taken are counted.
+// - A player profile (sim/player.hpp) makes it play less well: a pause before each next thing, rests, buying
+//   before merging, spells without feeding. The perfect profile plays as described above.
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -29,6 +31,7 @@
 #include "engine/core/object.hpp"
 #include "engine/present/fingers.hpp"
 #include "sim/nav_grid.hpp"
+#include "sim/player.hpp"
 
 namespace engine {
 class Button;
@@ -51,8 +54,12 @@ inline constexpr float kKeeperClearance = 0.25f;
 Vec2 stickFor(Vec2 direction);
 
 struct AutopilotOptions {
+  AutopilotOptions(bool mayTakeStoreCoins = true) : storeCoins(mayTakeStoreCoins) {}  // NOLINT: a bool reads as the first option
   // May take the store's free coins while nothing the zoo can earn pays the next step.
   bool storeCoins = true;
+  // The way it plays (sim/player.hpp), and the seed of that profile's own draws.
+  PlayerProfile player;
+  std::uint64_t seed = 1;
 };
 
 class Autopilot {
@@ -68,6 +75,7 @@ class Autopilot {
   const std::string& doing() const { return doing_; }
   // Coins the store's coin-plus button gave it so far.
   int storeCoins() const { return storeCoins_; }
+  const PlayerProfile& player() const { return options_.player; }
   // Buttons tapped, tokens dragged.
   int taps() const { return taps_; }
   int drags() const { return drags_; }
@@ -129,6 +137,9 @@ class Autopilot {
   std::optional<Task> shopTask(zoo::PlayerController& pc, engine::Object& pad, const std::string& why);
   std::optional<Task> feedTask(zoo::PlayerController& pc, const zoo::SpeciesLine* prefer, const std::string& why);
   bool incomeInSight(zoo::PlayerController& pc) const;
+  // The profile's pauses: resting or thinking before the next thing; a spell without feeding.
+  bool pausing();
+  bool forgetsFeeding();
   // The ticket pile (where to wait for money), or the keeper when there is none.
   engine::Object* firstPile(zoo::PlayerController& pc) const;
   const zoo::SpeciesLine* hungriestLine(zoo::PlayerController& pc) const;
@@ -145,17 +156,23 @@ class Autopilot {
   std::uint64_t signature(const zoo::PlayerController& pc) const;
   // Builds the walkable ground again when its walls have changed.
   void keepGrid(zoo::PlayerController& pc);
-  int paidPads() const;
+  // Paid unlock pads whose barrier (Collide) has gone.
+  int openedBarriers() const;
   bool isRefused(const engine::Object* pad);
   // A point on free ground just off a pad.
   Vec2 offPad(zoo::PlayerController& pc, const engine::Object& pad) const;
 
   AutopilotOptions options_;
+  Draws draws_;
+  double thinkUntil_ = 0.0;
+  double nextRest_ = -1.0, restUntil_ = -1.0;
+  double nextForget_ = -1.0, forgetUntil_ = -1.0;
   engine::World* world_ = nullptr;
   engine::FingerDriver fingers_{kFingerIds};
   NavGrid grid_;
   double gapSince_ = -1.0;  // since when a wall of the grid has been away
-  int paidAtBuild_ = 0;     // unlock pads paid when the grid was built
+  double landFenceUntil_ = -1.0;  // standing still until a new land's fence stands
+  int openedAtBuild_ = 0;   // barriers of paid unlock pads gone when the grid was built
   std::int64_t frame_ = 0;
   std::string doing_ = "starting";
   Task task_;

@@ -167,7 +167,8 @@ std::string tickText(double v) {
 Picture drawChart(const Chart& c, const TextPainter& text) {
   const Rgb white{255, 255, 255}, ink{40, 40, 40}, grid{225, 225, 225}, marker{150, 150, 150};
   Picture p(c.width, c.height, white);
-  const int left = 90, right = 30, top = 56, bottom = 70 + 24 * static_cast<int>((c.series.size() + 3) / 4);
+  const std::size_t legend = c.series.size() + c.bands.size();
+  const int left = 90, right = 30, top = 56, bottom = 70 + 24 * static_cast<int>((legend + 3) / 4);
   const int plotW = c.width - left - right, plotH = c.height - top - bottom;
   if (plotW <= 10 || plotH <= 10) return p;
 
@@ -177,6 +178,10 @@ Picture drawChart(const Chart& c, const TextPainter& text) {
   for (const ChartSeries& s : c.series)
     for (double v : s.y)
       if (std::isfinite(v)) y0 = std::min(y0, v), y1 = std::max(y1, v);
+  for (const ChartBand& b : c.bands)
+    for (const std::vector<double>* edge : {&b.lo, &b.hi})
+      for (double v : *edge)
+        if (std::isfinite(v)) y0 = std::min(y0, v), y1 = std::max(y1, v);
   if (!(y1 > y0)) y1 = y0 + 1.0;
   std::vector<double> yt = niceTicks(y0, y1, 6);
   if (!yt.empty()) y1 = std::max(y1, yt.back());
@@ -207,6 +212,21 @@ Picture drawChart(const Chart& c, const TextPainter& text) {
     text.draw(p, m.label, x + 3.0f, static_cast<float>(top + plotH) - 4.0f, 12, marker, true);
     lastLabel = x;
   }
+  // The bands: each pixel column between two samples filled once between the interpolated edges.
+  for (const ChartBand& b : c.bands) {
+    const std::size_t n = std::min({b.lo.size(), b.hi.size(), c.x.size()});
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+      if (!std::isfinite(b.lo[i]) || !std::isfinite(b.hi[i]) || !std::isfinite(b.lo[i + 1]) || !std::isfinite(b.hi[i + 1])) continue;
+      const float xa = px(c.x[i]), xb = px(c.x[i + 1]);
+      const bool last = i + 2 == n;
+      for (int x = static_cast<int>(std::ceil(xa)); x < static_cast<int>(std::ceil(xb)) + (last ? 1 : 0); ++x) {
+        const float t = xb > xa ? std::clamp((static_cast<float>(x) - xa) / (xb - xa), 0.0f, 1.0f) : 0.0f;
+        const float lo = py(b.lo[i] + (b.lo[i + 1] - b.lo[i]) * t), hi = py(b.hi[i] + (b.hi[i + 1] - b.hi[i]) * t);
+        for (int y = static_cast<int>(std::lround(std::min(lo, hi))); y <= static_cast<int>(std::lround(std::max(lo, hi))); ++y)
+          p.set(x, y, b.colour, 0.22f);
+      }
+    }
+  }
   // The series.
   for (const ChartSeries& s : c.series) {
     bool pen = false;
@@ -233,6 +253,14 @@ Picture drawChart(const Chart& c, const TextPainter& text) {
     const float ly = static_cast<float>(top + plotH + 66 + static_cast<int>(i / 4) * 24);
     p.line(lx, ly - 5.0f, lx + 24.0f, ly - 5.0f, c.series[i].colour, 3.0f);
     text.draw(p, c.series[i].name, lx + 30.0f, ly, 15, ink);
+  }
+  for (std::size_t k = 0; k < c.bands.size(); ++k) {
+    const std::size_t i = c.series.size() + k;
+    const int lx = left + static_cast<int>(i % 4) * (plotW / 4);
+    const int ly = top + plotH + 66 + static_cast<int>(i / 4) * 24;
+    for (int y = ly - 12; y < ly + 2; ++y)
+      for (int x = lx; x < lx + 24; ++x) p.set(x, y, c.bands[k].colour, 0.35f);
+    text.draw(p, c.bands[k].name, static_cast<float>(lx) + 30.0f, static_cast<float>(ly), 15, ink);
   }
   return p;
 }

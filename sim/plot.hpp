@@ -50,6 +50,14 @@ struct ChartSeries {
   Rgb colour{0, 0, 0};
 };
 
+// A band between two curves (the 10th and 90th percentile of many runs), drawn translucent under the
+// series.
+struct ChartBand {
+  std::string name;
+  std::vector<double> lo, hi;  // one each per x; NaN leaves a gap
+  Rgb colour{0, 0, 0};
+};
+
 struct ChartMarker {
   double x = 0.0;
   std::string label;
@@ -60,6 +68,7 @@ struct Chart {
   std::string xLabel, yLabel;
   std::vector<double> x;
   std::vector<ChartSeries> series;
+  std::vector<ChartBand> bands;
   std::vector<ChartMarker> markers;
   int width = 1200, height = 600;
 };

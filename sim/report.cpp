@@ -32,8 +32,9 @@ std::string fixed(double v, int decimals) {
   return buf;
 }
 
-// A short label for the milestones the charts mark (the rest are left out to keep them readable).
-std::string markerLabel(const std::string& name) {
+}  // namespace
+
+std::string milestoneLabel(const std::string& name) {
   if (name.rfind("gate ", 0) == 0) return name.substr(0, name.find(" open"));
   if (name.find(" enclosure open") != std::string::npos) return name.substr(0, name.find(" enclosure"));
   if (name == "coffee shop open") return "coffee";
@@ -42,8 +43,6 @@ std::string markerLabel(const std::string& name) {
   if (name == "every gate, enclosure and shop is open") return "all open";
   return {};
 }
-
-}  // namespace
 
 const std::array<const char*, 14>& Recorder::tutorialSteps() {
   static const std::array<const char*, 14> kSteps{
@@ -248,7 +247,7 @@ bool Recorder::write(const std::filesystem::path& dir, const std::string& summar
   for (const Sample& s : samples_) x.push_back(s.minute);
   std::vector<ChartMarker> markers;
   for (const Milestone& m : milestones_)
-    if (std::string label = markerLabel(m.name); !label.empty()) markers.push_back({m.seconds / 60.0, label});
+    if (std::string label = milestoneLabel(m.name); !label.empty()) markers.push_back({m.seconds / 60.0, label});
   auto column = [&](auto get) {
     std::vector<double> v;
     for (const Sample& s : samples_) v.push_back(static_cast<double>(get(s)));

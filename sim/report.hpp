@@ -23,6 +23,10 @@ namespace zoosim {
 
 class Autopilot;
 
+// The short label a chart marks a big milestone with ("gate 3", "monster", "tutorial done"); empty for
+// the rest, which charts leave out to stay readable.
+std::string milestoneLabel(const std::string& name);
+
 struct Sample {
   double minute = 0.0;
   int coins = 0;          // the wallet

@@ -14,7 +14,9 @@
 #include "runner/session.hpp"
 #include "sim/autopilot.hpp"
 #include "sim/plot.hpp"
+#include "sim/player.hpp"
 #include "sim/report.hpp"
+#include "sim/sweep.hpp"
 #include "zoo/core/player_controller.hpp"
 #include "zoo/core/screen_container.hpp"
 #include "zoo/profile/user_profile.hpp"
@@ -94,8 +96,21 @@ bool writeMap(const NavGrid& grid, const std::vector<engine::Vec2>& trail, const
 
 SimResult runSim(const SimOptions& options, std::ostream& out, std::ostream& err) {
   SimResult result;
+  const std::optional<PlayerProfile> player = playerFor(options.player, options.seed);
+  if (!player) {
+    err << "zoo sim: no player profile is called " << options.player << "\n";
+    result.exitCode = kSimBadInput;
+    return result;
+  }
+  EconomyOverlay overlay;
+  if (std::string error; !overlay.prepare(options.scene, options.assetsDir, options.settings, error)) {
+    err << "zoo sim: " << error << "\n";
+    result.exitCode = kSimBadInput;
+    return result;
+  }
   zoorun::SessionOptions so;
-  so.scene = options.scene;
+  so.scene = overlay.scene();
+  so.assetsDir = overlay.assetsDir();
   so.dataDir = options.dataDir;
   so.seed = options.seed;
   so.version = options.version;
@@ -107,7 +122,11 @@ SimResult runSim(const SimOptions& options, std::ostream& out, std::ostream& err
     return result;
   }
 
-  Autopilot pilot(AutopilotOptions{options.storeCoins});
+  AutopilotOptions ao;
+  ao.storeCoins = options.storeCoins;
+  ao.player = *player;
+  ao.seed = options.seed;
+  Autopilot pilot(ao);
   Recorder recorder;
   const long long frames = std::llround(std::max(0.0, options.hours) * 3600.0 * 60.0);
   const auto wallStart = std::chrono::steady_clock::now();
@@ -171,6 +190,9 @@ SimResult runSim(const SimOptions& options, std::ostream& out, std::ostream& err
                 static_cast<unsigned long long>(options.seed), wallSeconds,
                 wallSeconds > 0 ? result.gameSeconds / wallSeconds : 0.0);
   s << head;
+  s << "player: " << player->name << " (" << player->about << ")";
+  if (!options.settings.empty()) s << "; changed: " << settingsText(options.settings);
+  s << "\n";
   auto when = [&](const std::string& name) {
     for (const Milestone& m : recorder.milestones())
       if (m.name == name) return "at " + minutes(m.seconds);
@@ -219,7 +241,17 @@ SimResult runSim(const SimOptions& options, std::ostream& out, std::ostream& err
     if (!pilot.grid().built() || !writeMap(pilot.grid(), trail, options.mapPng, error))
       err << "zoo sim: the map: " << (error.empty() ? "the autopilot built no grid" : error) << "\n";
   }
-  (result.exitCode == kSimStuck ? err : out) << result.summary;
+  if (!options.record.empty()) {
+    const std::string record =
+        gameRecord(options.seed, player->name, settingsText(options.settings), result, recorder, pilot.storeCoins());
+    if (options.record == "-") {
+      out << record;
+    } else if (std::string error; !writeText(options.record, record, error)) {
+      err << "zoo sim: " << error << "\n";
+      if (result.exitCode == kSimOk) result.exitCode = kSimBadInput;
+    }
+  }
+  if (options.record != "-" || result.exitCode == kSimStuck) (result.exitCode == kSimStuck ? err : out) << result.summary;
   session.quit();
   return result;
 }

@@ -10,6 +10,9 @@
 #include <filesystem>
 #include <iosfwd>
 #include <string>
+#include <vector>
+
+#include "sim/economy.hpp"
 
 namespace zoosim {
 
@@ -27,6 +30,11 @@ struct SimOptions {
   double stallSeconds = 300.0;      // game seconds without progress that count as stuck
   std::filesystem::path mapPng;     // a picture of the walkable ground at the end, with the keeper's trail
   std::string version = "0.0.0";
+  std::string player = "perfect";   // the way of playing (sim/player.hpp); "mixed": chosen by the seed
+  std::vector<Setting> settings;    // economy values changed for this run (sim/economy.hpp)
+  std::filesystem::path assetsDir;  // empty: the game's
+  // The game's record for a sweep (sim/sweep.hpp), as JSON; "-": on the output stream instead of the summary.
+  std::filesystem::path record;
 };
 
 enum SimExit : int { kSimOk = 0, kSimStuck = 1, kSimBadInput = 2, kSimGameErrors = 3 };

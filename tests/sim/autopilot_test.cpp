@@ -286,4 +286,47 @@ TEST_F(AutopilotTest, PastTheTutorialItBuysTheCheapestFirst) {
   EXPECT_EQ(svcErrors(session), 0u);
 }
 
+TEST_F(AutopilotTest, APlayerProfilesPausesShowInWhatItDoesAndThePerfectPlayerHasNone) {
+  // A profile that pauses often, so that a few game minutes show its rests and its reaction delays.
+  zoosim::PlayerProfile often;
+  often.name = "often";
+  often.reactionSeconds = 1.0;
+  often.idleEverySeconds = 30.0, often.idleMinSeconds = 5.0, often.idleMaxSeconds = 10.0;
+  struct Count {
+    int thinking = 0, resting = 0, longestRest = 0;
+  };
+  auto play = [&](const zoosim::PlayerProfile& profile) {
+    zootest::TempDir folder("zoo-sim-profile");
+    zoorun::SessionOptions so = sessionOptions();
+    so.dataDir = folder.path;
+    zoorun::Session session(so);
+    std::string problems;
+    EXPECT_TRUE(session.start(problems)) << problems;
+    zoosim::AutopilotOptions ao;
+    ao.player = profile;
+    ao.seed = 3;
+    zoosim::Autopilot pilot(ao);
+    Count c;
+    int run = 0;
+    for (int frame = 0; frame < 4 * 60 * 60; ++frame) {
+      pilot.beforeFrame(*session.world());
+      session.step();
+      const std::string& doing = pilot.doing();
+      c.thinking += doing == "thinking" ? 1 : 0;
+      run = doing == "resting" ? run + 1 : 0;
+      c.resting += run > 0 ? 1 : 0;
+      c.longestRest = std::max(c.longestRest, run);
+    }
+    EXPECT_EQ(svcErrors(session), 0u);
+    return c;
+  };
+  const Count perfect = play(zoosim::PlayerProfile{});
+  EXPECT_EQ(perfect.thinking, 0);
+  EXPECT_EQ(perfect.resting, 0);
+  const Count paused = play(often);
+  EXPECT_GT(paused.thinking, 60) << "a second before each next thing";
+  EXPECT_GT(paused.resting, 5 * 60) << "at least one rest in four minutes";
+  EXPECT_LE(paused.longestRest, 10 * 60 + 1) << "no rest longer than the profile's longest";
+}
+
 }  // namespace

@@ -54,6 +54,28 @@ TEST(PlotTest, EachSeriesIsDrawnInItsColourAndAGapLeavesNoLine) {
   EXPECT_GT(pixelsOf(zoosim::drawChart(c, text), {0, 0, 200}), withGap + 20) << "the gap's two legs are drawn";
 }
 
+TEST(PlotTest, ABandFillsBetweenItsEdgesOnceAndSetsTheRange) {
+  zoosim::TextPainter text;
+  Chart c;
+  c.width = 400, c.height = 300;
+  c.x = {0, 1, 2, 3, 4};
+  const Rgb colour{0, 100, 200};
+  c.bands = {zoosim::ChartBand{"spread", {10, 10, 10, 10, 10}, {30, 30, 30, 30, 30}, colour}};
+  Picture p = zoosim::drawChart(c, text);
+  // White under the band's colour at its alpha, once: a pixel filled twice would be darker.
+  auto blend = [](std::uint8_t v, float a) { return static_cast<std::uint8_t>(std::lround(255 + (v - 255) * a)); };
+  const Rgb once{blend(colour[0], 0.22f), blend(colour[1], 0.22f), blend(colour[2], 0.22f)};
+  const int filled = pixelsOf(p, once);
+  EXPECT_GT(filled, 200 * 50) << "the plot's width times the band's height, about";
+  // The y range reaches the band's top: the band is not cut off, and the middle of the plot is in it.
+  int inBand = 0;
+  for (int y = 0; y < p.height; ++y) inBand += p.at(200, y) == once ? 1 : 0;
+  EXPECT_GT(inBand, 50);
+  // A gap in an edge leaves its columns empty.
+  c.bands[0].hi[2] = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_LT(pixelsOf(zoosim::drawChart(c, text), once), filled * 3 / 4);
+}
+
 TEST(PlotTest, AChartIsWrittenAsAPngAndAnEmptyPictureIsRefused) {
   zootest::TempDir dir("zoo-plot");
   Chart c;

@@ -1109,6 +1109,51 @@ class Zoo:
 # Output
 # ================================================================================================
 
+# The economy values the scene declares: what `zoo sim --set NAME=VALUE` may change for a run (sim/economy.hpp).
+# Each names where its value lives: a field of a component on an object of this scene, or an attribute of
+# an element of the new player's profile template (assets/DataFiles/UserData.xml).
+PAD_SHORT_NAMES = {
+    "GateUnlock": "gate1", "Gate2Unlock": "gate2", "Gate3Unlock": "gate3", "Gate4Unlock": "gate4",
+    "Gate5Unlock": "gate5", "Gate6Unlock": "gate6", "Gate7Unlock": "gate7",
+    "CollectMoneyUnlock": "money_area", "FoodShopUnlock": "food_shop",
+    "CoffeeShopUnlock": "coffee_shop", "IceCreamShopUnlock": "ice_cream_shop",
+    "landShopUnlock": "lion_land_pad", "AnimalShopUnlock": "lion_animal_pad", "MergeShopUnlock": "lion_merge_pad",
+    "MonsterUnlock": "monster_enclosure", "UnicornUnlock": "unicorn_enclosure", "DinosaurUnlock": "dinosaur_enclosure",
+}
+for _line in ("Monster", "Unicorn", "Dinosour"):
+    _short = "dinosaur" if _line == "Dinosour" else _line.lower()
+    for _pad in ("Land", "Add", "Merge"):
+        PAD_SHORT_NAMES[_line + _pad + "Unlock"] = _short + "_" + {"Add": "animal"}.get(_pad, _pad.lower()) + "_pad"
+
+
+def economy_values(roots):
+    values = [
+        {"name": "start_coins", "about": "coins of a new player's wallet", "profile": "CoinValue",
+         "attribute": "value", "type": "int", "min": 0},
+        {"name": "spawn_interval", "about": "seconds between two visitors of one spawn chain (the first animal of "
+         "each line takes 0.5 s off)", "object": "Keeper", "component": "PlayerController", "field": "TimerPeople",
+         "type": "float", "min": 0.1},
+    ]
+    pads = []
+
+    def walk(node):
+        if any(t == "UnlockItems" for t, _ in node.later):
+            pads.append(node)
+        for c in node.children:
+            walk(c)
+    for r in roots:
+        walk(r)
+    for node in sorted(pads, key=lambda n: PAD_SHORT_NAMES[n.name]):
+        short = PAD_SHORT_NAMES[node.name]
+        values.append({"name": short + ".price", "about": "coins the " + node.name + " pad takes",
+                       "object": node.path(), "component": "UnlockItems", "field": "ItemValue", "type": "int", "min": 1})
+        values.append({"name": short + ".places", "about": "visitor places the " + node.name + " pad adds",
+                       "object": node.path(), "component": "UnlockItems", "field": "people", "type": "int", "min": 0})
+    return {"_comment": "The economy values a run of `zoo sim` may change with --set NAME=VALUE (docs/scene.md, "
+            "\"The economy\"): a component field of an object of this scene, or an attribute of the new player's "
+            "profile template.", "values": values}
+
+
 def generate(enabled_later=()):
     R.check_all()  # every route keeps the route rules (routes.py); stops with the first broken one
     zoo = Zoo()
@@ -1120,6 +1165,7 @@ def generate(enabled_later=()):
         "again (docs/scene.md). Keys starting with '_' are notes: '_Type' keys hold the scene values of the "
         "components that later subsystems add.",
         dict(MATERIALS, **S.MATERIALS, **A.EXTRA_MATERIALS), CLIPS, templates, zoo.roots, enabled_later)
+    doc["_economy"] = economy_values(zoo.roots)
     return dumps(doc) + "\n"
 
 
