@@ -9,23 +9,28 @@
 
 namespace engine {
 
+// An instant of the wall clock, counted in nanoseconds on every target: some standard libraries count
+// the system clock in microseconds, and a scripted clock that moves by 1/60 s frames would then drift
+// from the desktop's by the rounding of each frame.
+using SysTime = std::chrono::sys_time<std::chrono::nanoseconds>;
+
 // "YYYY-MM-DDTHH:MM:SS.mmmZ" (UTC, milliseconds truncated toward the past).
-std::string isoUtc(std::chrono::system_clock::time_point tp);
+std::string isoUtc(SysTime tp);
 // "YYYYMMDD-HHMMSS" (UTC), for file names.
-std::string compactUtc(std::chrono::system_clock::time_point tp);
+std::string compactUtc(SysTime tp);
 
 // An instant written as "YYYY-MM-DDTHH:MM:SS", with optional fractional seconds (milliseconds are kept)
 // and a zone: "Z", "+HH:MM" or "-HH:MM" (none means UTC). Fills `utcOffsetSeconds` with the zone's
 // offset when given. Nothing for any other text or an impossible date (month 13, February 30, hour 24).
 struct IsoInstant {
-  std::chrono::system_clock::time_point time;
+  SysTime time;
   int utcOffsetSeconds = 0;
 };
 std::optional<IsoInstant> parseIso(std::string_view text);
 
 class Clock {
  public:
-  using time_point = std::chrono::system_clock::time_point;
+  using time_point = SysTime;
 
   // The fixed instant if one is set, else the real time plus the accumulated offset.
   time_point now() const;

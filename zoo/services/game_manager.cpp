@@ -20,32 +20,31 @@ namespace {
 
 constexpr std::int64_t kUnixEpochTicks = 621'355'968'000'000'000;  // 1970-01-01 in ticks since 0001-01-01
 constexpr std::int64_t kTicksPerDay = 24 * kTicksPerHour;
-constexpr std::int64_t kMaxTicks = 3'155'378'975'999'999'999;        // 9999-12-31 23:59:59.9999999
+constexpr std::int64_t kMaxTicks = 3'155'378'975'999'999'999;  // 9999-12-31 23:59:59.9999999
 constexpr std::uint64_t kLocalFlag = 1ull << 63;
 constexpr std::uint64_t kUtcFlag = 1ull << 62;
 constexpr std::uint64_t kTicksMask = kUtcFlag - 1;
 
-std::int64_t utcTicks(std::chrono::system_clock::time_point tp) {
+std::int64_t utcTicks(engine::SysTime tp) {
   const auto since = std::chrono::duration_cast<std::chrono::nanoseconds>(tp.time_since_epoch()).count();
   return kUnixEpochTicks + since / 100;
 }
 
 // The moment of a tick count, for looking up its UTC offset. The system clock's nanoseconds reach about
 // 292 years either side of 1970; moments beyond that take the offset of the nearest one it can hold.
-std::chrono::system_clock::time_point fromUtcTicks(std::int64_t ticks) {
+engine::SysTime fromUtcTicks(std::int64_t ticks) {
   constexpr std::int64_t kReach = std::numeric_limits<std::int64_t>::max() / 100 - 1;
   const std::int64_t since = std::clamp(ticks - kUnixEpochTicks, -kReach, kReach);
-  return std::chrono::system_clock::time_point(
-      std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::nanoseconds(since * 100)));
+  return engine::SysTime(std::chrono::duration_cast<engine::SysTime::duration>(std::chrono::nanoseconds(since * 100)));
 }
 
 }  // namespace
 
-LocalTicks localTicks(const engine::Clock& clock, std::chrono::system_clock::time_point tp) {
+LocalTicks localTicks(const engine::Clock& clock, engine::SysTime tp) {
   return utcTicks(tp) + std::int64_t{clock.utcOffsetSeconds(tp)} * kTicksPerSecond;
 }
 
-std::int64_t pack(const engine::Clock&, std::chrono::system_clock::time_point tp) {
+std::int64_t pack(const engine::Clock&, engine::SysTime tp) {
   const std::uint64_t ticks = static_cast<std::uint64_t>(utcTicks(tp)) & kTicksMask;
   return static_cast<std::int64_t>(ticks | kLocalFlag);
 }
@@ -67,7 +66,8 @@ std::string dateText(LocalTicks t) {
   if (t < 0) t = 0;
   const std::int64_t days = t / kTicksPerDay;
   const std::int64_t secondsOfDay = (t % kTicksPerDay) / kTicksPerSecond;
-  const std::chrono::year_month_day ymd{std::chrono::sys_days{std::chrono::days{days - kUnixEpochTicks / kTicksPerDay}}};
+  const std::chrono::year_month_day ymd{
+      std::chrono::sys_days{std::chrono::days{days - kUnixEpochTicks / kTicksPerDay}}};
   char buf[48];
   std::snprintf(buf, sizeof buf, "%04d-%02u-%02u %02" PRId64 ":%02" PRId64 ":%02" PRId64, static_cast<int>(ymd.year()),
                 static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()), secondsOfDay / 3600,
@@ -90,7 +90,8 @@ std::optional<LocalTicks> parseDateText(std::string_view text) {
 std::string spanText(std::int64_t ticks) {
   const bool negative = ticks < 0;
   // |INT64_MIN| does not fit; a span that long is far beyond any date anyway.
-  const std::uint64_t magnitude = negative ? 0ull - static_cast<std::uint64_t>(ticks) : static_cast<std::uint64_t>(ticks);
+  const std::uint64_t magnitude =
+      negative ? 0ull - static_cast<std::uint64_t>(ticks) : static_cast<std::uint64_t>(ticks);
   const std::uint64_t perSecond = static_cast<std::uint64_t>(kTicksPerSecond);
   const std::uint64_t seconds = magnitude / perSecond;
   const std::uint64_t fraction = magnitude % perSecond;
