@@ -14,6 +14,7 @@
 #include "engine/services/clock.hpp"
 #include "engine/services/headless.hpp"
 #include "engine/services/paths.hpp"
+#include "engine/services/target.hpp"
 #include "runner/runner.hpp"
 #include "sim/sim_run.hpp"
 #include "zoo/register.hpp"
@@ -124,6 +125,11 @@ int checkSceneCommand(const std::filesystem::path& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef __EMSCRIPTEN__
+  // A build without threads (node): the background writers are pumped from the frame.
+  static engine::PumpedTarget web;
+  engine::setTarget(web);
+#endif
   engine::registerEngineComponents();
   zoo::registerComponents();
 

@@ -28,9 +28,19 @@ std::string_view toString(ProgressionStatus status) {
 AnalyticsSdk::~AnalyticsSdk() = default;
 
 JsonLinesAnalytics::JsonLinesAnalytics(std::filesystem::path file, Log& log, const Clock& clock)
-    : file_(std::move(file)), log_(log), clock_(clock), writer_([this] { writerLoop(); }) {}
+    : file_(std::move(file)), log_(log), clock_(clock) {
+  if (target().threads())
+    writer_ = std::thread([this] { writerLoop(); });
+  else
+    pump_ = PumpRegistration([this] { writeQueued(); });
+}
 
 JsonLinesAnalytics::~JsonLinesAnalytics() {
+  if (!writer_.joinable()) {
+    pump_ = PumpRegistration();
+    writeQueued();
+    return;
+  }
   {
     std::lock_guard lock(mutex_);
     stop_ = true;
@@ -73,6 +83,7 @@ void JsonLinesAnalytics::record(std::string_view event, std::optional<Progressio
 }
 
 void JsonLinesAnalytics::flush() {
+  if (!writer_.joinable()) return writeQueued();
   std::unique_lock lock(mutex_);
   const std::uint64_t target = queuedCount_;
   written_.wait(lock, [&] { return doneCount_ >= target; });
@@ -100,10 +111,23 @@ void JsonLinesAnalytics::writerLoop() {
     const std::uint64_t upTo = queuedCount_;
     lock.unlock();
     writeBatch(batch);
+    target().dataWritten();
     lock.lock();
     doneCount_ = upTo;
     written_.notify_all();
   }
+}
+
+void JsonLinesAnalytics::writeQueued() {
+  std::string batch;
+  {
+    std::lock_guard lock(mutex_);
+    if (queue_.empty()) return;
+    batch.swap(queue_);
+    doneCount_ = queuedCount_;
+  }
+  writeBatch(batch);
+  target().dataWritten();
 }
 
 bool JsonLinesAnalytics::writeBatch(const std::string& batch) {

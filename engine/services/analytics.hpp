@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/services/target.hpp"
+
 namespace engine {
 
 class Clock;
@@ -39,7 +41,8 @@ struct AnalyticsEvent {
 };
 
 // Each call appends {"time", "event", "status", "strings"} as one line to `file`. The caller only
-// queues the line; a background thread writes queued lines in batches. Write errors are logged once
+// queues the line; a background thread writes queued lines in batches (on a target without threads, the
+// frame's pump writes them; see target.hpp). Write errors are logged once
 // and never reach the caller; the in-memory copy of the events is kept regardless.
 // `log` and `clock` must outlive the object.
 class JsonLinesAnalytics final : public AnalyticsSdk {
@@ -67,6 +70,8 @@ class JsonLinesAnalytics final : public AnalyticsSdk {
  private:
   void record(std::string_view event, std::optional<ProgressionStatus> status, std::vector<std::string> strings);
   void writerLoop();
+  // Writes what is queued, on the calling thread (the pump and flush() of a target without threads).
+  void writeQueued();
   bool writeBatch(const std::string& batch);
   void reportWriteError(const std::string& message);
 
@@ -84,7 +89,8 @@ class JsonLinesAnalytics final : public AnalyticsSdk {
   bool stop_ = false;
   bool errorReported_ = false;
 
-  std::thread writer_;  // last member: starts after everything above is initialised
+  PumpRegistration pump_;  // a target without threads
+  std::thread writer_;     // a target with threads
 };
 
 }  // namespace engine

@@ -21,6 +21,7 @@
 
 #include "engine/services/log.hpp"
 #include "engine/services/paths.hpp"
+#include "engine/services/target.hpp"
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -469,7 +470,10 @@ bool Prefs::openDatabase(const fs::path& dbFile, Access access, bool load, std::
     // Only now, with the file known to be readable and ours, switch it to WAL, so a foreign file is
     // moved aside unchanged. WAL turns a flush into appends to one file; NORMAL sync skips the fsync
     // on each commit (a power cut may lose the last flushes, never the database).
-    rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    // A target without shared memory between connections (the browser) keeps a rollback journal
+    // instead, and then never checkpoints (the WAL hook below is not called).
+    const std::string journalMode = "PRAGMA journal_mode=" + target().sqliteJournalMode();
+    rc = sqlite3_exec(db, journalMode.c_str(), nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(rc, describe(db, rc), false);
     rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(rc, describe(db, rc), false);
@@ -650,6 +654,7 @@ bool Prefs::flush() {
     logFlushFailure(error);
     return false;
   }
+  target().dataWritten();
   if (failedFlushes_ > 0 && log_ != nullptr)
     log_->info("preferences flush to " + dbFile_.string() + " succeeded after " + std::to_string(failedFlushes_) +
                " failed attempts");
