@@ -5,6 +5,7 @@
 #include <optional>
 #include <unistd.h>
 #include <fstream>
+#include <map>
 #include <iostream>
 #include <sstream>
 
@@ -20,6 +21,7 @@
 #include "zoo/register.hpp"
 #ifdef ZOO_HAVE_WINDOW
 #include "app/play.hpp"
+#include "frontend/window.hpp"
 #endif
 
 #ifndef ZOO_VERSION
@@ -45,6 +47,13 @@ std::optional<engine::IsoInstant> clockOption(const std::string& text) {
   return engine::parseIso(text);
 }
 
+// --log-level: the lines zoo.log keeps (memory, and so the runner's counters, keep every level).
+const std::map<std::string, engine::LogLevel> kLogLevels{{"debug", engine::LogLevel::Debug},
+                                                         {"info", engine::LogLevel::Info},
+                                                         {"warning", engine::LogLevel::Warning},
+                                                         {"error", engine::LogLevel::Error}};
+constexpr const char* kLogLevelHelp = "Lines zoo.log keeps, from this level up: debug, info (default), warning, error";
+
 CLI::Validator clockValidator() {
   return CLI::Validator(
       [](std::string& text) -> std::string {
@@ -63,7 +72,8 @@ bool usableDataDir(const std::filesystem::path& dataDir, const char* who) {
 }
 
 int runCommand(const std::filesystem::path& scene, const std::filesystem::path& dataDir, std::uint64_t seed,
-               const std::filesystem::path& scriptFile, double seconds, const std::string& clock) {
+               const std::filesystem::path& scriptFile, double seconds, const std::string& clock,
+               engine::LogLevel logLevel) {
   zoorun::Script script;
   if (!scriptFile.empty()) {
     auto parsed = zoorun::loadScriptFile(scriptFile.string(), "zoo run", std::cerr);
@@ -82,6 +92,7 @@ int runCommand(const std::filesystem::path& scene, const std::filesystem::path& 
   opts.seed = seed;
   opts.version = ZOO_VERSION;
   opts.clock = clockOption(clock);
+  opts.logFileLevel = logLevel;
   zoorun::Session session(opts);
   zoorun::ScriptRunner runner(session, std::cout, std::cerr);
   int code = runner.run(script);
@@ -135,7 +146,11 @@ int main(int argc, char** argv) {
 
   CLI::App app{"zoo: a zoo-keeper game for touch screens.\n"
                "Play it in a window, run it headless from a script, or check a scene file."};
-  app.set_version_flag("-V,--version", std::string("zoo ") + ZOO_VERSION);
+  // The version, and where this copy finds its assets and keeps its saves (for support, and to tell an
+  // installed copy from a build tree's).
+  app.set_version_flag("-V,--version", std::string("zoo ") + ZOO_VERSION + "\nassets: " +
+                                           engine::findAssetsDir().string() +
+                                           "\nsaves: " + engine::defaultDataDir().string());
   app.require_subcommand(1);
 
   std::filesystem::path scene = defaultScene();
@@ -156,6 +171,8 @@ int main(int argc, char** argv) {
                   std::string("The wall clock's start (default ") + zoorun::kDefaultClock +
                       "; its zone is the local time's); it runs with the frames played. now: the machine's clock")
       ->check(clockValidator());
+  engine::LogLevel logLevel = engine::LogLevel::Info;
+  run->add_option("--log-level", logLevel, kLogLevelHelp)->transform(CLI::CheckedTransformer(kLogLevels, CLI::ignore_case));
   run->footer(zoorun::scriptHelp());
 
   zoosim::SimOptions simOpts;
@@ -201,7 +218,23 @@ int main(int argc, char** argv) {
       ->check(CLI::NonNegativeNumber);
   play->add_option("--bench-frames", playOpts.benchFrames, "Play this many frames unthrottled and print the frames per second")
       ->check(CLI::NonNegativeNumber);
-  play->add_option("--fps-cap", playOpts.fpsCap, "Frames per second at most (default: vsync only)")->check(CLI::NonNegativeNumber);
+  std::string fpsCap;
+  play->add_option("--fps-cap", fpsCap,
+                   "Pictures a second at most: a number, `display` (the display's refresh rate) or `off` (default: as "
+                   "last time, else the display's rate; game time follows the wall clock at any rate)")
+      ->check([](const std::string& v) -> std::string {
+        if (v == "display" || v == "off") return {};
+        try {
+          std::size_t used = 0;
+          int n = std::stoi(v, &used);
+          if (used == v.size() && n >= 1 && n <= 1000) return {};
+        } catch (const std::exception&) {
+        }
+        return "--fps-cap takes a number from 1 to 1000, display or off, not " + v;
+      });
+  play->add_option("--speed", playOpts.speed,
+                   "Game seconds a wall second while the window plays by the clock (default 1: real time)")
+      ->check(CLI::Range(0.1, 64.0));
   auto* width = play->add_option("--width", playOpts.width,
                                  "Window width in points (default: as last time, else 540 x 960; fitted to the screen)")
                     ->check(CLI::PositiveNumber);
@@ -217,6 +250,8 @@ int main(int argc, char** argv) {
   play->add_flag("--autopilot", playOpts.autopilot, "Let the autopilot play (as `zoo sim` does), so you can watch it");
   bool playNoStore = false;
   play->add_flag("--no-store-coins", playNoStore, "The autopilot never takes the store's free coins");
+  play->add_option("--log-level", playOpts.logFileLevel, kLogLevelHelp)
+      ->transform(CLI::CheckedTransformer(kLogLevels, CLI::ignore_case));
   play->add_option("--clock", playClock, "The wall clock: now (default), or a moment it starts at (ISO-TIME)")
       ->check(clockValidator());
   play->footer("Keys: WASD or the arrow keys steer, Escape the pause menu (resume, settings, quit), P pauses, F3 "
@@ -249,7 +284,7 @@ int main(int argc, char** argv) {
     // malformed script is.
     return app.exit(e) == 0 ? 0 : zoorun::kExitMalformed;
   }
-  if (*run) return runCommand(scene, dataDir, seed, scriptFile, seconds, runClock);
+  if (*run) return runCommand(scene, dataDir, seed, scriptFile, seconds, runClock, logLevel);
   if (*sim) {
     simOpts.until = simUntil == "tutorial" ? zoosim::SimGoal::Tutorial
                     : simUntil == "everything" ? zoosim::SimGoal::Everything
@@ -265,6 +300,9 @@ int main(int argc, char** argv) {
   if (*play) {
     playOpts.clock = clockOption(playClock);
     playOpts.storeCoins = !playNoStore;
+    if (fpsCap == "display") playOpts.fpsCap = frontend::kFpsCapDisplay;
+    else if (fpsCap == "off") playOpts.fpsCap = frontend::kFpsCapOff;
+    else if (!fpsCap.empty()) playOpts.fpsCap = std::stoi(fpsCap);
     if (!usableDataDir(playOpts.dataDir.empty() ? engine::defaultDataDir() : playOpts.dataDir, "zoo play")) return 1;
     return zooapp::play(playOpts, std::cout, std::cerr);
   }

@@ -10,6 +10,7 @@
 
 #include "engine/core/world.hpp"
 #include "engine/services/paths.hpp"
+#include "frontend/process_signals.hpp"
 #include "frontend/window.hpp"
 #include "runner/runner.hpp"
 #include "sim/autopilot.hpp"
@@ -53,6 +54,10 @@ int play(const PlayOptions& options, std::ostream& out, std::ostream& err) {
   // nor change what it remembers, so they play the same on every machine.
   if (!automated) wo.settingsFile = dataDir / "window.ini";
   if (options.scene.filename() != "zoo.json") wo.title += " - " + options.scene.filename().string();
+  // Until the game plays there is nothing to save: a quit signal ends the process at once (also while
+  // a display is being reached); from then on it closes the window as a person would.
+  frontend::catchQuitSignals();
+  frontend::setQuitAtOnce(true);
   std::string why;
   auto window = GameWindow::open(wo, why);
   if (!window) {
@@ -60,12 +65,14 @@ int play(const PlayOptions& options, std::ostream& out, std::ostream& err) {
     return 1;
   }
 
+  if (!window->placementNote().empty()) err << "zoo play: " << window->placementNote() << "\n";
   zoorun::SessionOptions so;
   so.scene = options.scene;
   so.dataDir = dataDir;
   so.seed = options.seed;
   so.version = options.version;
   so.clock = options.clock;
+  so.logFileLevel = options.logFileLevel;
   so.screenWidth = window->screenMap().drawableWidth;
   so.screenHeight = window->screenMap().drawableHeight;
   GameWindow* w = window.get();
@@ -80,32 +87,55 @@ int play(const PlayOptions& options, std::ostream& out, std::ostream& err) {
     return 2;
   }
   window->setDataDir(session.options().dataDir);
+  frontend::setQuitAtOnce(false);
   window->inspector().open = options.inspector;
   if (options.menu && script.commands.empty()) window->openMenu(true);
 
-  // The screenshot: of frame `frames`, or of the first frame after the script.
+  // How the window paces the world. Played by a person (by hand, the autopilot, a script in the
+  // window) the world steps by the wall clock, in whole 1/60 s frames, and pictures are drawn at the cap.
+  // A script at full speed (--fast-script) steps as fast as it can without drawing; the frames before a
+  // screenshot and those of a benchmark are stepped one per picture, as fast as they draw, so that frame
+  // N is always the same picture and the frame rate is the window's own.
+  GameWindow::FrameRequest realTime;
+  realTime.realTime = true;
+  realTime.steps = GameWindow::kMaxStepsPerPicture;
+  window->setSpeed(options.speed);
+
+  // The screenshot: of world frame `frames` (counted from the start, or from the end of a fast script),
+  // or of the first frame after the script.
   const bool wantShot = !options.screenshot.empty();
   const long long shotFrame = options.frames >= 0 ? options.frames : (options.script.empty() ? 1 : -1);
+  long long shotBase = 0;  // frames before the count starts
   bool scriptDone = script.commands.empty();
   bool shotTaken = false;
   int code = 0;
-  // The autopilot queues each frame's fingers before the window plays it.
+  // The autopilot queues its fingers before every world frame, however the frames are drawn.
   std::optional<zoosim::Autopilot> pilot;
-  if (options.autopilot) pilot.emplace(zoosim::AutopilotOptions{options.storeCoins});
-  auto playFrame = [&](bool draw = true) {
-    if (engine::World* world = session.world(); pilot && world && !world->hasQuit()) pilot->beforeFrame(*world);
-    return window->frame(session, draw);
+  if (options.autopilot) {
+    pilot.emplace(zoosim::AutopilotOptions{options.storeCoins});
+    window->setStepHook([&](engine::World& world) {
+      if (!world.hasQuit()) pilot->beforeFrame(world);
+    });
+  }
+  auto shotDue = [&] {
+    if (!wantShot || shotTaken) return false;
+    if (shotFrame < 0) return scriptDone;
+    return window->framesStepped() - shotBase + 1 >= shotFrame;
   };
-  auto frame = [&]() -> GameWindow::FrameResult {
-    if (options.fastScript && !scriptDone) return playFrame(false);
-    bool shoot = wantShot && !shotTaken && (shotFrame < 0 ? scriptDone : window->framesDrawn() + 1 >= shotFrame);
-    if (shoot) window->capture();
-    GameWindow::FrameResult r = playFrame();
-    if (shoot && (r == GameWindow::FrameResult::Played || r == GameWindow::FrameResult::Held)) {
+  // One world frame and, but for a fast script, its picture; the screenshot when it is due.
+  auto frame = [&](GameWindow::FrameRequest request) -> GameWindow::FrameResult {
+    const bool shoot = shotDue();
+    if (shoot) {
+      window->capture();
+      request = GameWindow::FrameRequest{};  // this one is stepped and drawn now
+    }
+    GameWindow::FrameResult r = window->frame(session, request);
+    if (shoot && window->lastDrawn()) {
       shotTaken = true;
       std::string error;
       if (writePng(window->lastPicture(), options.screenshot, error)) {
-        out << "screenshot " << options.screenshot.string() << " after " << window->framesDrawn() << " frames\n";
+        out << "screenshot " << options.screenshot.string() << " after " << (window->framesStepped() - shotBase)
+            << " frames\n";
       } else {
         err << "zoo play: the screenshot: " << error << "\n";
         code = 1;
@@ -116,11 +146,18 @@ int play(const PlayOptions& options, std::ostream& out, std::ostream& err) {
 
   bool closed = false;
   if (!scriptDone) {
+    GameWindow::FrameRequest scriptFrame = realTime;
+    scriptFrame.steps = 1;
+    if (options.fastScript) {
+      scriptFrame = GameWindow::FrameRequest{};
+      scriptFrame.draw = false;
+    }
     zoorun::ScriptRunner runner(session, out, err, [&] {
+      // The script plays frames of the world: turns that step none (waiting for the clock, the pause
+      // menu, an unfocused window) are not among them.
       GameWindow::FrameResult r;
-      // The script plays frames of the world: one the player holds (the pause menu) is not one of them.
-      do r = frame();
-      while (r == GameWindow::FrameResult::Paused || r == GameWindow::FrameResult::Held);
+      do r = frame(scriptFrame);
+      while (r != GameWindow::FrameResult::Closed && window->lastSteps() == 0);
       if (r == GameWindow::FrameResult::Closed) {
         closed = true;
         throw StopScript{};
@@ -136,16 +173,17 @@ int play(const PlayOptions& options, std::ostream& out, std::ostream& err) {
     if (session.starts() == 0) return result;  // the scene did not load
     code = std::max(code, result);
     scriptDone = true;
+    if (options.fastScript) shotBase = window->framesStepped();
     if (session.hasQuit()) closed = true;
     if (options.menu) window->openMenu(true);
   }
 
   while (!closed && wantShot && !shotTaken)
-    if (frame() == GameWindow::FrameResult::Closed) closed = true;
+    if (frame(GameWindow::FrameRequest{}) == GameWindow::FrameResult::Closed) closed = true;
 
   if (!closed && options.benchFrames > 0) {
     window->setVsync(false);
-    window->setFpsCap(0);
+    window->setFpsCap(frontend::kFpsCapOff);
     double step = 0.0, draw = 0.0;
     const double tick = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 start = SDL_GetPerformanceCounter();
@@ -153,7 +191,7 @@ int play(const PlayOptions& options, std::ostream& out, std::ostream& err) {
     std::vector<double> frameMs;  // wall time of each frame, for the slow ones
     long long played = 0;
     while (played < options.benchFrames) {
-      GameWindow::FrameResult r = playFrame();
+      GameWindow::FrameResult r = window->frame(session);
       if (r == GameWindow::FrameResult::Closed) {
         closed = true;
         break;
@@ -187,9 +225,9 @@ int play(const PlayOptions& options, std::ostream& out, std::ostream& err) {
     out << line;
   }
 
-  // Nothing automated asked to stop: play on until the window closes.
+  // Nothing automated asked to stop: play on, by the wall clock, until the window closes.
   if (!closed && !wantShot && options.benchFrames <= 0)
-    while (playFrame() != GameWindow::FrameResult::Closed) {
+    while (window->frame(session, realTime) != GameWindow::FrameResult::Closed) {
     }
   session.quit();
   return code;

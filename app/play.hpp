@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/services/clock.hpp"
+#include "engine/services/log.hpp"
 
 namespace zooapp {
 
@@ -19,7 +20,13 @@ struct PlayOptions {
   std::filesystem::path screenshot;  // PNG of frame `frames`, then quit
   long long frames = -1;             // -1: the frame after the script (or the first, without one)
   long long benchFrames = 0;         // play this many frames after the script and print the fps
-  int fpsCap = 0;
+  // Pictures a second at most (frontend::kFpsCapDisplay: the display's rate, kFpsCapOff: none); unset:
+  // as the window was last time, else the display's rate. Game time follows the wall clock either way.
+  std::optional<int> fpsCap;
+  // Game seconds a wall second while a person watches (1: real time; more to watch the autopilot or a
+  // replay faster).
+  double speed = 1.0;
+  engine::LogLevel logFileLevel = engine::LogLevel::Info;  // zoo.log's lines from this level up
   int width = 0, height = 0;  // 0: as the window was last time, else 540 x 960; fitted to the display
   bool fullscreen = false;
   bool inspector = false;  // open the inspector at the start

@@ -1,5 +1,7 @@
 #include "frontend/window.hpp"
 
+#include "frontend/process_signals.hpp"
+
 #include <epoxy/gl.h>
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
@@ -10,10 +12,12 @@
 #include <link.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "engine/core/world.hpp"
@@ -124,6 +128,10 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowOptions& options, std::
     error = "there is no display (DISPLAY and WAYLAND_DISPLAY are unset)";
     return nullptr;
   }
+  // A display that takes the connection and never answers would hold SDL (and so the process) for good.
+  if (!displayAnswers(5.0, error)) return nullptr;
+  // The quit signals are ours (frontend/process_signals.hpp), not SDL's.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Mouse events do not make touches; touches make mouse events for Dear ImGui, and the game ignores those.
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
@@ -141,7 +149,7 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowOptions& options, std::
   w->options_ = options;
   if (!options.settingsFile.empty()) w->settings_ = WindowSettings::load(options.settingsFile);
   const WindowSettings& remembered = w->settings_;
-  if (options.fpsCap <= 0) w->options_.fpsCap = remembered.fpsCap;
+  w->fpsCap_ = options.fpsCap ? *options.fpsCap : remembered.fpsCap;
   w->menu_.overlay = remembered.overlay;
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);  // optional: no gamepads without it
   SDL_InitSubSystem(SDL_INIT_AUDIO);           // optional: silent without it
@@ -153,16 +161,25 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowOptions& options, std::
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.fullscreen || remembered.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  // A size given is taken as it is; the remembered or default one is fitted to the display's usable
-  // area (a 540 x 960 window is taller than a 1366 x 768 screen).
+  // Every size, given, remembered or the default, is fitted to the display's usable area in its shape,
+  // with room for the window manager's frame (a 540 x 960 window is taller than a 1366 x 768 screen); a
+  // size given that does not fit is said so. Once the frame's real size is known the window is fitted
+  // again (fitOnScreen).
   Placement place{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width, options.height};
-  if (options.width <= 0 || options.height <= 0) {
+  const bool given = options.width > 0 && options.height > 0;
+  if (!given) {
     bool mine = remembered.width > 0 && remembered.height > 0;
     place.width = mine ? remembered.width : kDefaultWidth;
     place.height = mine ? remembered.height : kDefaultHeight;
-    SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0)
-      place = fitToDisplay(place.width, place.height, Placement{usable.x, usable.y, usable.w, usable.h});
+  }
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+    const Placement fitted = fitToDisplay(place.width, place.height, Placement{usable.x, usable.y, usable.w, usable.h});
+    if (given && (fitted.width != place.width || fitted.height != place.height))
+      w->placementNote_ = "a window of " + std::to_string(place.width) + " x " + std::to_string(place.height) +
+                          " does not fit the display (" + std::to_string(usable.w) + " x " + std::to_string(usable.h) +
+                          " usable): it opens at " + std::to_string(fitted.width) + " x " + std::to_string(fitted.height);
+    place = fitted;
   }
   w->window_ = SDL_CreateWindow(options.title.c_str(), place.x, place.y, place.width, place.height, flags);
   if (!w->window_) {
@@ -207,7 +224,47 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowOptions& options, std::
   SDL_GL_GetDrawableSize(w->window_, &dw, &dh);
   w->map_ = ScreenMap{ww, wh, dw, dh};
   w->lastFrameTicks_ = SDL_GetPerformanceCounter();
+  w->fitUntil_ = w->wallSeconds() + 3.0;
+  if (w->fullscreen()) {
+    w->fullscreenAsked_ = w->wallSeconds();
+    w->windowed_ = SDL_Rect{place.x, place.y, place.width, place.height};
+  }
+  w->fitOnScreen();
   return w;
+}
+
+void GameWindow::fitOnScreen() {
+  if (fitUntil_ <= 0.0) return;
+  if (fullscreen() || (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED)) return;
+  // The frame the window manager put round the window: known once it has taken the window (a moment
+  // after it opens), never without a window manager (then there is no frame to make room for, and the
+  // window opened where it fits).
+  int top = 0, left = 0, bottom = 0, right = 0;
+  const bool framed = SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 &&
+                      (top > 0 || left > 0 || bottom > 0 || right > 0);
+  if (!framed) {
+    if (wallSeconds() >= fitUntil_) fitUntil_ = 0.0;
+    return;
+  }
+  fitUntil_ = 0.0;  // one fit, once the frame is known
+  const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
+  int x = 0, y = 0, ww = 0, wh = 0;
+  SDL_GetWindowPosition(window_, &x, &y);
+  SDL_GetWindowSize(window_, &ww, &wh);
+  // Window managers differ in whether a position places the window or its frame, and SDL may report
+  // either for a moment: a place that fits both ways needs room for the frame's top twice.
+  const int roomW = std::max(1, usable.w - 2 * left - right), roomH = std::max(1, usable.h - 2 * top - bottom);
+  if (ww > roomW || wh > roomH) {
+    const double k = std::min(static_cast<double>(roomW) / ww, static_cast<double>(roomH) / wh);
+    ww = std::max(1, static_cast<int>(ww * k));
+    wh = std::max(1, static_cast<int>(wh * k));
+    SDL_SetWindowSize(window_, ww, wh);
+  }
+  const int nx = std::clamp(x, usable.x + left, usable.x + usable.w - left - right - ww);
+  const int ny = std::clamp(y, usable.y + top, usable.y + usable.h - top - bottom - wh);
+  if (nx != x || ny != y) SDL_SetWindowPosition(window_, nx, ny);
 }
 
 GameWindow::~GameWindow() {
@@ -247,21 +304,37 @@ void GameWindow::setVsync(bool on) {
 }
 
 bool GameWindow::fullscreen() const {
-  return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+  return emulatedFullscreen_ ||
+         (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
 }
 
 void GameWindow::toggleFullscreen() {
+  if (emulatedFullscreen_) {
+    emulatedFullscreen_ = false;
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+    SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    return;
+  }
   bool full = fullscreen();
-  if (!full) SDL_GetWindowSize(window_, &settings_.width, &settings_.height);  // the size to come back to
+  if (!full) {
+    SDL_GetWindowSize(window_, &settings_.width, &settings_.height);  // the size to come back to
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    windowed_.w = settings_.width;
+    windowed_.h = settings_.height;
+    fullscreenAsked_ = wallSeconds();
+  }
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
+
+bool GameWindow::realWindowSize(int& w, int& h) const { return nativeWindowSize(window_, w, h); }
 
 void GameWindow::saveSettings() {
   if (options_.settingsFile.empty() || !window_) return;
   settings_.fullscreen = fullscreen();
   if (!settings_.fullscreen && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED))
     SDL_GetWindowSize(window_, &settings_.width, &settings_.height);
-  settings_.fpsCap = options_.fpsCap;
+  settings_.fpsCap = fpsCap_;
   settings_.overlay = menu_.overlay;
   settings_.save(options_.settingsFile);  // a settings file that cannot be written costs only the settings
   settingsSaved_ = true;
@@ -320,7 +393,9 @@ bool GameWindow::windowKey(const SDL_KeyboardEvent& key, bool typing) {
 void GameWindow::pollEvents(engine::World* world) {
   ImGuiIO& io = ImGui::GetIO();
   SDL_Event e;
+  eventsThisTurn_ = 0;
   while (SDL_PollEvent(&e)) {
+    ++eventsThisTurn_;
     ImGui_ImplSDL2_ProcessEvent(&e);
     switch (e.type) {
       case SDL_QUIT: closeRequested_ = true; continue;
@@ -335,9 +410,22 @@ void GameWindow::pollEvents(engine::World* world) {
           case SDL_WINDOWEVENT_SHOWN: minimised_ = false; break;
           case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
           case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
+          case SDL_WINDOWEVENT_EXPOSED:
+          case SDL_WINDOWEVENT_SIZE_CHANGED: redraw_ = true; break;
+          case SDL_WINDOWEVENT_MOVED:
+          case SDL_WINDOWEVENT_DISPLAY_CHANGED: refreshRate_ = 0; break;  // another display, perhaps another rate
           default: break;
         }
         continue;
+      case SDL_MOUSEBUTTONDOWN:
+        // Without a window manager nobody gives the focus back on a click: take it, and the pause that
+        // losing it began ends with the click (which the game does not get).
+        if (!focused_ && e.button.windowID == SDL_GetWindowID(window_)) {
+          SDL_SetWindowInputFocus(window_);
+          focused_ = true;
+          if (appPaused_) continue;
+        }
+        break;
       case SDL_KEYDOWN:
         if (windowKey(e.key, io.WantTextInput)) continue;
         break;
@@ -369,6 +457,8 @@ void GameWindow::updatePause(engine::World* world) {
   bool hidden = options_.pauseWhenHidden && (minimised_ || !focused_);
   if (hidden == appPaused_ || !world) return;
   appPaused_ = hidden;
+  menu_.appPaused = hidden;
+  redraw_ = true;  // the picture says it is paused, or plays on
   if (hidden) input_.releaseAll(*world);
   world->setPaused(hidden);
 }
@@ -380,68 +470,41 @@ void GameWindow::draw(engine::World& world) {
   ImGui::NewFrame();
   hud_.draw(world, map_, fonts_);
   inspector_.draw(world);
-  MenuChoice choice = drawMenu(world, menu_, map_, fonts_, times_, fullscreen(), options_.fpsCap);
+  MenuChoice choice = drawMenu(world, menu_, map_, fonts_, times_, fullscreen(), fpsCap_, refreshRate_);
   if (choice.resume) setPausedByPlayer(false);
   if (choice.quit) closeRequested_ = true;
   if (choice.toggleFullscreen) toggleFullscreen();
-  if (choice.fpsCap >= 0) options_.fpsCap = choice.fpsCap;
+  if (choice.fpsCap) fpsCap_ = *choice.fpsCap;
   ImGui::Render();
   glViewport(0, 0, map_.drawableWidth, map_.drawableHeight);
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
 
-GameWindow::FrameResult GameWindow::frame(zoorun::Session& session, bool drawIt) {
-  engine::World* world = session.world();
-  if (!world || world->hasQuit()) return FrameResult::Closed;
-  pollEvents(world);
-  if (closeRequested_) {
-    input_.releaseAll(*world);
-    saveSettings();
-    session.quit();
-    return FrameResult::Closed;
-  }
-  updatePause(world);
-  if (appPaused_) {
-    // Draw nothing until the window is back. (Not SDL_WaitEventTimeout: peeking leaves SDL's poll
-    // sentinel in the queue, and the next poll would stop before the events behind it.)
-    SDL_Delay(20);
-    lastFrameTicks_ = SDL_GetPerformanceCounter();
-    return FrameResult::Paused;
-  }
+double GameWindow::wallSeconds() const {
+  return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
 
-  int ww = 0, wh = 0, dw = 0, dh = 0;
-  SDL_GetWindowSize(window_, &ww, &wh);
-  SDL_GL_GetDrawableSize(window_, &dw, &dh);
-  map_ = ScreenMap{std::max(1, ww), std::max(1, wh), std::max(1, dw), std::max(1, dh)};
-  world->screen().width = map_.drawableWidth;
-  world->screen().height = map_.drawableHeight;
+void GameWindow::updateDrawCap(bool held) {
+  // The display's own rate unless a cap is set; the pacer holds it even where the swap does not wait
+  // for the display (no vsync, a virtual display), so that the window never spins. A held game (the
+  // pause menu) changes only with the player's input: 10 pictures a second while nothing happens, and
+  // no more than 60 while the mouse moves over the menu.
+  int cap = fpsCap_ == kFpsCapDisplay ? displayRefreshRate() : fpsCap_;
+  if (held) cap = std::min(cap <= 0 ? 60 : cap, eventsThisTurn_ > 0 || redraw_ ? 60 : 10);
+  pacer_.setCap(cap > 0 ? cap : 0);
+}
 
-  // Paused by the player: the world stands still under the menu; the fingers the game holds lift when
-  // it plays on, so the keeper does not walk off by himself.
-  const bool held = menu_.paused;
-  if (held && !wasHeld_) input_.releaseAll(*world);
-  wasHeld_ = held;
-  Uint64 start = SDL_GetPerformanceCounter();
-  if (!held) {
-    input_.beforeStep(*world);
-    session.step();
-    if (world->hasQuit()) {  // the game quit itself
-      session.quit();
-      return FrameResult::Closed;
-    }
-  }
-  stepSeconds_ = secondsSince(start);
-  audio_->update(*world);
-  rumble_.update();
-  // A frame the player holds is drawn even in a fast script: the menu over it must show, and the cap
-  // below keeps it from spinning.
-  if (!drawIt && !held) {
-    lastFrameTicks_ = SDL_GetPerformanceCounter();  // the overlay's next frame time starts here
-    return FrameResult::Played;
-  }
+int GameWindow::displayRefreshRate() {
+  if (refreshRate_ > 0) return refreshRate_;
+  SDL_DisplayMode mode{};
+  const int display = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
+  refreshRate_ = SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
+  return refreshRate_;
+}
 
-  start = SDL_GetPerformanceCounter();
-  draw(*world);
+void GameWindow::present(engine::World& world) {
+  const Uint64 start = SDL_GetPerformanceCounter();
+  draw(world);
   if (captureNext_) {
     captureNext_ = false;
     picture_.width = map_.drawableWidth;
@@ -459,17 +522,150 @@ GameWindow::FrameResult GameWindow::frame(zoorun::Session& session, bool drawIt)
   drawSeconds_ = secondsSince(start);
   SDL_GL_SwapWindow(window_);
   ++framesDrawn_;
+  lastDrawn_ = true;
+  redraw_ = false;
+}
 
-  // The cap; a paused game is drawn at 60 frames a second at most whatever the cap (the menu needs no more).
-  const int cap = held && (options_.fpsCap <= 0 || options_.fpsCap > 60) ? 60 : options_.fpsCap;
-  if (cap > 0) {
-    double budget = 1.0 / cap;
-    double spent = secondsSince(lastFrameTicks_);
-    if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
+void GameWindow::layout(engine::World& world) {
+  int ww = 0, wh = 0, dw = 0, dh = 0;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  SDL_GL_GetDrawableSize(window_, &dw, &dh);
+  // In full screen SDL reports the display's size at once, but without a window manager nobody makes
+  // the window that large: lay out by what the window really is, and make it full screen ourselves (a
+  // borderless window over the whole display) when the request has gone unanswered for a moment.
+  int rw = 0, rh = 0;
+  if (fullscreen() && realWindowSize(rw, rh) && (rw != ww || rh != wh) && rw > 0 && rh > 0) {
+    dw = dw * rw / std::max(1, ww);
+    dh = dh * rh / std::max(1, wh);
+    ww = rw;
+    wh = rh;
+    if (!emulatedFullscreen_ && fullscreenAsked_ > 0.0 && wallSeconds() - fullscreenAsked_ > 0.3) {
+      SDL_Rect bounds{};
+      const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+      if (SDL_GetDisplayBounds(display, &bounds) == 0) {
+        SDL_SetWindowFullscreen(window_, 0);
+        SDL_SetWindowBordered(window_, SDL_FALSE);
+        SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+        SDL_SetWindowSize(window_, bounds.w, bounds.h);
+        emulatedFullscreen_ = true;
+      }
+      fullscreenAsked_ = 0.0;
+    }
   }
-  times_.add(secondsSince(lastFrameTicks_), stepSeconds_, drawSeconds_);
-  lastFrameTicks_ = SDL_GetPerformanceCounter();
+  map_ = ScreenMap{std::max(1, ww), std::max(1, wh), std::max(1, dw), std::max(1, dh)};
+  world.screen().width = map_.drawableWidth;
+  world.screen().height = map_.drawableHeight;
+}
+
+GameWindow::FrameResult GameWindow::frame(zoorun::Session& session, const FrameRequest& request) {
+  lastSteps_ = 0;
+  lastDrawn_ = false;
+  engine::World* world = session.world();
+  if (!world || world->hasQuit()) return FrameResult::Closed;
+  pollEvents(world);
+  if (quitSignalled()) closeRequested_ = true;
+  if (closeRequested_) {
+    input_.releaseAll(*world);
+    saveSettings();
+    session.quit();
+    return FrameResult::Closed;
+  }
+  updatePause(world);
+  const double now = wallSeconds();
+  // The menu opens or closes, or the player moves over it: show it at once.
+  if (menu_.paused != wasHeld_ || (menu_.paused && eventsThisTurn_ > 0)) redraw_ = true;
+  updateDrawCap(menu_.paused);
+  if (fitUntil_ > 0.0) fitOnScreen();
+  if (appPaused_) {
+    // Nothing is stepped; the picture is drawn again only when the desktop asks for it (uncovered,
+    // resized) or the pause has just begun, so that it says so. Minimised, nothing is drawn.
+    if (redraw_ && !minimised_) {
+      layout(*world);
+      present(*world);
+    }
+    // (Not SDL_WaitEventTimeout: peeking leaves SDL's poll sentinel in the queue, and the next poll
+    // would stop before the events behind it.)
+    SDL_Delay(20);
+    lastFrameTicks_ = SDL_GetPerformanceCounter();
+    clock_.restart(wallSeconds());
+    return FrameResult::Paused;
+  }
+  layout(*world);
+
+  // Paused by the player: the world stands still under the menu; the fingers the game holds lift when
+  // it plays on, so the keeper does not walk off by himself. The clock owes nothing for the pause.
+  const bool held = menu_.paused;
+  if (held && !wasHeld_) input_.releaseAll(*world);
+  wasHeld_ = held;
+  int steps = 0;
+  if (held) clock_.restart(now);
+  else steps = request.realTime ? clock_.take(now, std::min(request.steps, kMaxStepsPerPicture - stepsSinceDrawn_))
+                                : std::max(0, request.steps);
+  const Uint64 start = SDL_GetPerformanceCounter();
+  for (int i = 0; i < steps; ++i) {
+    if (stepHook_) stepHook_(*world);
+    input_.beforeStep(*world);
+    session.step();
+    ++framesStepped_;
+    ++stepsSinceDrawn_;
+    ++lastSteps_;
+    if (world->hasQuit()) {  // the game quit itself
+      session.quit();
+      return FrameResult::Closed;
+    }
+  }
+  if (steps > 0) stepSeconds_ = secondsSince(start);
+  audio_->update(*world);
+  rumble_.update();
+
+  // A frame the player holds is drawn even in a fast script: the menu over it must show, and the cap
+  // keeps it from spinning. In real time a picture waits for its slot under the cap, and for the steps
+  // the clock still owes (at most a few steps go undrawn while the world catches up).
+  bool drawIt = request.draw || held;
+  if (drawIt && (request.realTime || held)) {
+    const bool slot = captureNext_ || redraw_ || pacer_.due(now) || (vsyncWaits() && !held);
+    const bool caughtUp = held || stepsSinceDrawn_ >= kMaxStepsPerPicture || clock_.owed(now) == 0;
+    drawIt = slot && caughtUp;
+  }
+  if (drawIt) {
+    pacer_.drawn(now);
+    const Uint64 swapStart = SDL_GetPerformanceCounter();
+    present(*world);
+    noteSwap(secondsSince(swapStart) - drawSeconds_);
+    stepsSinceDrawn_ = 0;
+    times_.add(secondsSince(lastFrameTicks_), stepSeconds_, drawSeconds_);
+    lastFrameTicks_ = SDL_GetPerformanceCounter();
+    stepSeconds_ = 0.0;
+  } else if (!request.draw && !held) {
+    lastFrameTicks_ = SDL_GetPerformanceCounter();  // the overlay's next frame time starts here
+  }
+
+  // Nothing to do yet: wait for the next step or picture, whichever comes first (never long, so events
+  // are read at least at the step rate).
+  if ((request.realTime || held) && steps == 0 && !drawIt) {
+    double until = held ? pacer_.next() : std::min(clock_.nextDue(), request.draw ? pacer_.next() : clock_.nextDue());
+    double wait = std::clamp(until - wallSeconds(), 0.0, 0.05);
+    if (wait > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+  }
   return held ? FrameResult::Held : FrameResult::Played;
+}
+
+void GameWindow::noteSwap(double seconds) {
+  // Whether the swap waits for the display: then pictures need no pacing of ours at the display's rate
+  // (pacing as well would now and then miss a refresh and halve the rate).
+  swapSeconds_ = swapSeconds_ * 0.9 + std::max(0.0, seconds) * 0.1;
+}
+
+bool GameWindow::vsyncWaits() {
+  if (!options_.vsync || fpsCap_ == kFpsCapOff) return false;
+  const int refresh = displayRefreshRate();
+  return (fpsCap_ == kFpsCapDisplay || fpsCap_ >= refresh) && swapSeconds_ > 0.3 / refresh;
+}
+
+GameWindow::FrameResult GameWindow::frame(zoorun::Session& session, bool drawIt) {
+  FrameRequest r;
+  r.draw = drawIt;
+  return frame(session, r);
 }
 
 }  // namespace frontend

@@ -1,16 +1,22 @@
 #pragma once
 // The game window: an SDL2 window with an OpenGL 3.3 core context (through libepoxy, on GLX or EGL),
 // the 3D renderer, the Dear ImGui HUD and inspector, the input bridge, SDL audio and gamepad rumble.
-// frame() plays one frame of a session's world: poll events, step the world by exactly 1/60 s (as
-// headless, so a script plays the same in the window), draw, swap.
+// frame() plays one turn of the window's loop: poll events, step the session's world in whole 1/60 s
+// frames (as headless, so a script plays the same in the window), draw, swap. Played by a person, the
+// steps follow the wall clock and the pictures a cap (frontend/frame_pacing.hpp); scripts at full speed,
+// benchmarks, screenshots and tests step and draw in lockstep.
 #include <SDL.h>
 
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "frontend/frame_pacing.hpp"
 
 #include "frontend/audio.hpp"
 #include "frontend/hud.hpp"
@@ -35,6 +41,8 @@ namespace frontend {
 
 // The first window's size when none is given or remembered: a phone's shape.
 inline constexpr int kDefaultWidth = 540, kDefaultHeight = 960;
+// Frame caps besides a number of pictures a second.
+inline constexpr int kFpsCapDisplay = 0, kFpsCapOff = -1;
 
 struct WindowOptions {
   // Points. 0: the size remembered in settingsFile, else kDefaultWidth x kDefaultHeight; either is
@@ -43,7 +51,9 @@ struct WindowOptions {
   int height = 0;
   bool fullscreen = false;  // desktop full screen (else as remembered)
   bool vsync = true;
-  int fpsCap = 0;           // frames per second at most (0: as remembered, else no cap beyond vsync)
+  // Pictures a second at most: kFpsCapDisplay the display's refresh rate, kFpsCapOff none; unset: as
+  // remembered, else the display's rate.
+  std::optional<int> fpsCap;
   // Pause when the window is minimised or loses focus. Scripted, screenshot and benchmark runs
   // switch it off so that they play the same whatever the desktop does.
   bool pauseWhenHidden = true;
@@ -52,6 +62,10 @@ struct WindowOptions {
   // opens, written when it closes); empty: nowhere.
   std::filesystem::path settingsFile;
 };
+
+// The window's size as the display has it (on X11: its attributes), which SDL's may not be for a while
+// after a change it asked for; false where it cannot be told.
+bool nativeWindowSize(SDL_Window* window, int& width, int& height);
 
 // Whether a display is named at all (DISPLAY or WAYLAND_DISPLAY set, or an SDL video driver chosen by
 // hand).
@@ -84,12 +98,31 @@ class GameWindow {
   void setDataDir(const std::filesystem::path& dataDir);
 
   enum class FrameResult { Played, Held, Paused, Closed };
-  // One frame: events, one 1/60 s step of the session's world, drawing. Held: the player paused the
-  // game (P or the pause menu): it was drawn, not stepped. Paused: the app is paused (minimised or
-  // unfocused) and nothing was stepped or drawn. Closed: the window was closed; the session has quit.
-  // draw false: the frame is stepped but not drawn (a script played at full speed); it counts in no
-  // frame number and takes no picture.
+  struct FrameRequest {
+    // Real time: step the world frames the wall clock owes (at most `steps`, and at most
+    // kMaxStepsPerPicture between two pictures), draw when the cap allows once the world has caught up,
+    // and wait when nothing is due. Otherwise (lockstep): step `steps` frames now and draw.
+    bool realTime = false;
+    int steps = 1;
+    bool draw = true;  // false: steps only (a script played at full speed); no picture is taken
+  };
+  // Played by a person the world may fall behind the clock for a moment (a stall); then up to this many
+  // steps go into one picture, the rest of what is owed later, and beyond a quarter second it is dropped.
+  static constexpr int kMaxStepsPerPicture = 4;
+  // One turn: events, the world's steps, drawing. Held: the player paused the game (P or the pause
+  // menu): it was drawn, not stepped. Paused: the app is paused (minimised or unfocused): nothing was
+  // stepped, and the picture was drawn only if the desktop asked for it. Closed: the window was closed;
+  // the session has quit.
+  FrameResult frame(zoorun::Session& session, const FrameRequest& request);
+  // Lockstep: one step, then a picture unless `draw` is false.
   FrameResult frame(zoorun::Session& session, bool draw = true);
+  // World frames stepped in the last turn, and whether it drew.
+  int lastSteps() const { return lastSteps_; }
+  bool lastDrawn() const { return lastDrawn_; }
+  // Called before every world step (the autopilot's fingers, a recorder), whatever the pictures do.
+  void setStepHook(std::function<void(engine::World&)> hook) { stepHook_ = std::move(hook); }
+  // Game seconds a wall second in real time (1 unless asked).
+  void setSpeed(double speed) { clock_.setSpeed(speed, wallSeconds()); }
   // Takes the next drawn frame as a picture (see lastPicture()).
   void capture() { captureNext_ = true; }
   const Picture& lastPicture() const { return picture_; }
@@ -97,6 +130,7 @@ class GameWindow {
   bool closeRequested() const { return closeRequested_; }
   bool appPaused() const { return appPaused_; }
   std::int64_t framesDrawn() const { return framesDrawn_; }
+  std::int64_t framesStepped() const { return framesStepped_; }
   ScreenMap screenMap() const { return map_; }
   SDL_Window* sdlWindow() const { return window_; }
   Inspector& inspector() { return inspector_; }
@@ -106,8 +140,10 @@ class GameWindow {
   const DrawStats& drawStats() const { return renderer_->stats(); }
   const Hud& hud() const { return hud_; }
   void setVsync(bool on);
-  void setFpsCap(int fps) { options_.fpsCap = fps; }
-  int fpsCap() const { return options_.fpsCap; }
+  void setFpsCap(int fps) { fpsCap_ = fps; }
+  int fpsCap() const { return fpsCap_; }
+  // The cap in pictures a second as it applies now (0: none).
+  double drawCap() const { return pacer_.cap(); }
   bool fullscreen() const;
   void toggleFullscreen();
   // The pause menu, the pause banner and the frame-rate overlay.
@@ -118,8 +154,10 @@ class GameWindow {
   void openMenu(bool open);
   // Writes the size, full screen, frame cap and overlay to the settings file (also done on close).
   void saveSettings();
+  // Why the window did not open at the size asked for (it did not fit the display), or "".
+  const std::string& placementNote() const { return placementNote_; }
   void setPauseWhenHidden(bool on) { options_.pauseWhenHidden = on; }
-  // Seconds spent stepping and drawing in the last frame.
+  // Seconds spent stepping and drawing in the last picture.
   double lastStepSeconds() const { return stepSeconds_; }
   double lastDrawSeconds() const { return drawSeconds_; }
 
@@ -128,6 +166,15 @@ class GameWindow {
   void pollEvents(engine::World* world);
   void updatePause(engine::World* world);
   void draw(engine::World& world);
+  void present(engine::World& world);
+  void layout(engine::World& world);
+  double wallSeconds() const;
+  void updateDrawCap(bool held);
+  int displayRefreshRate();
+  void noteSwap(double seconds);
+  bool vsyncWaits();
+  void fitOnScreen();
+  bool realWindowSize(int& w, int& h) const;
   bool windowKey(const SDL_KeyboardEvent& key, bool typing);
 
   WindowOptions options_;
@@ -158,6 +205,24 @@ class GameWindow {
   WindowSettings settings_;  // as remembered; the windowed size is kept up to date
   bool settingsSaved_ = false;
   bool wasHeld_ = false;
+  int fpsCap_ = kFpsCapDisplay;
+  StepClock clock_;
+  DrawPacer pacer_;
+  std::function<void(engine::World&)> stepHook_;
+  std::int64_t framesStepped_ = 0;
+  int stepsSinceDrawn_ = 0;
+  int lastSteps_ = 0;
+  bool lastDrawn_ = false;
+  bool redraw_ = true;         // the desktop asked for a picture (uncovered, resized), or a pause began
+  double swapSeconds_ = 0.0;   // a running mean of the time a swap takes
+  int eventsThisTurn_ = 0;     // SDL events read in this turn of the loop
+  int refreshRate_ = 0;        // the display's, read when the window opens and when it moves
+  std::string placementNote_;
+  double fitUntil_ = 0.0;      // the window is fitted to the display again until its frame is known
+  double fullscreenAsked_ = 0.0;  // when full screen was asked for, until it is seen to be granted
+  bool emulatedFullscreen_ = false;  // a borderless window over the display (no window manager to ask)
+  SDL_Rect windowed_{};        // where the window was before full screen
+
 };
 
 }  // namespace frontend

@@ -94,7 +94,7 @@ const ImVec4 kGreen(0.27f, 0.72f, 0.35f, 1.0f), kBlue(0.3f, 0.5f, 0.85f, 1.0f), 
 }  // namespace
 
 MenuChoice drawMenu(engine::World& world, MenuState& state, const ScreenMap& map, const HudFonts& fonts,
-                    const FrameTimes& times, bool fullscreen, int fpsCap) {
+                    const FrameTimes& times, bool fullscreen, int fpsCap, int refreshRate) {
   MenuChoice choice;
   state.buttons.clear();
   const float ww = static_cast<float>(map.windowWidth), wh = static_cast<float>(map.windowHeight);
@@ -115,13 +115,13 @@ MenuChoice drawMenu(engine::World& world, MenuState& state, const ScreenMap& map
     ImGui::End();
   }
 
-  if (state.paused && !state.menuOpen) {
+  if ((state.paused || state.appPaused) && !state.menuOpen) {
     ImGui::SetNextWindowPos(ImVec2(ww * 0.5f, wh * 0.42f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
     ImGui::SetNextWindowBgAlpha(0.75f);
     ImGui::Begin("##paused", nullptr, kPanelFlags | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoInputs);
     ImGui::PushFont(font);
     ImGui::SetWindowFontScale(textSize / font->FontSize);
-    ImGui::TextUnformatted(kPauseBanner);
+    ImGui::TextUnformatted(state.appPaused ? kFocusBanner : kPauseBanner);
     ImGui::PopFont();
     ImGui::End();
   }
@@ -168,7 +168,9 @@ MenuChoice drawMenu(engine::World& world, MenuState& state, const ScreenMap& map
         std::string label = s->switchLabel(i) + (on ? ": on" : ": off") + "##switch" + std::to_string(i);
         if (bigButton(state, label, on ? kGreen : kGray, inner, buttonHeight)) s->setSwitch(i, !on);
       }
-    std::string cap = fpsCap > 0 ? std::to_string(fpsCap) + " fps" : std::string("vsync");
+    std::string cap = fpsCap > 0  ? std::to_string(fpsCap) + " fps"
+                      : fpsCap < 0 ? std::string("off")
+                                   : "display (" + std::to_string(refreshRate) + ")";
     if (bigButton(state, "Frame cap: " + cap + "##cap", kOrange, inner, buttonHeight)) choice.fpsCap = nextFpsCap(fpsCap);
     if (bigButton(state, std::string("Full screen: ") + (fullscreen ? "on" : "off") + "##full", fullscreen ? kGreen : kGray,
                   inner, buttonHeight))

@@ -4,6 +4,7 @@
 // cap and full screen), the pause banner (P) and the frame-rate overlay (F3). While the game is paused
 // the world is not stepped; the window keeps drawing it.
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,7 @@ struct MenuButton {
 
 struct MenuState {
   bool paused = false;        // the player paused the game (P, or the pause menu)
+  bool appPaused = false;     // the window lost the focus: the game waits for it
   bool menuOpen = false;      // the pause menu shows
   bool settingsOpen = false;  // its settings panel shows instead
   bool overlay = false;       // the frame-rate overlay (F3)
@@ -57,17 +59,18 @@ struct MenuChoice {
   bool resume = false;
   bool quit = false;
   bool toggleFullscreen = false;
-  int fpsCap = -1;  // a new frame cap (0: vsync only), or -1
+  std::optional<int> fpsCap;  // a new frame cap (kFpsCapDisplay: the display's rate)
 };
 
 // The texts of the menu, for tests and the docs.
 inline constexpr const char* kPausedTitle = "Paused";
 inline constexpr const char* kPauseBanner = "Paused: P to play on, Esc for the menu";
+inline constexpr const char* kFocusBanner = "Paused: click to play on";
 
 // Draws the menu, the banner and the overlay for this frame (between ImGui::NewFrame() and
 // ImGui::Render()); the world's switches are set at once, the rest is returned.
 MenuChoice drawMenu(engine::World& world, MenuState& state, const ScreenMap& map, const HudFonts& fonts,
-                    const FrameTimes& times, bool fullscreen, int fpsCap);
+                    const FrameTimes& times, bool fullscreen, int fpsCap, int refreshRate);
 
 // The overlay's line: "60.0 fps  16.7 ms a frame (step 2.0, draw 8.1, worst 20.3)".
 std::string overlayLine(const FrameTimes& times);

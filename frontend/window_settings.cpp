@@ -38,7 +38,7 @@ WindowSettings WindowSettings::load(const std::filesystem::path& file) {
     if (key == "width" && readInt(value, 64, kMaxSide, v)) width = v;
     else if (key == "height" && readInt(value, 64, kMaxSide, v)) height = v;
     else if (key == "fullscreen" && readInt(value, 0, 1, v)) s.fullscreen = v == 1;
-    else if (key == "fps_cap" && readInt(value, 0, 1000, v)) s.fpsCap = v;
+    else if (key == "fps_cap" && readInt(value, -1, 1000, v)) s.fpsCap = v;
     else if (key == "overlay" && readInt(value, 0, 1, v)) s.overlay = v == 1;
   }
   // A size is taken only whole.
@@ -51,7 +51,7 @@ WindowSettings WindowSettings::load(const std::filesystem::path& file) {
 
 bool WindowSettings::save(const std::filesystem::path& file, std::string* error) const {
   std::ostringstream text;
-  text << "# The window of zoo play: its size in points, full screen, the frame cap (0: vsync only) and the\n"
+  text << "# The window of zoo play: its size in points, full screen, the frame cap (0: the display's rate, -1: none) and the\n"
           "# frame-rate overlay (F3). Written when the game ends.\n";
   if (width > 0 && height > 0) text << "width=" << width << "\nheight=" << height << "\n";
   text << "fullscreen=" << (fullscreen ? 1 : 0) << "\nfps_cap=" << fpsCap << "\noverlay=" << (overlay ? 1 : 0) << "\n";

@@ -9,7 +9,7 @@ namespace frontend {
 struct WindowSettings {
   int width = 0, height = 0;  // points; 0: none remembered
   bool fullscreen = false;
-  int fpsCap = 0;             // 0: vsync only
+  int fpsCap = 0;             // 0: the display's rate, -1: none
   bool overlay = false;       // the F3 frame-rate overlay
 
   // Reads the file; a missing or unreadable file, or a line that does not make sense, leaves the
@@ -19,8 +19,8 @@ struct WindowSettings {
   bool save(const std::filesystem::path& file, std::string* error = nullptr) const;
 };
 
-// The caps the settings offer, in the order a click cycles through them (0: vsync only).
-inline constexpr int kFpsCaps[] = {0, 30, 60, 120};
+// The caps the settings offer, in the order a click cycles through them (0: the display's rate).
+inline constexpr int kFpsCaps[] = {0, 30, 60, 120, 144};
 int nextFpsCap(int cap);
 
 // A rectangle on the display, in points.

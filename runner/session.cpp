@@ -19,6 +19,7 @@ void Session::openServices() {
   ho.dataDir = options_.dataDir;
   ho.assetsDir = options_.assetsDir;
   ho.appVersion = options_.version;
+  ho.logFileLevel = options_.logFileLevel;
   services_ = std::make_unique<engine::HeadlessServices>(ho);
   if (options_.dataDir.empty()) {
     // A temporary folder: a restart reuses it, and the last services remove it.

@@ -28,6 +28,7 @@ struct SessionOptions {
   std::filesystem::path assetsDir;
   std::uint64_t seed = 1;
   std::string version = "0.0.0";
+  engine::LogLevel logFileLevel = engine::LogLevel::Info;  // zoo.log's lines from this level up
   int screenWidth = 1080;
   int screenHeight = 1920;
   // The wall clock: stopped at this instant (with its zone as the local time's offset) and moved

@@ -4,12 +4,12 @@
 set -euo pipefail
 
 packages=(
-  cmake g++ make pkg-config git python3
+  cmake g++ make pkg-config git python3 dpkg-dev
   libsdl2-dev libepoxy-dev libimgui-dev libglm-dev libstb-dev
   libsqlite3-dev libssl-dev openssl libpugixml-dev nlohmann-json3-dev libcli11-dev
   libspdlog-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth libgl1-mesa-dri libegl-mesa0 libglx-mesa0 fonts-dejavu-core
+  libx11-dev xvfb xauth libgl1-mesa-dri libegl-mesa0 libglx-mesa0 fonts-dejavu-core
 )
 
 missing=()

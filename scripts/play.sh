@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the game needs, builds it and plays: in a window where there is a display, otherwise
-# headless, walking the keeper through a demo script and printing its state.
+# headless: the autopilot plays a game hour (a progress line on a terminal), then the summary and where
+# the report's charts are. Arguments go to `zoo play` (or, headless, to `zoo sim`).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -11,5 +12,14 @@ cmake --build "$build" -j "$jobs" --target zoo
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && "$build/app/zoo" play --help >/dev/null 2>&1; then
   exec "$build/app/zoo" play "$@"
 fi
-echo "No display here: running the game headless with the demo script." >&2
-exec "$build/app/zoo" run --scene assets/scenes/zoo.json --script assets/scripts/zoo_walk.zoo "$@"
+report="${ZOO_REPORT_DIR:-$build/autopilot-report}"
+echo "No display here: the autopilot plays an hour of the game headless, as a player would (zoo sim)." >&2
+status=0
+"$build/app/zoo" sim --hours 1 --report "$report" "$@" || status=$?
+if [ -f "$report/summary.txt" ]; then
+  echo
+  echo "The report is in $report: summary.txt, milestones.csv, series.csv and the charts"
+  for chart in wallet income visitors animals; do echo "  $report/$chart.png"; done
+  echo "With a display, scripts/play.sh opens the window (zoo play --autopilot lets the autopilot play there)."
+fi
+exit "$status"

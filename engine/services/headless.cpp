@@ -33,6 +33,7 @@ HeadlessServices::HeadlessServices(HeadlessOptions options) : options_(std::move
   }
   std::string error;
   if (!ensureDir(dataDir_, &error)) log.error("data folder " + dataDir_.string() + ": " + error);
+  log.setFileLevel(options_.logFileLevel);
   if (options_.logToFile) log.openFile(dataDir_ / "zoo.log");
   prefs.open(dataDir_ / "prefs.sqlite", log);
   resources = std::make_unique<Resources>(options_.assetsDir.empty() ? findAssetsDir() : options_.assetsDir);

@@ -25,6 +25,7 @@ struct HeadlessOptions {
   std::string platformName = "Linux";
   bool touchSupported = true;
   bool logToFile = true;            // "zoo.log" in the data folder
+  LogLevel logFileLevel = LogLevel::Info;  // the file's lines from this level up (memory keeps every level)
 };
 
 class HeadlessServices {

@@ -1,6 +1,7 @@
 #include "engine/services/log.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -62,24 +63,60 @@ std::string plainLine(LogLevel level, std::string_view text) {
 }  // namespace
 
 void Log::writeFileLocked(LogLevel level, std::string_view text) {
-  if (fd_ < 0 && mirror_ == nullptr) return;
+  const bool toFile = fd_ >= 0 && level >= fileLevel_;
+  const bool toMirror = mirror_ != nullptr && level >= mirrorLevel_;
+  if (!toFile && !toMirror) return;
   const std::string line = plainLine(level, text);
-  if (fd_ >= 0) {
+  if (toFile) {
     const std::string stamped = isoUtc(std::chrono::system_clock::now()) + " " + line;
+    if (fileSize_ > 0 && fileSize_ + stamped.size() > fileLimit_) rotateLocked();
     // One write per line, appended: nothing waits in a buffer of ours. A failed write has nowhere
-    // better to be reported; the line is still in memory.
+    // better to be reported; the line is still in memory, and what a short write left is cut off again
+    // so that the next line does not continue half a line.
     std::size_t done = 0;
-    while (done < stamped.size()) {
+    while (fd_ >= 0 && done < stamped.size()) {
       const ssize_t n = ::write(fd_, stamped.data() + done, stamped.size() - done);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
       done += static_cast<std::size_t>(n);
     }
+    if (done == stamped.size()) fileSize_ += done;
+    else if (done > 0 && fd_ >= 0 && ::ftruncate(fd_, static_cast<off_t>(fileSize_)) != 0) fileSize_ += done;
   }
-  if (mirror_ != nullptr && level >= mirrorLevel_) {
+  if (toMirror) {
     (void)std::fputs((mirrorPrefix_ + line).c_str(), mirror_);
     (void)std::fflush(mirror_);
   }
+}
+
+bool Log::openFileLocked(std::string* error) {
+  // Not through a symbolic link: the log is written where the data folder is, nowhere else.
+  const int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0644);
+  struct stat st {};
+  if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+    ::close(fd);
+    if (error) *error = "it is not a regular file";
+    return false;
+  }
+  if (fd < 0) {
+    const int err = errno;
+    if (error) *error = err == ELOOP ? "it is a symbolic link" : std::error_code(err, std::generic_category()).message();
+    return false;
+  }
+  fd_ = fd;
+  fileSize_ = static_cast<std::uintmax_t>(st.st_size);
+  return true;
+}
+
+void Log::rotateLocked() {
+  ::close(fd_);
+  fd_ = -1;
+  std::filesystem::path old = file_;
+  old += ".1";
+  std::error_code ec;
+  std::filesystem::rename(file_, old, ec);  // a rename replaces what was there, a link included, unfollowed
+  std::string why;
+  if (!openFileLocked(&why)) pushLocked(LogLevel::Error, "could not start log file " + file_.string() + " anew: " + why);
 }
 
 std::vector<LogLine> Log::lines() const {
@@ -129,16 +166,14 @@ bool Log::openFile(const std::filesystem::path& file) {
     ::close(fd_);
     fd_ = -1;
   }
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    const int err = errno;
-    const std::string text = "could not open log file " + file.string() + ": " +
-                             std::error_code(err, std::generic_category()).message();
+  file_ = file;
+  std::string why;
+  if (!openFileLocked(&why)) {
+    const std::string text = "could not open log file " + file.string() + ": " + why;
     pushLocked(LogLevel::Error, text);
     writeFileLocked(LogLevel::Error, text);
     return false;
   }
-  fd_ = fd;
   return true;
 }
 
@@ -148,6 +183,21 @@ void Log::closeFile() {
     ::close(fd_);
     fd_ = -1;
   }
+}
+
+void Log::setFileLevel(LogLevel minimum) {
+  std::lock_guard lock(mutex_);
+  fileLevel_ = minimum;
+}
+
+LogLevel Log::fileLevel() const {
+  std::lock_guard lock(mutex_);
+  return fileLevel_;
+}
+
+void Log::setFileLimit(std::uintmax_t bytes) {
+  std::lock_guard lock(mutex_);
+  fileLimit_ = std::max<std::uintmax_t>(bytes, 4096);
 }
 
 void Log::mirrorTo(std::FILE* stream, LogLevel minimum, std::string prefix) {

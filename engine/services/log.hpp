@@ -4,11 +4,16 @@
 // its errors to standard error).
 //
 // The file gets each line with one write() as it is logged, unbuffered: a process killed at any moment
-// (SIGKILL, a crash) has every line it logged before in the file.
+// (SIGKILL, a crash) has every line it logged before in the file. A line is in the file whole or not at
+// all (a write cut short by a full disk is taken back). The file keeps the lines of a level up (INFO by
+// default: the game's DEBUG lines are many and stay in memory, where the runner counts them), and at its
+// size limit it moves to "<file>.1" (replacing the one before) and starts anew, so a game left running
+// for a week cannot fill the disk. A symbolic link in the file's place is not followed.
 //
 // Callers never pass secrets (keys, tokens, cipher material, environment contents) to the log; the log
 // writes what it is given and has no call that dumps the environment or configuration on its own.
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
@@ -32,6 +37,7 @@ struct LogLine {
 class Log {
  public:
   static constexpr std::size_t kDefaultCapacity = 100000;
+  static constexpr std::uintmax_t kDefaultFileLimit = 4u << 20;  // bytes of one file
 
   // Keeps the newest `capacity` lines in memory (at least one).
   explicit Log(std::size_t capacity = kDefaultCapacity);
@@ -69,6 +75,11 @@ class Log {
   bool openFile(const std::filesystem::path& file);
   // Closes the file; later lines stay in memory only.
   void closeFile();
+  // Lines below `minimum` go to memory (and the mirror) only. Default: INFO.
+  void setFileLevel(LogLevel minimum);
+  LogLevel fileLevel() const;
+  // The file's size limit in bytes (at least 4096), at which it moves to "<file>.1".
+  void setFileLimit(std::uintmax_t bytes);
 
   // Also writes every following line of `minimum` level or above to `stream` as "<prefix><LEVEL> text"
   // (one line, without the time), flushed at once. Null stops it. The stream must outlive the log.
@@ -77,12 +88,18 @@ class Log {
  private:
   void pushLocked(LogLevel level, std::string_view text);
   void writeFileLocked(LogLevel level, std::string_view text);
+  bool openFileLocked(std::string* error);
+  void rotateLocked();
 
   mutable std::mutex mutex_;
   std::size_t capacity_;
   std::deque<LogLine> lines_;
   std::size_t dropped_ = 0;
   int fd_ = -1;
+  std::filesystem::path file_;
+  std::uintmax_t fileSize_ = 0;
+  std::uintmax_t fileLimit_ = kDefaultFileLimit;
+  LogLevel fileLevel_ = LogLevel::Info;
   std::FILE* mirror_ = nullptr;
   LogLevel mirrorLevel_ = LogLevel::Error;
   std::string mirrorPrefix_;

@@ -61,10 +61,12 @@ fs::path executablePath() {
 
 std::optional<fs::path> assetsDirNear(const fs::path& executable) {
   if (executable.empty()) return std::nullopt;
+  // Beside the executable or a folder or two up (a build tree, an unpacked archive), or where an install
+  // puts them (PREFIX/bin/zoo and PREFIX/share/zoo/assets).
   fs::path dir = executable.parent_path();
   for (int up = 0; up < 3 && !dir.empty(); ++up) {
-    fs::path candidate = dir / "assets";
-    if (isDirectory(candidate)) return candidate;
+    for (const fs::path& candidate : {dir / "assets", dir / "share" / "zoo" / "assets"})
+      if (isDirectory(candidate)) return candidate;
     if (dir == dir.parent_path()) break;
     dir = dir.parent_path();
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -124,6 +125,9 @@ TEST(ServiceLog, FileGetsOnePlainLinePerWrite) {
   {
     Log log;  // a second log appends to the existing file
     ASSERT_TRUE(log.openFile(file));
+    log.debug("in memory only");  // the file keeps INFO and above unless asked
+    EXPECT_EQ(log.count("in memory only"), 1u);
+    log.setFileLevel(LogLevel::Debug);
     log.debug("second run");
   }
 
@@ -163,6 +167,7 @@ TEST(ServiceLog, AKilledProcessLosesNoLineOfItsLogFile) {
   if (child == 0) {
     Log log;
     log.openFile(file);
+    log.setFileLevel(LogLevel::Debug);
     log.info("first");
     log.warning("second");
     log.debug("third");
@@ -195,6 +200,82 @@ TEST(ServiceLog, LinesFromALevelUpAreMirroredToAStream) {
   }
   std::fclose(stream);
   EXPECT_EQ(readLines(file), (std::vector<std::string>{"zoo play: ERROR broken in two"}));
+}
+
+// A game left running for long keeps its log to two files of the limit: at the limit the file moves to
+// "zoo.log.1" (replacing the one before) and starts anew, with every line whole.
+TEST(ServiceLog, TheFileIsRotatedAtItsLimit) {
+  TempDir dir;
+  const fs::path file = dir.path / "zoo.log";
+  std::ofstream(dir.path / "zoo.log.1") << "an older file\n";
+  Log log;
+  log.setFileLimit(4096);
+  ASSERT_TRUE(log.openFile(file));
+  for (int i = 0; i < 500; ++i) log.info("line " + std::to_string(i) + " of a long session");
+  EXPECT_LE(fs::file_size(file), 4096u);
+  EXPECT_LE(fs::file_size(dir.path / "zoo.log.1"), 4096u);
+  EXPECT_FALSE(fs::exists(dir.path / "zoo.log.2"));
+  auto last = readLines(file), before = readLines(dir.path / "zoo.log.1");
+  ASSERT_FALSE(last.empty());
+  ASSERT_FALSE(before.empty());
+  EXPECT_NE(last.back().find("INFO line 499 of a long session"), std::string::npos);
+  // The two files hold the newest lines in order, each line whole.
+  const std::regex shape(R"(^\S+ INFO line (\d+) of a long session$)");
+  int expect = -1;
+  for (const auto* lines : {&before, &last}) {
+    for (const std::string& l : *lines) {
+      std::smatch m;
+      ASSERT_TRUE(std::regex_match(l, m, shape)) << l;
+      int n = std::stoi(m[1].str());
+      if (expect >= 0) {
+        EXPECT_EQ(n, expect);
+      }
+      expect = n + 1;
+    }
+  }
+  EXPECT_EQ(log.lines().size(), 500u);  // memory keeps them all
+}
+
+// A symbolic link in the log's place is not followed (the log would be written wherever it points),
+// and a write cut short (the disk full, here the file size limit) leaves no half line behind.
+TEST(ServiceLog, NoLinkIsFollowedAndNoLineIsCut) {
+  TempDir dir;
+  const fs::path target = dir.path / "elsewhere.txt";
+  std::ofstream(target) << "untouched\n";
+  fs::create_symlink(target, dir.path / "zoo.log");
+  {
+    Log log;
+    EXPECT_FALSE(log.openFile(dir.path / "zoo.log"));
+    ASSERT_EQ(log.count(LogLevel::Error), 1u);
+    EXPECT_NE(log.lines()[0].text.find("symbolic link"), std::string::npos) << log.lines()[0].text;
+    log.info("not written through the link");
+  }
+  EXPECT_EQ(readLines(target), (std::vector<std::string>{"untouched"}));
+
+  const fs::path file = dir.path / "full.log";
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit {
+      300, 300
+    };
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    Log log;
+    log.openFile(file);
+    for (int i = 0; i < 20; ++i) log.info("a line of about forty characters, number " + std::to_string(i));
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  const auto lines = readLines(file);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_LT(fs::file_size(file), 300u);
+  std::ifstream in(file, std::ios::binary);
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(all.back(), '\n') << "the file ends in the middle of a line";
+  for (const std::string& l : lines) EXPECT_NE(l.find("number "), std::string::npos) << l;
 }
 
 }  // namespace

@@ -138,6 +138,13 @@ TEST(ServicePaths, AssetsAreFoundBesideTheExecutableOrUpToTwoLevelsAbove) {
   writeFile(deep, "");
   EXPECT_EQ(engine::assetsDirNear(deep), std::nullopt);
   EXPECT_EQ(engine::assetsDirNear({}), std::nullopt);
+
+  // Installed: PREFIX/bin/zoo with PREFIX/share/zoo/assets.
+  const fs::path installed = dir.path / "prefix" / "bin" / "zoo";
+  writeFile(installed, "");
+  EXPECT_EQ(engine::assetsDirNear(installed), std::nullopt);
+  fs::create_directories(dir.path / "prefix" / "share" / "zoo" / "assets");
+  EXPECT_EQ(engine::assetsDirNear(installed), dir.path / "prefix" / "share" / "zoo" / "assets");
 }
 
 TEST(ServicePaths, AssetsEnvironmentVariableWins) {

@@ -1,6 +1,8 @@
 // The window itself, under a display (ctest runs these under Xvfb with Mesa's llvmpipe and SDL's
 // dummy audio): pictures of known scenes, input through SDL's event queue, pause, quit, resize, audio,
 // scripts, screenshots and the benchmark line; the zoo's merge board with the mouse.
+#include <chrono>
+#include <future>
 #include <regex>
 #include <sstream>
 
@@ -342,6 +344,30 @@ TEST_F(Window, MinimisedOrUnfocusedItPausesAndDrawsNothing) {
   pushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
   EXPECT_EQ(window->frame(*session), GameWindow::FrameResult::Played);
   EXPECT_EQ(world().frameCount(), before + 2);
+}
+
+// Unfocused, the picture is never stale: the pause draws once (saying so), and again whenever the
+// desktop uncovers the window; otherwise nothing is drawn. A click gives the focus back (a window
+// manager would; without one nobody does) and plays on, the click itself not reaching the game.
+TEST_F(Window, UnfocusedItRedrawsWhenUncoveredAndAClickPlaysOn) {
+  SKIP_WITHOUT_DISPLAY();
+  open(wintest::demoScene(), /*pauseWhenHidden=*/true);
+  frames(2);
+  const auto before = world().frameCount();
+  pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+  EXPECT_EQ(window->frame(*session), GameWindow::FrameResult::Paused);
+  EXPECT_TRUE(window->lastDrawn()) << "the pause shows";
+  EXPECT_TRUE(window->menu().appPaused);
+  EXPECT_EQ(window->frame(*session), GameWindow::FrameResult::Paused);
+  EXPECT_FALSE(window->lastDrawn());
+  pushWindowEvent(SDL_WINDOWEVENT_EXPOSED);  // another window moved off it
+  EXPECT_EQ(window->frame(*session), GameWindow::FrameResult::Paused);
+  EXPECT_TRUE(window->lastDrawn());
+  pushMouse(SDL_MOUSEBUTTONDOWN, Vec2(kWidth * 0.5f, kHeight * 0.5f));
+  EXPECT_EQ(window->frame(*session), GameWindow::FrameResult::Played);
+  EXPECT_FALSE(window->menu().appPaused);
+  EXPECT_EQ(world().frameCount(), before + 1);
+  EXPECT_EQ(world().input().touchCount(), 0) << "the click that took the focus is not a touch";
 }
 
 TEST_F(Window, ClosingTheWindowQuitsAndFlushes) {
@@ -688,6 +714,114 @@ TEST(WindowPlay, TheScreenshotFrameAndTheBenchmarkLine) {
   std::regex line(R"(bench: 30 frames of demo\.json at 360x640 in [0-9.]+ s: [0-9.]+ fps \([0-9.]+ ms a frame, 95% under [0-9.]+ ms;)");
   EXPECT_TRUE(std::regex_search(r.out, line)) << r.out;
   EXPECT_GT(wintest::readPng(shot).width, 0);
+  std::filesystem::remove_all(data);
+}
+
+// A size given that the display cannot hold opens as large as fits, in its shape, whole on the screen,
+// and says so.
+TEST(WindowPlay, AnOversizeWindowIsFittedToTheScreen) {
+  SKIP_WITHOUT_DISPLAY();
+  wintest::registerOnce();
+  SDL_Rect usable{};
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+  ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  WindowOptions wo;
+  wo.width = usable.w * 3 / 2;
+  wo.height = usable.h * 3 / 2;
+  wo.vsync = false;
+  std::string why;
+  auto window = GameWindow::open(wo, why);
+  ASSERT_TRUE(window) << why;
+  int x = 0, y = 0, w = 0, h = 0;
+  SDL_GetWindowPosition(window->sdlWindow(), &x, &y);
+  SDL_GetWindowSize(window->sdlWindow(), &w, &h);
+  EXPECT_GE(x, usable.x);
+  EXPECT_GE(y, usable.y);
+  EXPECT_LE(x + w, usable.x + usable.w);
+  EXPECT_LE(y + h, usable.y + usable.h);
+  EXPECT_NEAR(static_cast<double>(w) / h, static_cast<double>(wo.width) / wo.height, 0.01);
+  EXPECT_NE(window->placementNote().find("does not fit the display"), std::string::npos) << window->placementNote();
+}
+
+// Full screen without a window manager (nobody grants SDL's request): the window covers the display
+// itself, and the game is laid out by the window's real size, not by the size SDL reports.
+TEST(WindowPlay, FullScreenWithoutAWindowManagerCoversTheDisplay) {
+  SKIP_WITHOUT_DISPLAY();
+  wintest::registerOnce();
+  WindowOptions wo;
+  wo.width = 360;
+  wo.height = 640;
+  wo.fullscreen = true;
+  wo.vsync = false;
+  std::string why;
+  auto window = GameWindow::open(wo, why);
+  ASSERT_TRUE(window) << why;
+  auto so = wintest::sessionOptions(wintest::demoScene(), 360, 640);
+  auto data = wintest::freshDir("fullscreen");
+  so.dataDir = data;
+  zoorun::Session session(so);
+  std::string problems;
+  ASSERT_TRUE(session.start(problems)) << problems;
+  SDL_Rect display{};
+  ASSERT_EQ(SDL_GetDisplayBounds(0, &display), 0);
+  int w = 0, h = 0;
+  for (int i = 0; i < 60 && !(nativeWindowSize(window->sdlWindow(), w, h) && w == display.w && h == display.h); ++i) {
+    ASSERT_EQ(window->frame(session), GameWindow::FrameResult::Played);
+    SDL_Delay(20);
+  }
+  ASSERT_TRUE(nativeWindowSize(window->sdlWindow(), w, h));
+  EXPECT_EQ(w, display.w);
+  EXPECT_EQ(h, display.h);
+  EXPECT_TRUE(window->fullscreen());
+  ASSERT_EQ(window->frame(session), GameWindow::FrameResult::Played);
+  EXPECT_EQ(window->screenMap().drawableWidth, display.w);
+  EXPECT_EQ(session.world()->screen().height, display.h);
+  window->toggleFullscreen();  // F11: back to the window it was
+  for (int i = 0; i < 10; ++i) window->frame(session);
+  ASSERT_TRUE(nativeWindowSize(window->sdlWindow(), w, h));
+  EXPECT_EQ(w, 360);
+  EXPECT_EQ(h, 640);
+  EXPECT_FALSE(window->fullscreen());
+  session.quit();
+  std::filesystem::remove_all(data);
+}
+
+// Game time follows the wall clock at any draw rate: a script's `wait` of five game seconds takes five
+// seconds of wall time, drawn uncapped, at the display's rate, capped at 30 and at 144. Each run measures
+// its own ratio (the wall time between the lines the script prints, as they arrive), so a slow machine
+// changes the pictures a second, not the ratio.
+TEST(WindowPlay, GameTimeFollowsTheWallClockAtAnyDrawRate) {
+  SKIP_WITHOUT_DISPLAY();
+  auto data = wintest::freshDir("realtime");
+  constexpr double kGameSeconds = 5.0;
+  std::ofstream(data / "clock.zoo") << "echo start\nwait " << kGameSeconds << "\necho end\nquit\n";
+  auto wallSeconds = [&](const std::string& cap) {
+    std::string cmd = playCommand("--scene " + wintest::quoted(wintest::demoScene()) + " --script " +
+                                      wintest::quoted(data / "clock.zoo") + cap,
+                                  data / ("d" + std::to_string(std::hash<std::string>{}(cap))));
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return -1.0;
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point start{}, end{};
+    char line[512];
+    while (std::fgets(line, sizeof line, p)) {
+      std::string_view l(line);
+      if (l.starts_with("start")) start = Clock::now();
+      if (l.starts_with("end")) end = Clock::now();
+    }
+    if (pclose(p) != 0 || start == Clock::time_point{} || end == Clock::time_point{}) return -1.0;
+    return std::chrono::duration<double>(end - start).count();
+  };
+  std::vector<std::string> caps{" --fps-cap off", "", " --fps-cap 30", " --fps-cap 144"};
+  std::vector<std::future<double>> runs;
+  for (const std::string& cap : caps) runs.push_back(std::async(std::launch::async, wallSeconds, cap));
+  for (std::size_t i = 0; i < caps.size(); ++i) {
+    SCOPED_TRACE(caps[i].empty() ? "the default cap" : caps[i]);
+    const double wall = runs[i].get();
+    ASSERT_GT(wall, 0.0) << "the script did not run";
+    EXPECT_NEAR(wall / kGameSeconds, 1.0, 0.02) << wall << " s of wall time for " << kGameSeconds << " game seconds";
+  }
   std::filesystem::remove_all(data);
 }
 

@@ -4,7 +4,17 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <thread>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -717,6 +727,59 @@ TEST(WindowUnit, PlayOnADisplayThatCannotBeReachedSaysSoAndExits1) {
   std::filesystem::remove_all(data);
 }
 
+// A display that takes the connection and never answers (a hung X server, a stale forwarded socket):
+// SIGTERM still ends the game at once, and left alone it gives up with the reason instead of hanging.
+TEST(WindowUnit, ADisplayThatNeverAnswersHoldsNeitherTheGameNorSigterm) {
+  auto data = wintest::freshDir("hung-display");
+  // A listening socket where display :N would be, that accepts and never says a word.
+  std::filesystem::create_directories("/tmp/.X11-unix");
+  int number = 4100 + static_cast<int>(::getpid() % 500);
+  const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+  ::unlink(path.c_str());
+  int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(server, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+  ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0) << std::strerror(errno);
+  ASSERT_EQ(::listen(server, 8), 0);
+
+  const std::string display = ":" + std::to_string(number);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::setenv("DISPLAY", display.c_str(), 1);
+    ::unsetenv("WAYLAND_DISPLAY");
+    ::unsetenv("SDL_VIDEODRIVER");
+    const std::string bin = wintest::zooBinary(), dir = data.string();
+    ::execl(bin.c_str(), bin.c_str(), "play", "--data-dir", dir.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  ::kill(child, SIGTERM);
+  const auto sent = std::chrono::steady_clock::now();
+  int status = 0;
+  pid_t done = 0;
+  while ((done = ::waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() - sent < std::chrono::seconds(3))
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+  if (done == 0) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+  }
+  EXPECT_EQ(done, child) << "still running " << waited << " s after SIGTERM";
+  EXPECT_LT(waited, 1.0);
+
+  // Not signalled: it gives up by itself and says why.
+  auto r = wintest::runCommand("env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=" + display + " timeout 30 " +
+                               wintest::zooBinary() + " play --data-dir " + wintest::quoted(data) + " 2>&1");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("accepts a connection but does not answer"), std::string::npos) << r.out;
+  ::close(server);
+  ::unlink(path.c_str());
+  std::filesystem::remove_all(data);
+}
+
 TEST(WindowUnit, TheFirstWindowFitsTheScreenInItsShape) {
   // A phone-shaped window on a 1366 x 768 screen with a 32-point panel at the top.
   Placement usable{0, 32, 1366, 736};
@@ -768,9 +831,79 @@ TEST(WindowUnit, WindowSettingsAreKeptAndABadFileCostsOnlyWhatItGotWrong) {
   EXPECT_FALSE(s.save(dir / "taken.ini", &why));
   EXPECT_FALSE(why.empty());
   EXPECT_EQ(nextFpsCap(0), 30);
-  EXPECT_EQ(nextFpsCap(120), 0);
+  EXPECT_EQ(nextFpsCap(120), 144);
+  EXPECT_EQ(nextFpsCap(144), 0);
   EXPECT_EQ(nextFpsCap(45), 0);
   std::filesystem::remove_all(dir);
+}
+
+// ---- pacing: the world by the wall clock, pictures by the cap ----------------------------------------
+
+// Steps owed over a second of wall time, whatever the turns of the loop look like: the world keeps the
+// clock at 60 steps a second, never runs ahead after a stall, and drops what a long stall owes.
+TEST(WindowUnit, TheStepClockKeepsGameTimeWithTheWallClock) {
+  struct Case {
+    const char* what;
+    double turn;  // seconds between two turns of the loop
+    int limit;    // steps a turn may take
+  };
+  for (const Case& c : {Case{"drawing 400 times a second", 1.0 / 400, 4}, Case{"at 144", 1.0 / 144, 4},
+                        Case{"at 60", 1.0 / 60, 4}, Case{"at 30", 1.0 / 30, 4}, Case{"at 20", 0.05, 4},
+                        Case{"one step a turn, turns at 240", 1.0 / 240, 1}}) {
+    SCOPED_TRACE(c.what);
+    StepClock clock;
+    clock.restart(100.0);
+    long long steps = 0;
+    int most = 0;
+    for (double t = 100.0; t < 110.0 - 1e-9; t += c.turn) {
+      int n = clock.take(t, c.limit);
+      steps += n;
+      most = std::max(most, n);
+    }
+    // Ten seconds of turns: 600 steps, less at most the one not yet due and what the last turn left.
+    EXPECT_GE(steps, 600 - 1 - static_cast<long long>(c.turn * 60.0 + 1.0));
+    EXPECT_LE(steps, 600);
+    EXPECT_LE(most, std::min(c.limit, static_cast<int>(c.turn * 60.0) + 1));
+  }
+  // A stall of three seconds owes a quarter of a second, not three.
+  StepClock clock;
+  clock.restart(0.0);
+  EXPECT_EQ(clock.take(0.2, 100), 12);
+  EXPECT_EQ(clock.owed(3.5), StepClock::kMaxOwed);
+  EXPECT_EQ(clock.take(3.5, 4), 4);
+  EXPECT_EQ(clock.owed(3.5), StepClock::kMaxOwed - 4);
+  // After a pause (restart) nothing is owed for it; the next step is due a step later.
+  clock.restart(10.0);
+  EXPECT_EQ(clock.owed(10.0), 0);
+  EXPECT_NEAR(clock.nextDue(), 10.0 + StepClock::kStep, 1e-9);
+  EXPECT_EQ(clock.take(10.0 + StepClock::kStep, 4), 1);
+  // Twice the speed: two game seconds a wall second.
+  clock.setSpeed(2.0, 20.0);
+  EXPECT_EQ(clock.take(21.0, 1000), StepClock::kMaxOwed);  // asked all at once, it is a stall
+  clock.setSpeed(2.0, 30.0);
+  long long fast = 0;
+  for (double t = 30.0; t < 31.0 - 1e-9; t += 1.0 / 60) fast += clock.take(t, 4);
+  EXPECT_NEAR(static_cast<double>(fast), 120.0, 2.0);
+}
+
+TEST(WindowUnit, TheDrawPacerHoldsItsCapOnAverageAndEarnsNoBurst) {
+  DrawPacer pacer;
+  EXPECT_TRUE(pacer.due(0.0));  // no cap: always
+  pacer.setCap(30.0);
+  int drawn = 0;
+  // A loop turning 1000 times a second with a little jitter draws 30 pictures a second.
+  for (int i = 0; i < 10000; ++i) {
+    double t = i * 0.001 + (i % 7) * 0.00005;
+    if (pacer.due(t)) {
+      pacer.drawn(t);
+      ++drawn;
+    }
+  }
+  EXPECT_NEAR(drawn, 300, 2);
+  // A picture after a stall starts the slots anew: the next is due a whole budget later, no burst.
+  pacer.drawn(20.0);
+  EXPECT_TRUE(pacer.due(20.0 + 1.0 / 30));
+  EXPECT_FALSE(pacer.due(20.0 + 0.5 / 30));
 }
 
 }  // namespace
