@@ -122,16 +122,18 @@ build_imgui() {
   local d; d="$(srcdir imgui)"
   local w="$cache/work/imgui"
   rm -rf "$w"; mkdir -p "$w"
-  # The core and the two back-ends the window uses; SDL's headers from the prefix.
+  # The core, the std::string helpers and the two back-ends the window uses (as Debian's libimgui has
+  # them); SDL's headers from the prefix.
   local f
-  for f in imgui imgui_draw imgui_tables imgui_widgets imgui_demo backends/imgui_impl_sdl backends/imgui_impl_opengl3; do
+  for f in imgui imgui_draw imgui_tables imgui_widgets imgui_demo backends/imgui_impl_sdl backends/imgui_impl_opengl3 \
+    misc/cpp/imgui_stdlib; do
     em++ $web_cflags -std=c++17 -I"$d" -I"$prefix/include/SDL2" -DIMGUI_IMPL_OPENGL_ES3 \
       -c "$d/$f.cpp" -o "$w/$(basename "$f").o" &
   done
   wait
   emar rcs "$prefix/lib/libimgui.a" "$w"/*.o
   mkdir -p "$prefix/include/imgui/backends"
-  cp "$d"/*.h "$prefix/include/imgui/"
+  cp "$d"/*.h "$d"/misc/cpp/imgui_stdlib.h "$prefix/include/imgui/"
   cat >"$prefix/lib/pkgconfig/imgui.pc" <<EOF
 prefix=$prefix
 libdir=\${prefix}/lib
@@ -211,7 +213,7 @@ fi
 build="${ZOO_WEB_BUILD:-$root/build-web}"
 native="${ZOO_NATIVE_BUILD:-$root/build}"
 web_args=(-DCMAKE_BUILD_TYPE=Release -DZOO_WEB_PREFIX="$prefix" -DZOO_WERROR=OFF -DZOO_BUILD_BENCH=OFF
-  -DZOO_BUILD_TESTS=OFF -DZOO_BUILD_WINDOW=OFF)
+  -DZOO_BUILD_TESTS=OFF -DZOO_BUILD_WINDOW=ON)
 if [ "$tests" = 1 ]; then
   # The web tests compare with the desktop build's programs: build those first (nothing when current).
   if [ ! -f "$native/CMakeCache.txt" ]; then
