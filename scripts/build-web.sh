@@ -13,7 +13,13 @@
 # in $ZOO_WEB_BUILD (default ./build-web); the page, a static folder of HTML, JS, wasm and data that any
 # static server can host, lands in $ZOO_WEB_BUILD/site.
 #
-# The build runs without threads, so the page needs no cross-origin isolation headers.
+# The build runs without threads, so the page needs no cross-origin isolation headers (nor any other:
+# any static server will do, e.g. python3 -m http.server -d build-web/site).
+#
+# --tests: the desktop build's zoo and charconv_dump are built (in $ZOO_NATIVE_BUILD, default ./build)
+# and every scenario script is played by both and compared byte for byte under node; the page is
+# played in Debian's headless chromium (installed with apt when missing, driven by playwright-core
+# from npm, tests/web/browser).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
@@ -215,6 +221,14 @@ native="${ZOO_NATIVE_BUILD:-$root/build}"
 web_args=(-DCMAKE_BUILD_TYPE=Release -DZOO_WEB_PREFIX="$prefix" -DZOO_WERROR=OFF -DZOO_BUILD_BENCH=OFF
   -DZOO_BUILD_TESTS=OFF -DZOO_BUILD_WINDOW=ON)
 if [ "$tests" = 1 ]; then
+  # The browser test drives Debian's chromium with playwright-core from npm (never a downloaded browser).
+  if ! command -v chromium >/dev/null 2>&1; then
+    $SUDO apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends chromium
+  fi
+  if [ ! -d "$root/tests/web/browser/node_modules/playwright-core" ]; then
+    (cd "$root/tests/web/browser" && npm ci --no-audit --no-fund --loglevel=error)
+  fi
   # The web tests compare with the desktop build's programs: build those first (nothing when current).
   if [ ! -f "$native/CMakeCache.txt" ]; then
     cmake -S "$root" -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOO_WERROR=ON >/dev/null

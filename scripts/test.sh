@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need, builds everything and runs every test.
 # Usage: scripts/test.sh [--sanitize] [extra cmake options]   (set ZOO_BUILD_DIR to build elsewhere;
-# default ./build, or ./build-asan with --sanitize)
+# default ./build, or ./build-asan with --sanitize; ZOO_SKIP_WEB=1 skips the web build's tests)
 #   --sanitize  builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs the whole suite
 #               under them; leaks in system libraries (the GL driver, D-Bus) are suppressed by
 #               scripts/lsan-system.supp, any other leak, memory error or undefined behaviour fails.
@@ -26,3 +26,11 @@ else
 fi
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600
+# The web build's tests, against the desktop build just made: every scenario script under node, byte for
+# byte, and the page in headless Chromium (scripts/build-web.sh). On 2 cores they add about 4 minutes,
+# and 10 more the first time, while the wasm prefix is built (kept in ~/.cache/zoo-web after that).
+# ZOO_SKIP_WEB=1 leaves them out.
+if [ "$sanitize" = 0 ] && [ "${ZOO_SKIP_WEB:-0}" != 1 ]; then
+  case "$build" in /*) native="$build" ;; *) native="$PWD/$build" ;; esac
+  ZOO_NATIVE_BUILD="$native" scripts/build-web.sh --tests
+fi

@@ -27,6 +27,8 @@
       if (again) { again = false; Module.zooSyncData(); }
     });
   };
+  // Whether a copy runs or waits: until it is done, a closed page may lose the last writes.
+  Module.zooSyncPending = function () { return syncing || again; };
 
   Module.onRuntimeInitialized = function () {
     var status = document.getElementById('status');

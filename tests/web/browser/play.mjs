@@ -139,13 +139,23 @@ try {
     Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
     document.dispatchEvent(new Event('visibilitychange'));
   });
-  check('a hidden page writes the save to IndexedDB', await waitFor('a copy', async () => (await syncs()) > before, 5000));
+  check('a hidden page writes the save to IndexedDB', await waitFor('a copy', async () =>
+    (await syncs()) > before && !(await page.evaluate(() => Module.zooSyncPending())), 5000));
   check('the reloaded page starts again', await open());
   check('the reloaded page finds the save', (await read('prefs.gatecount')) === 1,
         JSON.stringify(await read('prefs.gatecount')));
   await pressPlay();
   check('the gate is still open after the reload', await waitFor('gate', async () =>
     (await read('Entrance/Gates/Gate.active')) === true, 5000));
+
+  // Turned to landscape: the canvas follows the page, still at the device pixel ratio.
+  await page.setViewportSize({ width: 760, height: 390 });
+  const turned = await waitFor('landscape', async () => {
+    const [w, h] = await page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
+    return w === 1520 && h === 780;
+  }, 5000);
+  check('the canvas follows the page into landscape', turned,
+        (await page.evaluate(() => [Module.canvas.width, Module.canvas.height])).join(' '));
 } catch (e) {
   check('the browser test ran to its end', false, e.stack);
 } finally {
