@@ -16,6 +16,7 @@
 #include "engine/services/headless.hpp"
 #include "engine/services/paths.hpp"
 #include "engine/services/target.hpp"
+#include "runner/report.hpp"
 #include "runner/runner.hpp"
 #include "sim/sim_run.hpp"
 #include "zoo/register.hpp"
@@ -86,9 +87,29 @@ int runCommand(const std::filesystem::path& scene, const std::filesystem::path& 
     script = std::move(*parsed);
   }
   if (!usableDataDir(dataDir, "zoo run")) return 1;
+  // A bug report's start state is played on a copy, so that the report replays the same every time.
+  std::filesystem::path playedDir = dataDir;
+  std::optional<std::filesystem::path> copy;
+  if (!dataDir.empty() && zoorun::isReportStart(dataDir)) {
+    std::string error;
+    copy = zoorun::copyReportStart(dataDir, error);
+    if (!copy) {
+      std::cerr << "zoo run: " << error << "\n";
+      return 1;
+    }
+    std::cerr << "zoo run: " << dataDir.string() << " is a report's start state: playing on a copy of it\n";
+    playedDir = *copy;
+  }
+  struct RemoveCopy {
+    const std::optional<std::filesystem::path>& dir;
+    ~RemoveCopy() {
+      std::error_code ec;
+      if (dir) std::filesystem::remove_all(*dir, ec);
+    }
+  } removeCopy{copy};
   zoorun::SessionOptions opts;
   opts.scene = scene;
-  opts.dataDir = dataDir;
+  opts.dataDir = playedDir;
   opts.seed = seed;
   opts.version = ZOO_VERSION;
   opts.clock = clockOption(clock);
@@ -254,8 +275,16 @@ int main(int argc, char** argv) {
       ->transform(CLI::CheckedTransformer(kLogLevels, CLI::ignore_case));
   play->add_option("--clock", playClock, "The wall clock: now (default), or a moment it starts at (ISO-TIME)")
       ->check(clockValidator());
-  play->footer("Keys: WASD or the arrow keys steer, Escape the pause menu (resume, settings, quit), P pauses, F3 "
-               "the frame rate, F1 the inspector, F11 full screen. The mouse is a finger: press and drag on the lower "
+  auto* record = play->add_option("--record", playOpts.record,
+                                  "Write the whole session's recording to this file (a runner script), its start state "
+                                  "beside it (FILE.start/); without it the last 10 minutes are kept for bug reports");
+  auto* replay = play->add_option("--replay", playOpts.replay,
+                                  "Show a bug report's session (REPORT/replay.zoo from a copy of REPORT/start): P pauses, "
+                                  ". steps a frame while paused, + and - change the speed (or --speed)")
+                     ->check(CLI::ExistingDirectory);
+  replay->excludes(record)->excludes("--script")->excludes("--autopilot");
+  play->footer("Keys: WASD or the arrow keys steer, Escape the pause menu (resume, settings, report a bug, quit), P "
+               "pauses, F3 the frame rate, F1 the inspector, F11 full screen, F9 writes a bug report. The mouse is a finger: press and drag on the lower "
                "screen to walk; the wheel zooms.\nWith --script, the window plays on after the script unless it ends "
                "with `quit`, --screenshot or --bench-frames is given.");
 #endif
@@ -299,6 +328,8 @@ int main(int argc, char** argv) {
 #ifdef ZOO_HAVE_WINDOW
   if (*play) {
     playOpts.clock = clockOption(playClock);
+    playOpts.commit = ZOO_COMMIT;
+    playOpts.sceneGiven = play->count("--scene") > 0;
     playOpts.storeCoins = !playNoStore;
     if (fpsCap == "display") playOpts.fpsCap = frontend::kFpsCapDisplay;
     else if (fpsCap == "off") playOpts.fpsCap = frontend::kFpsCapOff;

@@ -11,6 +11,7 @@
 #include "engine/core/world.hpp"
 #include "engine/services/paths.hpp"
 #include "frontend/process_signals.hpp"
+#include "frontend/session_recording.hpp"
 #include "frontend/window.hpp"
 #include "runner/runner.hpp"
 #include "sim/autopilot.hpp"
@@ -28,9 +29,58 @@ namespace {
 // came). Not a std::exception, so the runner does not take it for a failed command.
 struct StopScript {};
 
+// The scene a report names in its about.txt ("scene: FILE"), or empty.
+std::filesystem::path reportScene(const std::filesystem::path& report) {
+  std::ifstream in(report / "about.txt");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("scene: ", 0) == 0) return line.substr(7);
+  return {};
+}
+
+// The screen a recording starts on (its first `screen W H` line), to open the window in that size.
+bool recordedScreen(const std::filesystem::path& script, int& width, int& height) {
+  std::ifstream in(script);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("frames", 0) == 0) return false;  // the session is under way: the start's lines are past
+    if (std::sscanf(line.c_str(), "screen %d %d", &width, &height) == 2 && width > 0 && height > 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
-int play(const PlayOptions& options, std::ostream& out, std::ostream& err) {
+int play(const PlayOptions& given, std::ostream& out, std::ostream& err) {
+  PlayOptions options = given;
+  // A replay: the report's recording played from a copy of its start state, so the report stays as it
+  // was and plays the same every time.
+  std::optional<std::filesystem::path> replayCopy;
+  struct RemoveCopy {
+    std::optional<std::filesystem::path>& dir;
+    ~RemoveCopy() {
+      std::error_code ec;
+      if (dir) std::filesystem::remove_all(*dir, ec);
+    }
+  } removeCopy{replayCopy};
+  const bool replaying = !options.replay.empty();
+  if (replaying) {
+    std::string error;
+    if (!zoorun::isReportStart(options.replay / "start") || !std::filesystem::is_regular_file(options.replay / "replay.zoo")) {
+      err << "zoo play: " << options.replay.string() << " is no bug report (it has no start/ and replay.zoo)\n";
+      return 1;
+    }
+    replayCopy = zoorun::copyReportStart(options.replay / "start", error);
+    if (!replayCopy) {
+      err << "zoo play: " << options.replay.string() << " is no bug report: " << error << "\n";
+      return 1;
+    }
+    options.script = options.replay / "replay.zoo";
+    options.dataDir = *replayCopy;
+    if (!options.sceneGiven)
+      // (The report's scene where this machine has it: a report from elsewhere names that machine's path.)
+      if (std::filesystem::path named = reportScene(options.replay); !named.empty() && std::filesystem::exists(named))
+        options.scene = named;
+    if (options.width <= 0 && !recordedScreen(options.script, options.width, options.height)) options.width = options.height = 0;
+  }
   if (options.autopilot && !options.script.empty()) {
     err << "zoo play: --autopilot plays by itself; it takes no --script\n";
     return 2;
@@ -75,8 +125,28 @@ int play(const PlayOptions& options, std::ostream& out, std::ostream& err) {
   so.logFileLevel = options.logFileLevel;
   so.screenWidth = window->screenMap().drawableWidth;
   so.screenHeight = window->screenMap().drawableHeight;
+  // Every session but a replay is recorded, from the data folder as it finds it; its clock runs with the
+  // frames (set again when it falls behind the machine's), so that the recording holds every reading.
+  std::optional<frontend::SessionRecording> recording;
+  if (!replaying) {
+    // (Not with a script: it sets the clock itself, and plays the same on every run.)
+    if (!so.clock) frontend::recordedClock(so, options.speed == 1.0 && script.commands.empty());
+    frontend::RecordingOptions ro;
+    ro.file = options.record;
+    ro.scene = options.scene.string();
+    ro.version = options.version;
+    ro.commit = options.commit;
+    ro.reportErrors = script.commands.empty();
+    recording.emplace(ro, so, dataDir);
+    if (!recording->problem().empty()) {
+      err << "zoo play: " << recording->problem() << "\n";
+      return 1;
+    }
+  }
   GameWindow* w = window.get();
   zoorun::Session session(so, [w](engine::HeadlessServices& s) { w->configureServices(s); });
+  if (recording) recording->attach(*window, session);
+  window->setReplay(replaying);
   // With a script the runner loads the scene, after the script's leading lines (`prefs set`), and
   // tells the errors the script does not allow; without one every error also goes to standard error.
   session.openServices();
@@ -111,12 +181,12 @@ int play(const PlayOptions& options, std::ostream& out, std::ostream& err) {
   int code = 0;
   // The autopilot queues its fingers before every world frame, however the frames are drawn.
   std::optional<zoosim::Autopilot> pilot;
-  if (options.autopilot) {
-    pilot.emplace(zoosim::AutopilotOptions{options.storeCoins});
+  if (options.autopilot) pilot.emplace(zoosim::AutopilotOptions{options.storeCoins});
+  if (pilot || recording)
     window->setStepHook([&](engine::World& world) {
-      if (!world.hasQuit()) pilot->beforeFrame(world);
+      if (recording) recording->beforeStep();
+      if (pilot && !world.hasQuit()) pilot->beforeFrame(world);
     });
-  }
   auto shotDue = [&] {
     if (!wantShot || shotTaken) return false;
     if (shotFrame < 0) return scriptDone;
@@ -176,6 +246,15 @@ int play(const PlayOptions& options, std::ostream& out, std::ostream& err) {
     if (options.fastScript) shotBase = window->framesStepped();
     if (session.hasQuit()) closed = true;
     if (options.menu) window->openMenu(true);
+    // A replay stands at its end, to be looked at.
+    if (replaying && !closed) {
+      out << "zoo play: the replay "
+          << (result == zoorun::kExitOk       ? "reached every checkpoint"
+              : result == zoorun::kExitFailed ? "drifted (see above)"
+                                              : "ended with errors (see above)")
+          << "; it stands at its end\n";
+      window->setPausedByPlayer(true);
+    }
   }
 
   while (!closed && wantShot && !shotTaken)
@@ -229,6 +308,11 @@ int play(const PlayOptions& options, std::ostream& out, std::ostream& err) {
   if (!closed && !wantShot && options.benchFrames <= 0)
     while (window->frame(session, realTime) != GameWindow::FrameResult::Closed) {
     }
+  if (recording) {
+    recording->closing();  // the last checkpoint, while the world is there
+    if (!recording->problem().empty()) err << "zoo play: " << recording->problem() << "\n";
+    else if (!options.record.empty()) out << "zoo play: the session's recording is in " << options.record.string() << "\n";
+  }
   session.quit();
   return code;
 }

@@ -35,9 +35,13 @@ struct PlayOptions {
   bool autopilot = false;  // the autopilot plays (sim/autopilot.hpp), so a person can watch it
   bool storeCoins = true;  // the autopilot may take the store's free coins while nothing earns
   std::string version = "0.0.0";
+  std::string commit;       // of the build, for bug reports
+  bool sceneGiven = false;  // --scene was given (a replay otherwise plays the scene its report names)
   // The wall clock: the machine's unless a moment is given (then it starts there and runs with the
   // frames, as in `zoo run`).
   std::optional<engine::IsoInstant> clock;
+  std::filesystem::path record;  // the whole session's recording (else a ring of 10 minutes in memory)
+  std::filesystem::path replay;  // a bug report's folder to show
 };
 
 // Runs it. Exit codes as `zoo run`: 0 fine, 1 a failed expectation (or no window could be opened),

@@ -64,10 +64,12 @@ class DrawPacer {
   bool due(double now) const { return budget_ <= 0 || now >= next_; }
   // A picture was started at `now`: the next is due a budget after the slot this one took, so the rate
   // holds on average whatever the wake-up jitter; a picture later than a whole budget (a stall) starts
-  // the slots anew instead of earning a burst of early ones.
+  // the slots anew instead of earning a burst of early ones, and one drawn before its slot (lockstep
+  // frames, a capture) moves the next no further than a budget from now, so that a run of them does
+  // not leave the pictures after them waiting for seconds.
   void drawn(double now) {
     next_ += budget_;
-    if (next_ <= now) next_ = now + budget_;
+    if (next_ <= now || next_ > now + budget_) next_ = now + budget_;
   }
   double next() const { return next_; }
 

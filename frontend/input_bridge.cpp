@@ -83,13 +83,15 @@ void InputBridge::handle(const SDL_Event& e, engine::World& world, const ScreenM
                          bool uiWantsKeys) {
   attach(world);
   engine::Input& in = world.input();
+  if (e.type != SDL_MOUSEMOTION) flushMotion(in);  // what came before reaches the game before it
   switch (e.type) {
     case SDL_MOUSEMOTION: {
       if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+      // Fed once before the next step (or before any other input), at the last place: a mouse reports
+      // many times a frame, and the game (as on a touch screen) needs where it is in each frame.
       mousePosition_ = map.toEngine(engine::Vec2(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
-      in.mouseMove(mousePosition_);
-      if (mouseFinger_ >= 0) in.touchMove(mouseFinger_, mousePosition_);
-      break;
+      motionPending_ = true;
+      return;
     }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
@@ -182,9 +184,17 @@ engine::Vec2 InputBridge::stickVector() const {
   return glm::length(pad) > glm::length(keys) ? pad : keys;
 }
 
+void InputBridge::flushMotion(engine::Input& in) {
+  if (!motionPending_) return;
+  motionPending_ = false;
+  in.mouseMove(mousePosition_);
+  if (mouseFinger_ >= 0) in.touchMove(mouseFinger_, mousePosition_);
+}
+
 void InputBridge::beforeStep(engine::World& world) {
   attach(world);
   engine::Input& in = world.input();
+  flushMotion(in);
 
   engine::Vec2 v = stickVector();
   if (v != axes_) {
@@ -214,6 +224,7 @@ void InputBridge::beforeStep(engine::World& world) {
 void InputBridge::releaseAll(engine::World& world) {
   attach(world);
   engine::Input& in = world.input();
+  flushMotion(in);
   for (const auto& [sdl, f] : touches_) in.touchUp(f.id, f.position);
   touches_.clear();
   if (mouseFinger_ >= 0) in.touchUp(mouseFinger_, mousePosition_);

@@ -2,7 +2,8 @@
 // Turns SDL input into engine input, so the game sees the window's pointers, keys and gamepad the way
 // it sees a device's:
 // - the left mouse button and every touch finger are touches (the UI event system sees them as
-//   pointers); the mouse position and the right and middle buttons are mouse state;
+//   pointers); the mouse position and the right and middle buttons are mouse state; the mouse's moves
+//   reach the game once a frame, at its last place;
 // - SDL's mouse events made up from touches are ignored, so a touch counts once;
 // - the mouse wheel is the wheel; over a scrolling list it scrolls the list, elsewhere it is also a
 //   two-finger pinch of its own, held while the wheel turns (gesture fingers: the joystick under them
@@ -25,6 +26,7 @@
 namespace engine {
 class World;
 class Button;
+class Input;
 }  // namespace engine
 
 namespace frontend {
@@ -60,6 +62,8 @@ class InputBridge {
 
  private:
   void attach(engine::World& world);
+  // The mouse's last move since the last step, if any, to the game.
+  void flushMotion(engine::Input& in);
   int freeFinger(engine::World& world) const;
 
   engine::World* world_ = nullptr;
@@ -71,6 +75,7 @@ class InputBridge {
   std::map<std::int64_t, Finger> touches_;  // by SDL finger id
   int mouseFinger_ = -1;
   engine::Vec2 mousePosition_{0.0f};
+  bool motionPending_ = false;
   // Keys and gamepad stick.
   bool left_ = false, right_ = false, up_ = false, down_ = false;
   engine::Vec2 pad_{0.0f};

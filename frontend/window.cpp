@@ -372,12 +372,13 @@ void GameWindow::openMenu(bool open) {
 
 namespace {
 // The window's own keys (the game does not see them, going down or up): F1 the inspector, F11 full
-// screen, F3 the frame-rate overlay; Escape the pause menu and P the pause, unless a text box has the
-// keyboard.
+// screen, F3 the frame-rate overlay, F9 a bug report; Escape the pause menu and P the pause, unless a
+// text box has the keyboard.
 bool isWindowKey(SDL_Keycode k, bool typing) {
   switch (k) {
     case SDLK_F1:
     case SDLK_F3:
+    case SDLK_F9:
     case SDLK_F11: return true;
     case SDLK_ESCAPE:
     case SDLK_p: return !typing;
@@ -394,6 +395,9 @@ bool GameWindow::windowKey(const SDL_KeyboardEvent& key, bool typing) {
     case SDLK_F1: inspector_.open = !inspector_.open; break;
     case SDLK_F11: toggleFullscreen(); break;
     case SDLK_F3: menu_.overlay = !menu_.overlay; break;
+    case SDLK_F9:
+      if (listener_) listener_->reportRequested("F9");
+      break;
     case SDLK_ESCAPE:
       if (menu_.settingsOpen) menu_.settingsOpen = false;
       else openMenu(!menu_.menuOpen);
@@ -464,8 +468,21 @@ void GameWindow::pollEvents(engine::World* world) {
         continue;
       default: break;
     }
-    // While the player has paused the game, input is the menu's.
-    if (world && !appPaused_ && !menu_.paused) input_.handle(e, *world, map_, io.WantCaptureMouse, io.WantTextInput);
+    // A replay's keys: "." steps one frame while paused, + and - change the speed.
+    if (replay_ && e.type == SDL_KEYDOWN && !menu_.menuOpen) {
+      const SDL_Keycode k = e.key.keysym.sym;
+      if (k == SDLK_PERIOD && menu_.paused) {
+        stepOnce_ = true;
+        continue;
+      }
+      if (k == SDLK_PLUS || k == SDLK_EQUALS || k == SDLK_KP_PLUS || k == SDLK_MINUS || k == SDLK_KP_MINUS) {
+        const bool faster = k != SDLK_MINUS && k != SDLK_KP_MINUS;
+        setSpeed(std::clamp(faster ? speed() * 2.0 : speed() * 0.5, 0.25, 64.0));
+        continue;
+      }
+    }
+    // While the player has paused the game, input is the menu's; a replay's is the recording's alone.
+    if (world && !appPaused_ && !menu_.paused && !replay_) input_.handle(e, *world, map_, io.WantCaptureMouse, io.WantTextInput);
   }
 }
 
@@ -476,6 +493,7 @@ void GameWindow::updatePause(engine::World* world) {
   menu_.appPaused = hidden;
   redraw_ = true;  // the picture says it is paused, or plays on
   if (hidden) input_.releaseAll(*world);
+  if (listener_) listener_->pausing(hidden);
   world->setPaused(hidden);
 }
 
@@ -496,6 +514,8 @@ void GameWindow::draw(engine::World& world) {
   if (choice.quit) closeRequested_ = true;
   if (choice.toggleFullscreen) toggleFullscreen();
   if (choice.fpsCap) fpsCap_ = *choice.fpsCap;
+  if (listener_ && choice.switched) listener_->switched(choice.switched->first, choice.switched->second);
+  if (listener_ && choice.report) listener_->reportRequested("the pause menu");
   ImGui::Render();
   glViewport(0, 0, map_.drawableWidth, map_.drawableHeight);
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
@@ -574,8 +594,14 @@ void GameWindow::layout(engine::World& world) {
     }
   }
   map_ = ScreenMap{std::max(1, ww), std::max(1, wh), std::max(1, dw), std::max(1, dh)};
+  if (replay_) return;  // the recording's screen
   world.screen().width = map_.drawableWidth;
   world.screen().height = map_.drawableHeight;
+}
+
+std::string GameWindow::renderer() const {
+  const GLubyte* r = glGetString(GL_RENDERER);
+  return r ? reinterpret_cast<const char*>(r) : "";
 }
 
 GameWindow::FrameResult GameWindow::frame(zoorun::Session& session, const FrameRequest& request) {
@@ -587,6 +613,7 @@ GameWindow::FrameResult GameWindow::frame(zoorun::Session& session, const FrameR
   if (quitSignalled()) closeRequested_ = true;
   if (closeRequested_) {
     input_.releaseAll(*world);
+    if (listener_) listener_->closing();
     saveSettings();
     session.quit();
     return FrameResult::Closed;
@@ -620,8 +647,10 @@ GameWindow::FrameResult GameWindow::frame(zoorun::Session& session, const FrameR
   wasHeld_ = held;
   int steps = 0;
   if (held) clock_.restart(now);
-  else steps = request.realTime ? clock_.take(now, std::min(request.steps, kMaxStepsPerPicture - stepsSinceDrawn_))
-                                : std::max(0, request.steps);
+  if (held && stepOnce_) steps = 1;
+  else if (!held) steps = request.realTime ? clock_.take(now, std::min(request.steps, kMaxStepsPerPicture - stepsSinceDrawn_))
+                                           : std::max(0, request.steps);
+  stepOnce_ = false;
   const Uint64 start = SDL_GetPerformanceCounter();
   for (int i = 0; i < steps; ++i) {
     if (stepHook_) stepHook_(*world);

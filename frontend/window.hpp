@@ -87,6 +87,18 @@ struct Picture {
 };
 bool writePng(const Picture& picture, const std::filesystem::path& file, std::string& error);
 
+// Told what the window does to the game besides its input (the session's recorder listens): the app's
+// pause and resume (before the world hears it), a switch the player set in the pause menu, a bug report
+// asked for (F9, or the pause menu's item), and the window closing (before the session quits).
+class WindowListener {
+ public:
+  virtual ~WindowListener() = default;
+  virtual void pausing(bool paused) = 0;
+  virtual void switched(const std::string& label, bool on) = 0;
+  virtual void reportRequested(const std::string& how) = 0;
+  virtual void closing() = 0;
+};
+
 class GameWindow {
  public:
   // Opens the window; null with the reason when there is no display or no OpenGL 3.3.
@@ -122,10 +134,19 @@ class GameWindow {
   // World frames stepped in the last turn, and whether it drew.
   int lastSteps() const { return lastSteps_; }
   bool lastDrawn() const { return lastDrawn_; }
+  void setListener(WindowListener* listener) { listener_ = listener; }
+  // A replay shows a recording: the player's input does not reach the game, the world's screen stays
+  // the size the recording sets (the window draws it as it fits), while paused (P) "." steps one
+  // frame, and + and - double and halve the speed (1/4 to 64; the picture takes up to
+  // kMaxStepsPerPicture steps, so the fastest it plays is that many frames a picture).
+  void setReplay(bool replay) { replay_ = replay; }
+  // The renderer OpenGL names (the GL_RENDERER string), for bug reports.
+  std::string renderer() const;
   // Called before every world step (the autopilot's fingers, a recorder), whatever the pictures do.
   void setStepHook(std::function<void(engine::World&)> hook) { stepHook_ = std::move(hook); }
   // Game seconds a wall second in real time (1 unless asked).
   void setSpeed(double speed) { clock_.setSpeed(speed, wallSeconds()); }
+  double speed() const { return clock_.speed(); }
   // Takes the next drawn frame as a picture (see lastPicture()).
   void capture() { captureNext_ = true; }
   const Picture& lastPicture() const { return picture_; }
@@ -213,6 +234,9 @@ class GameWindow {
   bool settingsSaved_ = false;
   bool wasHeld_ = false;
   int fpsCap_ = kFpsCapDisplay;
+  WindowListener* listener_ = nullptr;
+  bool replay_ = false;
+  bool stepOnce_ = false;  // a replay paused: "." asked for one frame
   StepClock clock_;
   DrawPacer pacer_;
   std::function<void(engine::World&)> stepHook_;

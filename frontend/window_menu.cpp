@@ -133,8 +133,9 @@ MenuChoice drawMenu(engine::World& world, MenuState& state, const ScreenMap& map
   const float buttonHeight = textSize * 2.0f;
   // Sized from its content, so that it shows in its first frame (a window that sizes itself takes one).
   std::vector<engine::PlayerSwitches*> switches = engine::playerSwitches(world);
-  int rows = 3;
+  int rows = 4;  // Resume, Settings, Report a bug, Quit
   if (state.settingsOpen) {
+    rows = 3;  // the frame cap, full screen, Back
     for (engine::PlayerSwitches* s : switches) rows += s->switchCount();
   }
   const float spacing = textSize * 0.5f;
@@ -157,6 +158,7 @@ MenuChoice drawMenu(engine::World& world, MenuState& state, const ScreenMap& map
     ImGui::PopStyleColor();
     if (bigButton(state, "Resume", kGreen, inner, buttonHeight)) choice.resume = true;
     if (bigButton(state, "Settings", kBlue, inner, buttonHeight)) state.settingsOpen = true;
+    if (bigButton(state, kReportButton, kOrange, inner, buttonHeight)) choice.report = true;
     if (bigButton(state, "Quit", kRed, inner, buttonHeight)) choice.quit = true;
   } else {
     ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.85f, 0.3f, 1.0f));
@@ -166,7 +168,10 @@ MenuChoice drawMenu(engine::World& world, MenuState& state, const ScreenMap& map
       for (int i = 0; i < s->switchCount(); ++i) {
         bool on = s->switchOn(i);
         std::string label = s->switchLabel(i) + (on ? ": on" : ": off") + "##switch" + std::to_string(i);
-        if (bigButton(state, label, on ? kGreen : kGray, inner, buttonHeight)) s->setSwitch(i, !on);
+        if (bigButton(state, label, on ? kGreen : kGray, inner, buttonHeight)) {
+          s->setSwitch(i, !on);
+          choice.switched.emplace(s->switchLabel(i), !on);
+        }
       }
     std::string cap = fpsCap > 0  ? std::to_string(fpsCap) + " fps"
                       : fpsCap < 0 ? std::string("off")

@@ -6,6 +6,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frontend/hud.hpp"
@@ -60,10 +61,14 @@ struct MenuChoice {
   bool quit = false;
   bool toggleFullscreen = false;
   std::optional<int> fpsCap;  // a new frame cap (kFpsCapDisplay: the display's rate)
+  bool report = false;        // "Report a bug": write a bug report of the session
+  // A switch of the game's that the player set (it is set already), by its label.
+  std::optional<std::pair<std::string, bool>> switched;
 };
 
 // The texts of the menu, for tests and the docs.
 inline constexpr const char* kPausedTitle = "Paused";
+inline constexpr const char* kReportButton = "Report a bug";
 inline constexpr const char* kPauseBanner = "Paused: P to play on, Esc for the menu";
 inline constexpr const char* kFocusBanner = "Paused: click to play on";
 

@@ -14,6 +14,7 @@
 #include "engine/services/headless.hpp"
 #include "runner/dumps.hpp"
 #include "runner/session.hpp"
+#include "runner/state_hash.hpp"
 #include "runner/values.hpp"
 
 namespace zoorun {
@@ -249,6 +250,7 @@ void expectCommand(RunContext& cx, const Command& c) {
   Json expected = fromValue ? readValue(cx.session, a[last].substr(1)) : literal(c, last);
   Json actual;
   if (const Counter* k = findCounter(lhs)) actual = k->count(cx, a[1]);
+  else if (lhs == "hash") actual = hashText(stateHash(cx.world(), cx.session.services()));
   else actual = readValue(cx.session, lhs);
   if (!compareValues(actual, op, expected))
     cx.fail(c, "expected " + lhs + " " + op + " " + (fromValue ? a[last] + " (" + expected.dump() + ")" : expected.dump()) +
@@ -332,6 +334,10 @@ void setCommand(RunContext& cx, const Command& c) {
 
 void dumpCommand(RunContext& cx, const Command& c) {
   const std::string& what = c.args[0];
+  if (what == "hash") {
+    cx.print(Json{{"dump", "hash"}, {"hash", hashText(stateHash(cx.world(), cx.session.services()))}});
+    return;
+  }
   if (isServiceDump(what)) {
     cx.print(serviceDump(cx.session.services(), what));
     return;
@@ -579,13 +585,20 @@ const CommandEntry kTable[] = {
        cx.session.services().clock.advance(std::chrono::seconds(std::llround(seconds)));
      },
      true},
-    {"screen", "W H", "resize the screen (in pixels, 1 at least)", 2, 2, twoNumbers,
+    {"screen", "W H", "resize the screen (in pixels, 1 at least); before the scene loads, the size it\nstarts on", 2, 2, twoNumbers,
      [](X cx, C c) {
+       const int width = std::max(1, static_cast<int>(number(c.args[0])));
+       const int height = std::max(1, static_cast<int>(number(c.args[1])));
+       if (!cx.session.world()) {
+         cx.session.setStartScreen(width, height);
+         return;
+       }
        World& w = cx.world();
-       w.screen().width = std::max(1, static_cast<int>(number(c.args[0])));
-       w.screen().height = std::max(1, static_cast<int>(number(c.args[1])));
+       w.screen().width = width;
+       w.screen().height = height;
        w.events().refreshCanvases();
-     }},
+     },
+     true},
     {"prefs set", "[int|float|string] KEY VALUE",
      "write a stored preference; the type follows the value (5 an int, 0.5 a\n"
      "float, anything else or \"quoted\" a text) unless written before KEY",
@@ -608,10 +621,11 @@ const CommandEntry kTable[] = {
        if (!cx.session.services().prefs.flush()) throw StepError{"the preference store could not be written (dump log)"};
      },
      true},
-    {"dump", "REF [Comp] | prefs|log|analytics|notifications|vibration|audio",
+    {"dump", "REF [Comp] | prefs|log|analytics|notifications|vibration|audio|hash",
      "print a JSON line: an object with its components' fields (or only\n"
      "Comp's), or a service's record; dump prefs shows the \"values\" in\n"
-     "memory, the \"disk\" database's and the \"unsaved\" keys",
+     "memory, the \"disk\" database's and the \"unsaved\" keys; dump hash\n"
+     "the state hash (every object, field and preference)",
      1, 2,
      [](C c) -> std::string {
        return isServiceDump(c.args[0]) && c.args.size() > 1 ? "dump " + c.args[0] + " takes no further argument" : "";
@@ -648,11 +662,19 @@ const CommandEntry kTable[] = {
 
 }  // namespace
 
-std::span<const CommandEntry> commandTable() { return kTable; }
+std::span<const CommandEntry> commandTable() {
+  static const std::vector<CommandEntry> all = [] {
+    std::vector<CommandEntry> v(std::begin(kTable), std::end(kTable));
+    const std::span<const CommandEntry> replay = replayCommands();
+    v.insert(v.end(), replay.begin(), replay.end());
+    return v;
+  }();
+  return all;
+}
 
 const CommandEntry* findCommand(const std::vector<std::string>& words, std::size_t& nameWords, std::string& error) {
   auto named = [](const std::string& name) -> const CommandEntry* {
-    for (const CommandEntry& s : kTable)
+    for (const CommandEntry& s : commandTable())
       if (s.name == name) return &s;
     return nullptr;
   };
@@ -667,7 +689,7 @@ const CommandEntry* findCommand(const std::vector<std::string>& words, std::size
   }
   // A family's first word alone ("prefs"): name its members.
   std::string family;
-  for (const CommandEntry& s : kTable)
+  for (const CommandEntry& s : commandTable())
     if (s.name.starts_with(words[0] + " ")) family += (family.empty() ? "" : ", ") + std::string(s.name);
   error = "unknown command '" + words[0] + (family.empty() ? "'" : (words.size() > 1 ? " " + words[1] : "") + "' (" + family + ")");
   return nullptr;
@@ -686,7 +708,7 @@ std::string checkArguments(const Command& c) {
 
 std::string scriptHelp() {
   std::string h = "Script commands (one a line, '# ' starts a comment):\n";
-  for (const CommandEntry& s : kTable) {
+  for (const CommandEntry& s : commandTable()) {
     // Appended piece by piece: GCC 12 at -O3 takes the one-expression form for an overlapping copy.
     std::string head = "  ";
     head += s.name;
@@ -712,7 +734,8 @@ std::string scriptHelp() {
   clip), vibration.count "KIND" (pulse, pattern, default, cancel; or "pulse MS").
 Values: REF:Comp.field with .sub and [i] steps, and .length last (of a list or a text);
   REF.active, REF.activeInHierarchy, REF.exists, REF.childCount; REF.position, REF.localPosition,
-  REF.rotation, REF.scale with .x, .y or .z; @Comp.list.length; prefs.KEY.
+  REF.rotation, REF.scale with .x, .y or .z; @Comp.list.length; prefs.KEY; hash (the state hash,
+  16 hex digits: expect hash == "...").
 References: Name (unique in the scene), Name[i] (the i-th object of that name, from 0, in scene
   order), A/B/C (a path from a root: each step the first child of that name, or Name[i] the i-th),
   /Root, #Tag, %Comp (the object of the first active one), @Comp.field and @Comp.list[i] (where a

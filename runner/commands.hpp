@@ -73,6 +73,9 @@ class RunContext {
   // The script's fingers (ids apart from the window's, which may hold fingers of its own).
   engine::FingerDriver fingers{engine::FingerDriver::Ids{7, 20, 21, 30, 31}};
   int failures = 0;
+  // A command that makes the rest pointless (a replay that drifted from its recording) sets it: the
+  // runner runs no further command.
+  bool stopped = false;
   ErrorAllowance allowance;
   // What `snapshot NAME` remembered; kept across restarts, so a script compares the game before and
   // after one.
@@ -99,7 +102,10 @@ struct CommandEntry {
   bool beforeStart = false;
 };
 
+// Every command: the gestures and reads (commands.cpp), then the raw inputs and checkpoints that
+// recordings are written in (replay_commands.cpp).
 std::span<const CommandEntry> commandTable();
+std::span<const CommandEntry> replayCommands();
 
 // The entry named by the first words of a line (two words before one), or null with the reason.
 // `nameWords` is set to the number of words the name took.

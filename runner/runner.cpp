@@ -64,7 +64,7 @@ int ScriptRunner::run(const Script& script) {
       session.openServices();
       cx_.afterRestart();  // fresh services: their whole log is this run's
     }
-    for (; next < script.commands.size() && script.commands[next].entry->beforeStart; ++next)
+    for (; next < script.commands.size() && script.commands[next].entry->beforeStart && !cx_.stopped; ++next)
       execute(script.commands[next]);
     std::string problems;
     if (!session.start(problems)) {
@@ -74,7 +74,7 @@ int ScriptRunner::run(const Script& script) {
     }
     reportErrors("the scene's start");
   }
-  for (; next < script.commands.size(); ++next) execute(script.commands[next]);
+  for (; next < script.commands.size() && !cx_.stopped; ++next) execute(script.commands[next]);
   return exitCode();
 }
 

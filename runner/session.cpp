@@ -1,5 +1,7 @@
 #include "runner/session.hpp"
 
+#include "runner/recorder.hpp"
+
 namespace zoorun {
 
 Session::Session(SessionOptions options, std::function<void(engine::HeadlessServices&)> configure)
@@ -8,6 +10,7 @@ Session::Session(SessionOptions options, std::function<void(engine::HeadlessServ
 }
 
 Session::~Session() {
+  if (recorder_) recorder_->detach();
   if (world_ && !world_->hasQuit()) world_->quit();
   world_.reset();
   services_.reset();
@@ -48,17 +51,37 @@ bool Session::start(std::string& problems) {
   }
   world_ = std::move(load.world);
   ++starts_;
+  if (recorder_) recorder_->attach(*world_);
   return true;
 }
 
 void Session::step() {
   if (!world_ || world_->hasQuit()) return;
+  if (recorder_) recorder_->screen(world_->screen().width, world_->screen().height);
+  syncClock();
   world_->stepHeadless();
   // Three frames are exactly 50 ms: whole nanoseconds of the frames into those three, so that the
   // steps add up to n/60 s however many frames run.
   auto elapsed = [](std::int64_t frames) { return std::chrono::nanoseconds(frames * 50'000'000 / 3); };
   services_->clock.tick(elapsed(framePhase_ + 1) - elapsed(framePhase_));
   framePhase_ = (framePhase_ + 1) % 3;
+  if (recorder_ && world_) recorder_->afterStep(*world_, *services_);
+}
+
+void Session::setRecorder(Recorder* recorder) {
+  if (recorder_) recorder_->detach();
+  recorder_ = recorder;
+  if (recorder_ && world_) recorder_->attach(*world_);
+}
+
+void Session::syncClock() {
+  if (!options_.followMachineClock || !services_ || !services_->clock.isFixed()) return;
+  using namespace std::chrono;
+  const auto machine = time_point_cast<milliseconds>(system_clock::now());
+  const auto game = services_->clock.now();
+  if (game - machine < seconds(1) && machine - game < seconds(1)) return;
+  services_->clock.setFixed(machine);
+  if (recorder_) recorder_->clockAt(machine, services_->clock.utcOffsetSeconds(machine));
 }
 
 void Session::quit() {
@@ -72,6 +95,10 @@ bool Session::restart(std::string& problems) {
   if (services_) {
     if (services_->clock.isFixed()) fixedNow_ = services_->clock.now();
     else clockOffset_ = services_->clock.offset();
+  }
+  if (recorder_) {
+    recorder_->detach();
+    recorder_->restarted();
   }
   world_.reset();
   // A temporary data folder must survive the restart: keep the path, let the services not own it.

@@ -35,7 +35,13 @@ struct SessionOptions {
   // only by the frames played and by the script, so that every run of a script is the same run.
   // Nothing: the machine's real clock and time zone.
   std::optional<engine::IsoInstant> clock = engine::parseIso(kDefaultClock);
+  // The fixed clock above is set back to the machine's whenever the two differ by more than a second
+  // (the window's recorded sessions: the clock runs with the frames, so that every reading the game
+  // takes follows from the recording, and still shows the time a pause took).
+  bool followMachineClock = false;
 };
+
+class Recorder;
 
 class Session {
  public:
@@ -63,8 +69,23 @@ class Session {
   bool hasServices() const { return services_ != nullptr; }
   bool hasQuit() const { return !world_ || world_->hasQuit(); }
   const SessionOptions& options() const { return options_; }
+  // What the next start() loads the scene with (a script's leading `seed` and `screen` lines).
+  void setSeed(std::uint64_t seed) { options_.seed = seed; }
+  void setStartScreen(int width, int height) {
+    options_.screenWidth = width;
+    options_.screenHeight = height;
+  }
   // Worlds loaded so far: 0 before the first start.
   int starts() const { return starts_; }
+
+  // The recorder that hears the session (null: none): it listens to each world's input, is told the
+  // screen before each frame and counts the frames after, and notes a restart and the clock's moves.
+  // It must outlive the session (or be unset first): the session detaches it from its world at the end.
+  void setRecorder(Recorder* recorder);
+  Recorder* recorder() const { return recorder_; }
+  // With followMachineClock: sets the clock to the machine's when they differ by more than a second.
+  // Also runs before every frame; call it before the app resumes (the game reads the clock then).
+  void syncClock();
 
  private:
   SessionOptions options_;
@@ -77,6 +98,7 @@ class Session {
   std::chrono::seconds clockOffset_{0};
   std::optional<engine::Clock::time_point> fixedNow_;
   int framePhase_ = 0;  // frames played modulo 3, for the fixed clock's exact 1/60 s steps
+  Recorder* recorder_ = nullptr;
 };
 
 }  // namespace zoorun

@@ -4,23 +4,22 @@
 
 namespace engine {
 
-void Input::touchDown(int fingerId, Vec2 p, bool gesture) {
-  queue_.push_back(Raw{Raw::TouchDown, fingerId, p, true, 0.0f, {}, gesture});
+void Input::tell(const Raw& r) {
+  static_assert(static_cast<int>(InputEvent::Axis) == static_cast<int>(Raw::Axis), "one kind list, in one order");
+  queue_.push_back(r);
+  if (observer_)
+    observer_->inputFed(InputEvent{static_cast<InputEvent::Kind>(r.kind), r.id, r.position, r.down, r.value, r.name, r.gesture});
 }
-void Input::touchMove(int fingerId, Vec2 p) { queue_.push_back(Raw{Raw::TouchMove, fingerId, p, true, 0.0f, {}}); }
-void Input::touchUp(int fingerId, Vec2 p) { queue_.push_back(Raw{Raw::TouchUp, fingerId, p, false, 0.0f, {}}); }
-void Input::mouseMove(Vec2 p) { queue_.push_back(Raw{Raw::MouseMove, 0, p, false, 0.0f, {}}); }
-void Input::mouseButton(int b, bool down) { queue_.push_back(Raw{Raw::MouseButton, b, {}, down, 0.0f, {}}); }
-void Input::mouseWheel(float delta) { queue_.push_back(Raw{Raw::Wheel, 0, {}, false, delta, {}}); }
-void Input::key(std::string_view name, bool down) {
-  queue_.push_back(Raw{Raw::Key, 0, {}, down, 0.0f, std::string(name)});
-}
-void Input::button(std::string_view name, bool down) {
-  queue_.push_back(Raw{Raw::Button, 0, {}, down, 0.0f, std::string(name)});
-}
-void Input::axis(std::string_view name, float value) {
-  queue_.push_back(Raw{Raw::Axis, 0, {}, false, value, std::string(name)});
-}
+
+void Input::touchDown(int fingerId, Vec2 p, bool gesture) { tell(Raw{Raw::TouchDown, fingerId, p, true, 0.0f, {}, gesture}); }
+void Input::touchMove(int fingerId, Vec2 p) { tell(Raw{Raw::TouchMove, fingerId, p, true, 0.0f, {}}); }
+void Input::touchUp(int fingerId, Vec2 p) { tell(Raw{Raw::TouchUp, fingerId, p, false, 0.0f, {}}); }
+void Input::mouseMove(Vec2 p) { tell(Raw{Raw::MouseMove, 0, p, false, 0.0f, {}}); }
+void Input::mouseButton(int b, bool down) { tell(Raw{Raw::MouseButton, b, {}, down, 0.0f, {}}); }
+void Input::mouseWheel(float delta) { tell(Raw{Raw::Wheel, 0, {}, false, delta, {}}); }
+void Input::key(std::string_view name, bool down) { tell(Raw{Raw::Key, 0, {}, down, 0.0f, std::string(name)}); }
+void Input::button(std::string_view name, bool down) { tell(Raw{Raw::Button, 0, {}, down, 0.0f, std::string(name)}); }
+void Input::axis(std::string_view name, float value) { tell(Raw{Raw::Axis, 0, {}, false, value, std::string(name)}); }
 
 void Input::markEdge(std::map<std::string, State, std::less<>>& m, const std::string& name, bool down) {
   State& s = m[name];

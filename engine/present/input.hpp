@@ -33,6 +33,29 @@ struct Touch {
 
 enum class PointerSource { Touch, Mouse };
 
+class Object;
+
+// One raw input as it was fed, for an observer (the replay recorder): feeding the same calls again, in
+// the same order and between the same frames, gives the game the same input.
+struct InputEvent {
+  enum Kind { TouchDown, TouchMove, TouchUp, MouseMove, MouseButton, Wheel, Key, Button, Axis } kind = TouchDown;
+  int id = 0;  // finger id, mouse button
+  Vec2 position{0.0f};
+  bool down = false;
+  float value = 0.0f;     // wheel delta, axis value
+  std::string_view name;  // key, button or axis
+  bool gesture = false;   // TouchDown: a gesture's finger
+};
+
+// Hears every input fed to one world, and the texts typed into its input fields (which reach the game
+// through InputField::submit, not as raw input).
+class InputObserver {
+ public:
+  virtual ~InputObserver() = default;
+  virtual void inputFed(const InputEvent& e) = 0;
+  virtual void textSubmitted(const Object& field, std::string_view text) = 0;
+};
+
 // One change of a pointer applied in this frame, in arrival order, for the UI event system.
 struct PointerChange {
   enum Kind { Down, Move, Up } kind;
@@ -54,6 +77,9 @@ class Input {
   // Virtual buttons ("Fire1", "Jump", ...) and axes ("Horizontal", "Vertical") set by the front-end.
   void button(std::string_view name, bool down);
   void axis(std::string_view name, float value);
+  // Null: nobody listens. The observer must outlive its place here.
+  void setObserver(InputObserver* observer) { observer_ = observer; }
+  InputObserver* observer() const { return observer_; }
 
   // ---- frame ----------------------------------------------------------------------------------
   void beginFrame(Ticks now);
@@ -97,6 +123,9 @@ class Input {
   static void markEdge(std::map<std::string, State, std::less<>>& m, const std::string& name, bool down);
   static const State* find(const std::map<std::string, State, std::less<>>& m, std::string_view name);
 
+  void tell(const Raw& r);
+
+  InputObserver* observer_ = nullptr;
   std::vector<Raw> queue_;
   std::vector<Touch> touches_;
   std::vector<PointerChange> changes_;

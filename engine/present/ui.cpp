@@ -267,6 +267,7 @@ void InputField::fields(FieldVisitor& v) {
 
 void InputField::submit(const std::string& value) {
   if (!isActiveAndEnabled() || !interactable) return;
+  if (InputObserver* o = world().input().observer()) o->textSubmitted(gameObject(), value);
   std::string limited = value;
   if (characterLimit > 0) {
     // Count characters, not bytes: cut after characterLimit UTF-8 sequences.

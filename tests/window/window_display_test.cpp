@@ -14,7 +14,9 @@
 #include "engine/present/render.hpp"
 #include "engine/services/headless.hpp"
 #include "engine/services/log.hpp"
+#include "runner/runner.hpp"
 #include "frontend/present.hpp"
+#include "frontend/session_recording.hpp"
 #include "frontend/window.hpp"
 #include "tests/window/window_test_support.hpp"
 #include "zoo/core/player_controller.hpp"
@@ -655,6 +657,263 @@ TEST_F(Window, ANewPlayerOpensTheFirstGateWithTheMouse) {
   EXPECT_TRUE(blue(seen)) << wintest::text(seen);
   // The tutorial goes on to its next step.
   EXPECT_FALSE(w.findByPath("TutorialArrows/GateTutorial")->activeInHierarchy());
+}
+
+// A replay: the player's input does not reach the game, nor does the window's size; paused, "." steps one
+// frame; + and - double and halve the speed.
+TEST_F(Window, AReplayTakesNoInputStepsAFrameWhilePausedAndChangesSpeed) {
+  SKIP_WITHOUT_DISPLAY();
+  open(wintest::demoScene());
+  window->setReplay(true);
+  world().screen().width = 200;
+  world().screen().height = 300;
+  frames(1);
+  EXPECT_EQ(world().screen().width, 200) << "the recording's screen, not the window's";
+  pushMouse(SDL_MOUSEBUTTONDOWN, Vec2(100.0f, 100.0f));
+  frames(2);
+  EXPECT_EQ(world().input().touchCount(), 0);
+  pushMouse(SDL_MOUSEBUTTONUP, Vec2(100.0f, 100.0f));
+  pushKey(SDL_KEYDOWN, SDL_SCANCODE_P);
+  EXPECT_EQ(window->frame(*session), GameWindow::FrameResult::Held);
+  pushKey(SDL_KEYUP, SDL_SCANCODE_P);
+  const std::int64_t at = world().frameCount();
+  window->frame(*session);
+  EXPECT_EQ(world().frameCount(), at) << "paused";
+  pushKey(SDL_KEYDOWN, SDL_SCANCODE_PERIOD);
+  window->frame(*session);
+  pushKey(SDL_KEYUP, SDL_SCANCODE_PERIOD);
+  window->frame(*session);
+  EXPECT_EQ(world().frameCount(), at + 1) << "one frame for the dot";
+  pushKey(SDL_KEYDOWN, SDL_SCANCODE_EQUALS);
+  window->frame(*session);
+  EXPECT_DOUBLE_EQ(window->speed(), 2.0);
+  pushKey(SDL_KEYDOWN, SDL_SCANCODE_MINUS);
+  pushKey(SDL_KEYDOWN, SDL_SCANCODE_MINUS);
+  window->frame(*session);
+  EXPECT_DOUBLE_EQ(window->speed(), 0.5);
+}
+
+// A played game's stored keys (docs/screenshots/scripts/zoo_restored.zoo): the lion's merge pad and the
+// coffee shop open, a cat and a lioness on the board.
+const char* kPlayedGame = R"(prefs set int Cat 1
+prefs set int Cat_animal 3
+prefs set int LionBread 2
+prefs set int LionMerge 1
+prefs set int LionPlace 2
+prefs set int MaxPeople 65
+prefs set int TutorialDone 1
+prefs set int coffeeTable 1
+prefs set int coffeeUpgradeCoin 2000
+prefs set int gateAnimalShopUnlock 1
+prefs set int gateCoffeeShopUnlock 1
+prefs set int gateCollectMoneyUnlock 1
+prefs set int gateGateUnlock 1
+prefs set int gateMergeShopUnlock 1
+prefs set int gatecount 1
+prefs set int gatelandShopUnlock 1
+prefs set int lioness 1
+prefs set int ticketPrice 62
+frames 1
+press Managers/Profile UserProfile.SetDirectCoins 7580
+prefs flush
+)";
+
+// A person plays in the window with SDL's events alone, recorded as `zoo play --record` records: Play
+// on the start screen, the mouse as the joystick onto the lion's merge pad, the merge board opened and
+// closed with its buttons, the keys walk a while, the mouse walks to the coffee shop's pad and its popup
+// opens, F9 writes a bug report, and the window is closed. The recording replays headless and in the
+// window to every checkpoint's hash, and so does the report.
+TEST_F(Window, APlayedSessionReplaysHeadlessAndInTheWindowToEveryCheckpoint) {
+  SKIP_WITHOUT_DISPLAY();
+  const std::filesystem::path scene = wintest::zooScene();
+  const std::filesystem::path data = wintest::freshDir("recorded-data"), files = wintest::freshDir("recorded");
+  wintest::registerOnce();
+  {
+    zoorun::SessionOptions so;
+    so.scene = scene;
+    so.dataDir = data;
+    zoorun::Session prep(so);
+    std::vector<zoorun::ParseError> errors;
+    auto script = zoorun::parseScript(kPlayedGame, errors);
+    ASSERT_TRUE(script);
+    std::ostringstream out, err;
+    zoorun::ScriptRunner runner(prep, out, err);
+    ASSERT_EQ(runner.run(*script), 0) << err.str();
+    ASSERT_EQ(runner.finish(), 0) << err.str();
+  }
+
+  WindowOptions wo;
+  wo.width = kWidth;
+  wo.height = kHeight;
+  wo.vsync = false;
+  std::string why;
+  window = GameWindow::open(wo, why);
+  ASSERT_TRUE(window) << why;
+  auto so = wintest::sessionOptions(scene, window->screenMap().drawableWidth, window->screenMap().drawableHeight);
+  so.dataDir = data;
+  recordedClock(so, true);
+  RecordingOptions ro;
+  ro.file = files / "session.zoo";
+  ro.scene = scene.string();
+  ro.version = "test";
+  ro.checkpointFrames = 120;  // every two seconds, so that a short session has many
+  auto recording = std::make_unique<SessionRecording>(ro, so, data);
+  ASSERT_EQ(recording->problem(), "");
+  GameWindow* w = window.get();
+  session = std::make_unique<zoorun::Session>(so, [w](engine::HeadlessServices& s) { w->configureServices(s); });
+  recording->attach(*window, *session);
+  std::string problems;
+  ASSERT_TRUE(session->start(problems)) << problems;
+  window->setDataDir(data);
+  window->setStepHook([&](engine::World&) { recording->beforeStep(); });
+
+  frames(2);
+  clickOn("HUD/Menus/StartScreen/StartButton");
+  engine::World& wd = world();
+  ASSERT_FALSE(wd.findByPath("HUD/Menus/StartScreen")->activeInHierarchy());
+  engine::Object* keeper = wd.findWithTag("Player");
+  auto flat = [](Vec3 v) { return Vec2(v.x, v.z); };
+  // The left button held on the joystick and dragged towards a place (as the screen shows it) until
+  // the keeper stands on it.
+  auto walkToPoint = [&](const std::string& path, Vec3 goal) {
+    engine::StickControl* stick = engine::activeStick(wd);
+    if (!stick) return false;
+    const Vec2 press = stick->stickPressPoint();
+    pushMouse(SDL_MOUSEBUTTONDOWN, press);
+    frames(1);
+    Vec2 last = press;
+    for (int i = 0; i < 600 && glm::length(flat(keeper->transform().position()) - flat(goal)) > 0.8f; ++i) {
+      const engine::Camera& cam = *wd.mainCamera();
+      Vec3 to = cam.worldToScreenPoint(goal) - cam.worldToScreenPoint(keeper->transform().position());
+      last = stick->stickDragPoint(press, glm::normalize(Vec2(to.x, to.y)));
+      pushMotion(last);
+      frames(1);
+    }
+    pushMouse(SDL_MOUSEBUTTONUP, last);
+    frames(1);
+    const Vec3 at = keeper->transform().position();
+    EXPECT_LE(glm::length(flat(at) - flat(goal)), 0.8f) << path << ": the keeper stopped at " << at.x << ", " << at.z;
+    return glm::length(flat(at) - flat(goal)) <= 0.8f;
+  };
+  auto walkTo = [&](const char* path) { return walkToPoint(path, wd.findByPath(path)->transform().position()); };
+  ASSERT_TRUE(walkTo("LionPlace/lionMergeShop"));
+  ASSERT_TRUE(framesUntilActive("HUD/Popups/Lion_Marge", 180));
+  clickOn("HUD/Popups/Lion_Marge/MergeButton");
+  frames(2);
+  ASSERT_TRUE(wd.findByPath("FusionArea")->activeSelf()) << "the merge board";
+  frames(30);
+  clickOn("FusionArea/BoardCanvas/CloseFusion");
+  ASSERT_FALSE(wd.findByPath("FusionArea")->activeSelf());
+  pushKey(SDL_KEYDOWN, SDL_SCANCODE_S);
+  frames(40);
+  pushKey(SDL_KEYUP, SDL_SCANCODE_S);
+  frames(2);
+  // Back down to the plaza (the lion enclosure's wall stands between), then in by the shop's door.
+  ASSERT_TRUE(walkToPoint("the plaza", Vec3(-8.0f, 0.0f, 20.0f)));
+  ASSERT_TRUE(walkTo("Paths/CoffeeDoorway"));
+  ASSERT_TRUE(walkToPoint("inside the door", Vec3(-77.0f, 0.0f, -18.0f)));
+  ASSERT_TRUE(walkTo("coffeeShop/CoffeeUpgradePad"));
+  ASSERT_TRUE(framesUntilActive("HUD/Popups/CoffeeShopUpgrade", 180)) << "the coffee shop's popup";
+  pushKey(SDL_KEYDOWN, SDL_SCANCODE_F9);
+  frames(1);
+  pushKey(SDL_KEYUP, SDL_SCANCODE_F9);
+  ASSERT_TRUE(recording->lastReport()) << "F9 wrote a report";
+  const std::filesystem::path report = *recording->lastReport();
+  frames(20);
+  auto reports = [&] {
+    int n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(data / "reports")) ++n;
+    return n;
+  };
+  // The pause menu's item writes one too: Escape, then a click on it (the menu's own, through Dear ImGui).
+  pushKey(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
+  ASSERT_EQ(window->frame(*session), GameWindow::FrameResult::Held);
+  pushKey(SDL_KEYUP, SDL_SCANCODE_ESCAPE);
+  float bx = 0.0f, by = 0.0f;
+  // A held game is drawn at most 60 times a second: turns until the menu has been drawn.
+  // Three pictures: Dear ImGui settles a new window's place in its first ones.
+  for (int drawn = 0, i = 0; i < 600 && drawn < 3; ++i) {
+    window->frame(*session);
+    drawn += window->lastDrawn() ? 1 : 0;
+  }
+  ASSERT_TRUE(window->menu().buttonAt(kReportButton, bx, by));
+  // Dear ImGui reads the pointer's place from the display (TearDown puts it back in the corner).
+  SDL_WarpMouseInWindow(window->sdlWindow(), static_cast<int>(bx), static_cast<int>(by));
+  for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.windowID = SDL_GetWindowID(window->sdlWindow());
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = static_cast<int>(bx);
+    e.button.y = static_cast<int>(by);
+    push(e);
+    // Dear ImGui reads each event in the next picture it draws: one picture each.
+    window->frame(*session);
+    for (int drawn = 0; drawn < 200 && !window->lastDrawn(); ++drawn) window->frame(*session);
+  }
+  for (int i = 0; i < 200 && reports() < 2; ++i) window->frame(*session);
+  EXPECT_EQ(reports(), 2) << "F9's and the menu's; settings open: " << window->menu().settingsOpen << " at " << bx << ", " << by;
+  pushKey(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
+  window->frame(*session);
+  pushKey(SDL_KEYUP, SDL_SCANCODE_ESCAPE);
+  ASSERT_FALSE(window->menu().paused);
+  // An error the game logs writes one, naming it.
+  wd.log().error("a fault the test makes");
+  frames(2);
+  ASSERT_EQ(reports(), 3);
+  ASSERT_TRUE(recording->lastReport());
+  std::ifstream about(*recording->lastReport() / "about.txt");
+  std::stringstream aboutText;
+  aboutText << about.rdbuf();
+  EXPECT_NE(aboutText.str().find("reason: the game logged an error: a fault the test makes"), std::string::npos)
+      << aboutText.str();
+  frames(10);
+  pushWindowEvent(SDL_WINDOWEVENT_CLOSE);
+  ASSERT_EQ(window->frame(*session), GameWindow::FrameResult::Closed);
+  const std::int64_t played = recording->recorder().frames();
+  session.reset();
+  window.reset();
+  recording.reset();
+
+  // The recording: the session's inputs in the runner's commands, a checkpoint every 120 frames.
+  std::ifstream in(files / "session.zoo");
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string recorded = text.str();
+  int checkpoints = 0;
+  for (std::size_t at = recorded.find("\ncheckpoint "); at != std::string::npos; at = recorded.find("\ncheckpoint ", at + 1))
+    ++checkpoints;
+  EXPECT_EQ(checkpoints, played / 120 + 1) << recorded.substr(0, 2000);
+  for (const char* piece : {"\nmouse down 0 ", "\nmouse drag 0 ", "\nmouse up 0 ", "\nkey s down\n", "\nfinger down 40 ",
+                            "\ncheckpoint end "})
+    EXPECT_NE(recorded.find(piece), std::string::npos) << piece;
+  EXPECT_TRUE(std::filesystem::exists(files / "session.start" / "prefs.sqlite"));
+
+  // Replayed headless, and in the window, from the start state: every checkpoint holds.
+  const std::string zoo = wintest::zooBinary(), sceneArg = " --scene " + wintest::quoted(scene);
+  auto headless = wintest::runCommand(zoo + " run" + sceneArg + " --data-dir " + wintest::quoted(files / "session.start") +
+                                      " --script " + wintest::quoted(files / "session.zoo") + " 2>&1");
+  EXPECT_EQ(headless.status, 0) << headless.out;
+  std::filesystem::copy(files / "session.start", files / "copy");
+  auto windowed = wintest::runCommand(playCommand("--script " + wintest::quoted(files / "session.zoo") + sceneArg +
+                                                      " --fast-script --screenshot " + wintest::quoted(files / "end.png") +
+                                                      " 2>&1",
+                                                  files / "copy"));
+  EXPECT_EQ(windowed.status, 0) << windowed.out;
+
+  // The report F9 wrote: its recording so far replays to its last hash, headless and in the window.
+  auto reportRun = wintest::runCommand(zoo + " run" + sceneArg + " --data-dir " + wintest::quoted(report / "start") +
+                                       " --script " + wintest::quoted(report / "replay.zoo") + " 2>&1");
+  EXPECT_EQ(reportRun.status, 0) << reportRun.out;
+  auto reportShown = wintest::runCommand(wintest::zooBinary() + " play --speed 8 --replay " + wintest::quoted(report) +
+                                         " --screenshot " + wintest::quoted(files / "report.png") + " 2>&1");
+  EXPECT_EQ(reportShown.status, 0) << reportShown.out;
+  EXPECT_NE(reportShown.out.find("the replay reached every checkpoint"), std::string::npos) << reportShown.out;
+  std::error_code ec;
+  std::filesystem::remove_all(data, ec);
+  std::filesystem::remove_all(files, ec);
 }
 
 TEST(WindowPlay, AScriptPlaysInTheWindowAsItDoesHeadless) {

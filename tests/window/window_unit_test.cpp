@@ -380,6 +380,35 @@ TEST_F(Bridge, TheLeftButtonIsOneFingerAndClicksOnce) {
   EXPECT_EQ(world->findByPath("HUD/Confetti")->getComponent<engine::ParticleSystem>()->playCount, 1);
 }
 
+// A mouse reports many moves a frame: the game gets the last place once before each step (so a
+// recording holds one line a frame, not one an event), and in order with the presses around it.
+TEST_F(Bridge, TheMousesMovesReachTheGameOnceAFrameAtTheLastPlace) {
+  struct Heard final : engine::InputObserver {
+    std::vector<engine::InputEvent> events;
+    void inputFed(const engine::InputEvent& e) override { events.push_back(e); }
+    void textSubmitted(const engine::Object&, std::string_view) override {}
+  } heard;
+  world->input().setObserver(&heard);
+  const Vec2 c = buttonCentre();
+  send(mouse(SDL_MOUSEBUTTONDOWN, c));
+  for (int i = 1; i <= 8; ++i) send(mouse(SDL_MOUSEMOTION, c + Vec2(static_cast<float>(i), 0.0f)));
+  EXPECT_EQ(heard.events.size(), 2u) << "the press (its place, its finger); the moves wait for the step";
+  frame();
+  ASSERT_EQ(heard.events.size(), 4u);
+  EXPECT_EQ(heard.events[2].kind, engine::InputEvent::MouseMove);
+  EXPECT_EQ(heard.events[3].kind, engine::InputEvent::TouchMove);
+  EXPECT_NEAR(heard.events[3].position.x, c.x + 8.0f, 1.0f);
+  EXPECT_NEAR(world->input().getTouch(0).position.x, c.x + 8.0f, 1.0f);
+  // A move and then the release in one frame: the finger moves there before it lifts.
+  send(mouse(SDL_MOUSEMOTION, c + Vec2(20.0f, 0.0f)));
+  send(mouse(SDL_MOUSEBUTTONUP, c + Vec2(20.0f, 0.0f)));
+  ASSERT_GE(heard.events.size(), 7u);
+  EXPECT_EQ(heard.events[5].kind, engine::InputEvent::TouchMove);
+  EXPECT_EQ(heard.events.back().kind, engine::InputEvent::TouchUp);
+  frame();
+  world->input().setObserver(nullptr);
+}
+
 TEST_F(Bridge, ATouchCountsOnceEvenWithSdlsMouseCopy) {
   Vec2 c = buttonCentre();
   send(finger(SDL_FINGERDOWN, c, 5));
@@ -904,6 +933,10 @@ TEST(WindowUnit, TheDrawPacerHoldsItsCapOnAverageAndEarnsNoBurst) {
   pacer.drawn(20.0);
   EXPECT_TRUE(pacer.due(20.0 + 1.0 / 30));
   EXPECT_FALSE(pacer.due(20.0 + 0.5 / 30));
+  // Pictures drawn without waiting for their slots (lockstep frames of a script, 500 in a second) owe
+  // nothing: the picture after them is due a budget after the last.
+  for (int i = 0; i < 500; ++i) pacer.drawn(30.0 + i * 0.002);
+  EXPECT_TRUE(pacer.due(31.0 + 1.0 / 30));
 }
 
 }  // namespace
