@@ -673,7 +673,10 @@ GameWindow::FrameResult GameWindow::frame(zoorun::Session& session, const FrameR
   // the clock still owes (at most a few steps go undrawn while the world catches up).
   bool drawIt = request.draw || held;
   if (drawIt && (request.realTime || held)) {
-    const bool slot = captureNext_ || redraw_ || pacer_.due(now) || (vsyncWaits() && !held);
+    // A host that paces (the browser's frame callback) calls at the display's rate: at that cap every
+    // call is a slot.
+    const bool hostSlot = options_.hostPaces && fpsCap_ == kFpsCapDisplay && !held;
+    const bool slot = captureNext_ || redraw_ || pacer_.due(now) || (vsyncWaits() && !held) || hostSlot;
     const bool caughtUp = held || stepsSinceDrawn_ >= kMaxStepsPerPicture || clock_.owed(now) == 0;
     drawIt = slot && caughtUp;
   }

@@ -107,26 +107,49 @@ try {
         size.join(' '));
   check('a touch on PLAY starts the game', await pressPlay());
 
-  // The floating joystick: a finger goes down and leans towards the pad, as seen on the screen, until
-  // the keeper stands on it; then it lifts and the keeper stands still while the pad takes the coins.
+  // The floating joystick: a finger goes down and leans towards the pad, as seen on the screen, less
+  // the nearer the keeper comes, until he stands on it; then it lifts and the keeper stands still while
+  // the pad takes the coins. A keeper who slid off (a slow machine shows the lift late) is walked back,
+  // as a player would.
   const pad = 'Entrance/GatePads/GateUnlock';
   const centre = { x: 195, y: 560 };
-  await touch('touchStart', centre.x, centre.y);
-  let onPad = false, distance = Infinity;
   const ground = async (ref) => [await read(ref + '.position.x'), await read(ref + '.position.z')];
   const padAt = await ground(pad);
-  for (let i = 0; i < 300 && !onPad; i++) {
-    const keeperAt = await ground('Keeper');
-    distance = Math.hypot(keeperAt[0] - padAt[0], keeperAt[1] - padAt[1]);
-    if (distance < 1.5) { onPad = true; break; }  // well inside the pad's 5 x 5 trigger
-    const [k, p] = [await where('Keeper'), await where(pad)];
-    const dx = p.x - k.x, dy = p.y - k.y, d = Math.hypot(dx, dy) || 1;
-    await touch('touchMove', centre.x + 50 * dx / d, centre.y + 50 * dy / d);
+  // Where the keeper is from the pad, on the ground and on the screen, in one look at the page.
+  const look = () => page.evaluate((padRef) => {
+    const ask = (f, v) => JSON.parse(Module.ccall(f, 'string', ['string'], [v]));
+    const read = (v) => ask('zoo_web_read', v);
+    const k = ask('zoo_web_where', 'Keeper'), p = ask('zoo_web_where', padRef);
+    return { ground: Math.hypot(read('Keeper.position.x') - read(padRef + '.position.x'),
+                                read('Keeper.position.z') - read(padRef + '.position.z')),
+             dx: p.x - k.x, dy: p.y - k.y };
+  }, pad);
+  const fromPad = async () => (await look()).ground;
+  // Anywhere inside the pad's 5 x 5 trigger pays; the finger lifts as soon as the keeper is well inside,
+  // since a machine that shows frames slowly sees the lift a frame or two late and the keeper walks on
+  // meanwhile. One that slid off anyway is walked back, as a player would.
+  let distance = await fromPad(), tries = 0;
+  while (distance > 2.2 && tries < 6) {
+    tries++;
+    await touch('touchStart', centre.x, centre.y);
+    for (let i = 0; i < 400; i++) {
+      const seen = await look();
+      distance = seen.ground;
+      if (distance < 1.8) break;
+      const d = Math.hypot(seen.dx, seen.dy) || 1;
+      await touch('touchMove', centre.x + 40 * seen.dx / d, centre.y + 40 * seen.dy / d);
+    }
+    await touch('touchEnd', centre.x, centre.y);
+    await sleep(400);
+    distance = await fromPad();
   }
-  await touch('touchEnd', centre.x, centre.y);
-  check('touches walk the keeper onto the first gate pad', onPad, `${distance.toFixed(2)} from its centre`);
+  check('touches walk the keeper onto the first gate pad', distance < 2.2,
+        `${distance.toFixed(2)} from its centre after ${tries} walk${tries === 1 ? '' : 's'}`);
   const opened = await waitFor('the gate', async () => (await read('Entrance/Gates/Gate.active')) === true, 10000);
-  check('standing on the pad opens the gate', opened, `pad value ${JSON.stringify(await read(pad + ':UnlockItems.ItemValue'))}`);
+  const after = await ground('Keeper');
+  check('standing on the pad opens the gate', opened, `pad value ${JSON.stringify(await read(pad + ':UnlockItems.ItemValue'))}, ` +
+        `the keeper ${Math.hypot(after[0] - padAt[0], after[1] - padAt[1]).toFixed(2)} from its centre, the stick ` +
+        JSON.stringify(await read('playerCanvas/Joystick:PlayerJoystick.input')));
   await sleep(400);
   fs.mkdirSync(path.dirname(path.resolve(screenshot)), { recursive: true });
   await page.screenshot({ path: screenshot });
