@@ -11,6 +11,12 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev xvfb xauth libgl1-mesa-dri libegl-mesa0 libglx-mesa0 fonts-dejavu-core
 )
+# The web build and its tests (scripts/build-web.sh): emscripten (and the acorn its JS optimiser needs),
+# tclsh for the SQLite amalgamation, Node.js, and the browser the page's test drives.
+# ZOO_SKIP_WEB=1 leaves them out, as scripts/test.sh then leaves out the web tests.
+if [ "${ZOO_SKIP_WEB:-0}" != 1 ]; then
+  packages+=(emscripten node-acorn tcl nodejs chromium)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
