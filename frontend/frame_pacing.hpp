@@ -18,7 +18,7 @@ class StepClock {
   // After a stall (a slow frame, the machine busy, a window dragged) the clock owes at most this many
   // steps; the rest of the stall is dropped, so the world never runs ahead in a burst that makes the
   // next frame slower still.
-  static constexpr std::int64_t kMaxOwed = 15;  // a quarter of a second of game time
+  static constexpr std::int64_t kMaxOwed = 30;  // half a second of game time
 
   // Starts counting at `now` (seconds of any steady clock), owing nothing.
   void restart(double now) {

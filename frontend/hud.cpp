@@ -3,20 +3,24 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <numbers>
 
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/world.hpp"
+#include "engine/services/paths.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/present/camera.hpp"
 #include "engine/present/animator.hpp"
 #include "engine/present/particles.hpp"
 #include "engine/present/render.hpp"
 #include "engine/present/ui.hpp"
+#include "frontend/guide.hpp"
 #include "frontend/present.hpp"
 
 namespace frontend {
@@ -69,6 +73,36 @@ float textSizeToFit(const ImFont* font, float size, const std::string& text, flo
   if (widest <= width) return size;
   // A little under the exact fit: the word wrap breaks a line that only just fills the box.
   return std::max(size * 0.6f, 0.96f * size * width / widest);
+}
+
+float fitTextSize(const ImFont* font, float size, const std::string& text, float width, float height) {
+  if (width <= 1.0f || size <= 0.0f || text.empty()) return size;
+  const bool tall = height > 0.0f;
+  auto fits = [&](float s, bool wrap) {
+    const auto lines = layoutLines(font, s, text, wrap ? width : 0.0f);
+    const float needed = lines.size() > 1 ? static_cast<float>(lines.size()) * s * 1.1f : s;
+    if (tall && needed > height * 1.01f) return false;
+    for (const auto& line : lines)
+      if (font->CalcTextSizeA(s, 1e9f, 0.0f, line.c_str()).x > width) return false;
+    return true;
+  };
+  if (fits(size, false)) return size;
+  // Shrink on its own lines first, down to 60 %...
+  float widest = 0.0f;
+  const auto own = layoutLines(font, size, text, 0.0f);
+  for (const auto& line : own) widest = std::max(widest, font->CalcTextSizeA(size, 1e9f, 0.0f, line.c_str()).x);
+  float oneLine = 0.97f * size * width / std::max(widest, 1.0f);
+  if (tall) oneLine = std::min(oneLine, own.size() > 1 ? height / (1.1f * static_cast<float>(own.size())) : height);
+  if (oneLine >= size * 0.6f) return std::min(size, oneLine);
+  // ... then wrap, at the largest size whose lines fit the box, down to half the size.
+  if (fits(size, true)) return size;
+  float lo = size * 0.5f, hi = size;
+  if (!fits(lo, true)) return lo;
+  for (int i = 0; i < 12; ++i) {
+    const float mid = 0.5f * (lo + hi);
+    (fits(mid, true) ? lo : hi) = mid;
+  }
+  return lo;
 }
 
 std::vector<std::string> layoutLines(const ImFont* font, float size, const std::string& text, float wrapWidth) {
@@ -257,6 +291,19 @@ void drawImage(ImDrawList* dl, const engine::Image& img, const engine::ScreenRec
                   0.5f * (hi.y - lo.y - t), ImDrawFlags_None, t);
       break;
     }
+    case SpriteShape::Glyph: {
+      // The icon font's pictogram alone, in the image's colour, as large as the element.
+      ImFont* font = fonts.bold ? fonts.bold : fonts.regular;
+      const unsigned glyph = iconGlyph(img.sprite);
+      if (!font || !glyph || !font->FindGlyphNoFallback(static_cast<ImWchar>(glyph))) break;
+      const std::string s = utf8(glyph);
+      const float size = 2.0f * std::min(radius.x, radius.y) * p.unit();
+      ImVec2 extent = font->CalcTextSizeA(size, 1e9f, 0.0f, s.c_str());
+      ImVec2 c = p(centre);
+      dl->AddText(font, size, ImVec2(std::round(c.x - extent.x * 0.5f), std::round(c.y - extent.y * 0.5f)), col, s.c_str());
+      break;
+    }
+    case SpriteShape::Overview: break;  // drawn with the world (drawOverview)
     case SpriteShape::Close:
     case SpriteShape::Icon: {
       engine::Color face = img.color;
@@ -273,41 +320,82 @@ void drawImage(ImDrawList* dl, const engine::Image& img, const engine::ScreenRec
         dl->AddLine(ImVec2(c.x - k, c.y - k), ImVec2(c.x + k, c.y + k), mark, std::max(1.5f, px * 0.1f));
         dl->AddLine(ImVec2(c.x - k, c.y + k), ImVec2(c.x + k, c.y - k), mark, std::max(1.5f, px * 0.1f));
       } else if (ImFont* font = fonts.bold ? fonts.bold : fonts.regular) {
-        std::string letter = iconLetter(img.sprite);
-        float size = px * 0.6f;
-        ImVec2 extent = font->CalcTextSizeA(size, 1e9f, 0.0f, letter.c_str());
-        ImVec2 c = p(centre);
-        dl->AddText(font, size, ImVec2(c.x - extent.x * 0.5f, c.y - extent.y * 0.5f), colour(engine::Color(0.15f, 0.12f, 0.1f, img.color.a)),
-                    letter.c_str());
+        // The pictogram of the icon font, white on the disc (dark on the gold coin); where the font is
+        // not there, the disc stays plain.
+        const unsigned glyph = iconGlyph(img.sprite);
+        const bool coin = glyph == 0xf155;
+        if (glyph && font->FindGlyphNoFallback(static_cast<ImWchar>(glyph))) {
+          const std::string s = utf8(glyph);
+          float size = px * (coin ? 0.62f : 0.56f);
+          ImVec2 extent = font->CalcTextSizeA(size, 1e9f, 0.0f, s.c_str());
+          ImVec2 c = p(centre);
+          ImU32 ink = coin ? colour(engine::Color(0.55f, 0.36f, 0.02f, img.color.a)) : mark;
+          dl->AddText(font, size, ImVec2(std::round(c.x - extent.x * 0.5f), std::round(c.y - extent.y * 0.5f)), ink, s.c_str());
+        }
       }
       break;
     }
   }
 }
 
+}  // namespace
+
+TextLayout layoutText(const ImFont* font, const engine::Text& t, ImVec2 lo, ImVec2 hi, float unit, bool world) {
+  TextLayout l;
+  l.boxLo = lo;
+  l.boxHi = hi;
+  float size = static_cast<float>(t.fontSize) * unit;
+  const float projected = size;
+  if (world) size = worldTextSize(size);
+  if (size < 1.0f || t.text.empty()) return l;
+  const float width = hi.x - lo.x, height = hi.y - lo.y;
+  // A label drawn larger than its box keeps to its lines (no wrapping in a box made for smaller text),
+  // centred on the box, with an outline that sets it off from the ground.
+  l.enlarged = size > projected * 1.01f;
+  if (!l.enlarged) size = fitTextSize(font, size, t.text, width, world ? 0.0f : height);
+  l.size = size;
+  l.lines = layoutLines(font, size, t.text, width > 1.0f && !l.enlarged ? width : 0.0f);
+  const float lineHeight = size * 1.1f;
+  const float total = lineHeight * static_cast<float>(l.lines.size());
+  const int a = static_cast<int>(t.alignment);
+  int column = a % 3, row = a / 3;  // 0 left/upper, 1 centre/middle, 2 right/lower
+  if (l.enlarged) column = row = 1;
+  float y = row == 0 ? lo.y : row == 1 ? (lo.y + hi.y - total) * 0.5f : hi.y - total;
+  l.inkLo = ImVec2(1e9f, 1e9f);
+  l.inkHi = ImVec2(-1e9f, -1e9f);
+  for (const auto& line : l.lines) {
+    const float w = font->CalcTextSizeA(size, 1e9f, 0.0f, line.c_str()).x;
+    const float x = column == 0 ? lo.x : column == 1 ? (lo.x + hi.x - w) * 0.5f : hi.x - w;
+    const ImVec2 at(std::round(x), std::round(y + (lineHeight - size) * 0.5f));
+    l.at.push_back(at);
+    if (!line.empty()) {
+      l.inkLo = ImVec2(std::min(l.inkLo.x, at.x), std::min(l.inkLo.y, at.y));
+      l.inkHi = ImVec2(std::max(l.inkHi.x, at.x + w), std::max(l.inkHi.y, at.y + size));
+    }
+    y += lineHeight;
+  }
+  return l;
+}
+
+namespace {
+
+ImFont* fontOf(const engine::Text& t, const HudFonts& fonts) {
+  ImFont* font = t.bold && fonts.bold ? fonts.bold : fonts.regular;
+  return font ? font : ImGui::GetFont();
+}
+
+TextLayout layoutIn(const engine::Text& t, const engine::ScreenRect& r, const Hud::Projector& p, const HudFonts& fonts) {
+  ImVec2 c0 = p(r.min), c1 = p(r.max);
+  return layoutText(fontOf(t, fonts), t, ImVec2(std::min(c0.x, c1.x), std::min(c0.y, c1.y)),
+                    ImVec2(std::max(c0.x, c1.x), std::max(c0.y, c1.y)), p.unit(), p.camera != nullptr);
+}
+
 void drawText(ImDrawList* dl, const engine::Text& t, const engine::ScreenRect& r, const Hud::Projector& p, const HudFonts& fonts,
               const engine::Outline* outline) {
   if (t.text.empty() || t.color.a <= 0.0f) return;
-  ImFont* font = t.bold && fonts.bold ? fonts.bold : fonts.regular;
-  if (!font) font = ImGui::GetFont();
-  float size = static_cast<float>(t.fontSize) * p.unit();
-  const float projected = size;
-  if (p.camera) size = worldTextSize(size);
-  if (size < 1.0f) return;
-  ImVec2 c0 = p(r.min), c1 = p(r.max);
-  ImVec2 lo(std::min(c0.x, c1.x), std::min(c0.y, c1.y)), hi(std::max(c0.x, c1.x), std::max(c0.y, c1.y));
-  float width = hi.x - lo.x;
-  // A label drawn larger than its box keeps to its lines (no wrapping in a box made for smaller text),
-  // centred on the box, with an outline that sets it off from the ground.
-  const bool enlarged = size > projected * 1.01f;
-  if (!enlarged) size = textSizeToFit(font, size, t.text, width);
-  auto lines = layoutLines(font, size, t.text, width > 1.0f && !enlarged ? width : 0.0f);
-  float lineHeight = size * 1.1f;
-  float total = lineHeight * static_cast<float>(lines.size());
-  int a = static_cast<int>(t.alignment);
-  int column = a % 3, row = a / 3;  // 0 left/upper, 1 centre/middle, 2 right/lower
-  if (enlarged) column = row = 1;
-  float y = row == 0 ? lo.y : row == 1 ? (lo.y + hi.y - total) * 0.5f : hi.y - total;
+  ImFont* font = fontOf(t, fonts);
+  const TextLayout l = layoutIn(t, r, p, fonts);
+  if (l.size < 1.0f) return;
   ImU32 col = colour(t.color);
   // An outline: the text four times, offset by the outline's distance, under the text itself.
   float ox = 0.0f, oy = 0.0f;
@@ -316,21 +404,19 @@ void drawText(ImDrawList* dl, const engine::Text& t, const engine::ScreenRect& r
     ox = std::max(1.0f, std::abs(outline->effectDistance.x) * p.unit());
     oy = std::max(1.0f, std::abs(outline->effectDistance.y) * p.unit());
     outlineCol = colour(outline->effectColor);
-  } else if (enlarged) {
+  } else if (l.enlarged) {
     // Dark text on a light rim, light text on a dark one.
     float light = 0.299f * t.color.r + 0.587f * t.color.g + 0.114f * t.color.b;
     ox = oy = 1.0f;
     outlineCol = light > 0.5f ? IM_COL32(20, 20, 20, 200) : IM_COL32(255, 255, 255, 200);
   }
-  for (const auto& line : lines) {
-    float w = font->CalcTextSizeA(size, 1e9f, 0.0f, line.c_str()).x;
-    float x = column == 0 ? lo.x : column == 1 ? (lo.x + hi.x - w) * 0.5f : hi.x - w;
-    ImVec2 at(std::round(x), std::round(y + (lineHeight - size) * 0.5f));
+  for (std::size_t i = 0; i < l.lines.size(); ++i) {
+    const ImVec2 at = l.at[i];
+    const char* line = l.lines[i].c_str();
     if (outlineCol)
       for (ImVec2 d : {ImVec2(-ox, -oy), ImVec2(ox, -oy), ImVec2(-ox, oy), ImVec2(ox, oy)})
-        dl->AddText(font, size, ImVec2(at.x + d.x, at.y + d.y), outlineCol, line.c_str());
-    dl->AddText(font, size, at, col, line.c_str());
-    y += lineHeight;
+        dl->AddText(font, l.size, ImVec2(at.x + d.x, at.y + d.y), outlineCol, line);
+    dl->AddText(font, l.size, at, col, line);
   }
 }
 
@@ -393,6 +479,110 @@ glm::mat4 posed(engine::World& world, const engine::Object& o) {
   return glm::mat4(1.0f);
 }
 
+// The scene from overhead in the element's rectangle, turned as the main camera sees it (its forward up):
+// every drawn shape's footprint in its colour, lower ones first, so what stands on the ground covers the
+// ground; the player's character a cyan dot in a white ring, the tutorial's goals yellow dots.
+void drawOverview(ImDrawList* dl, engine::World& world, const engine::Image& img, const engine::ScreenRect& r, const Hud::Projector& p) {
+  quad(dl, p, r.min, r.max, colour(img.color), 0.03f);
+  engine::Camera* cam = world.mainCamera();
+  if (!cam) return;
+  auto flat = [](engine::Vec3 v, engine::Vec2 fallback) {
+    engine::Vec2 d(v.x, v.z);
+    return glm::length(d) > 1e-4f ? glm::normalize(d) : fallback;
+  };
+  const engine::Vec2 up = flat(cam->transform().forward(), engine::Vec2(0.0f, -1.0f));
+  const engine::Vec2 right = flat(cam->transform().right(), engine::Vec2(-up.y, up.x));
+  auto onMap = [&](engine::Vec3 w) { return engine::Vec2(glm::dot(engine::Vec2(w.x, w.z), right), glm::dot(engine::Vec2(w.x, w.z), up)); };
+  struct Print {
+    float top;
+    bool round;
+    std::array<engine::Vec2, 4> corners;  // on the map, before fitting
+    engine::Color c;
+  };
+  std::vector<Print> prints;
+  engine::Vec2 lo(1e9f), hi(-1e9f);
+  for (engine::MeshRenderer* m : world.findObjectsOfType<engine::MeshRenderer>()) {
+    if (!m->isActiveAndEnabled()) continue;
+    engine::Color c = m->material ? surfaceColour(m->material->texture, m->material->color) : m->color();
+    if (c.a < 0.05f) continue;
+    bool onCanvas = false;
+    for (const engine::Object* a = &m->gameObject(); a && !onCanvas; a = a->parent()) onCanvas = a->getComponent<engine::Canvas>() != nullptr;
+    if (onCanvas) continue;
+    const glm::mat4 local = m->gameObject().transform().localToWorld();
+    Print pr{-1e9f, m->mesh != engine::PrimitiveShape::Box && m->mesh != engine::PrimitiveShape::Plane && m->mesh != engine::PrimitiveShape::Quad, {}, c};
+    int i = 0;
+    for (float x : {-0.5f, 0.5f})
+      for (float z : {-0.5f, 0.5f}) {
+        engine::Vec3 w = engine::Vec3(local * glm::vec4(m->meshOffset + m->meshScale * engine::Vec3(x, 0.5f, z), 1.0f));
+        pr.top = std::max(pr.top, w.y);
+        pr.corners[static_cast<std::size_t>(i++)] = onMap(w);
+      }
+    std::swap(pr.corners[2], pr.corners[3]);  // round the footprint, not across it
+    for (const engine::Vec2& q : pr.corners) {
+      lo = glm::min(lo, q);
+      hi = glm::max(hi, q);
+    }
+    prints.push_back(pr);
+  }
+  if (prints.empty() || hi.x <= lo.x || hi.y <= lo.y) return;
+  std::stable_sort(prints.begin(), prints.end(), [](const Print& a, const Print& b) { return a.top < b.top; });
+  // Fitted into the rectangle, keeping its shape, a margin round it.
+  const engine::Vec2 box = r.size() * 0.94f, span = hi - lo;
+  const float k = std::min(box.x / span.x, box.y / span.y);
+  const engine::Vec2 mid = (lo + hi) * 0.5f;
+  auto toLocal = [&](engine::Vec2 q) { return r.center() + (q - mid) * k; };
+  dl->PushClipRect(p(engine::Vec2(r.min.x, r.max.y)), p(engine::Vec2(r.max.x, r.min.y)), true);
+  for (const Print& pr : prints) {
+    // Higher things a little darker at their edge, so walls and buildings read on their ground.
+    std::array<ImVec2, 12> pts;
+    int n = 4;
+    if (pr.round) {
+      const engine::Vec2 c = (pr.corners[0] + pr.corners[2]) * 0.5f;
+      const engine::Vec2 a = (pr.corners[1] - pr.corners[0]) * 0.5f, b = (pr.corners[3] - pr.corners[0]) * 0.5f;
+      n = 12;
+      for (int i = 0; i < n; ++i) {
+        float t = 2.0f * kPi * static_cast<float>(i) / static_cast<float>(n);
+        pts[static_cast<std::size_t>(i)] = p(toLocal(c + a * std::cos(t) + b * std::sin(t)));
+      }
+    } else {
+      for (int i = 0; i < 4; ++i) pts[static_cast<std::size_t>(i)] = p(toLocal(pr.corners[static_cast<std::size_t>(i)]));
+    }
+    dl->AddConvexPolyFilled(pts.data(), n, colour(pr.c));
+    if (pr.top > 0.6f) dl->AddPolyline(pts.data(), n, colour(engine::Color(engine::Vec3(pr.c) * 0.6f, 1.0f)), ImDrawFlags_Closed, 1.0f);
+  }
+  const float dot = 0.02f * std::min(r.size().x, r.size().y);
+  for (engine::SpriteRenderer* s : world.findObjectsOfType<engine::SpriteRenderer>())
+    if (s->isActiveAndEnabled() && s->sprite.find("guide") != std::string::npos) {
+      ImVec2 c = p(toLocal(onMap(s->gameObject().transform().position())));
+      dl->AddCircleFilled(c, dot * p.unit(), IM_COL32(255, 217, 26, 255), 16);
+    }
+  if (engine::Object* player = world.findWithTag("Player"); player && player->activeInHierarchy()) {
+    ImVec2 c = p(toLocal(onMap(player->transform().position())));
+    dl->AddCircleFilled(c, 1.6f * dot * p.unit(), IM_COL32(255, 255, 255, 255), 20);
+    dl->AddCircleFilled(c, 1.1f * dot * p.unit(), IM_COL32(0, 220, 255, 255), 20);
+  }
+  dl->PopClipRect();
+}
+
+// A round yellow marker with an arrow head pointing the way, nudged to and fro along it.
+void drawEdgeMarker(ImDrawList* dl, const EdgeMarker& m, const ScreenMap& map, double time) {
+  ImVec2 c = [&] {
+    engine::Vec2 w = map.toWindow(m.rect.center());
+    return ImVec2(w.x, w.y);
+  }();
+  const float r = 0.5f * std::abs(map.toWindow(m.rect.max).x - map.toWindow(m.rect.min).x);
+  // Window y runs down the screen.
+  ImVec2 d(m.direction.x, -m.direction.y);
+  const float nudge = 0.12f * r * static_cast<float>(std::sin(time * 2.0 * std::numbers::pi * 1.5));
+  c = ImVec2(c.x + d.x * nudge, c.y + d.y * nudge);
+  ImVec2 n(-d.y, d.x);
+  dl->AddCircleFilled(c, r * 0.62f, IM_COL32(20, 20, 30, 150), 32);
+  dl->AddCircle(c, r * 0.62f, IM_COL32(255, 217, 26, 255), 32, std::max(2.0f, r * 0.08f));
+  auto at = [&](float along, float across) { return ImVec2(c.x + d.x * along * r + n.x * across * r, c.y + d.y * along * r + n.y * across * r); };
+  dl->AddTriangleFilled(at(0.95f, 0.0f), at(0.1f, -0.55f), at(0.1f, 0.55f), IM_COL32(255, 217, 26, 255));
+  dl->AddQuadFilled(at(-0.45f, -0.2f), at(0.15f, -0.2f), at(0.15f, 0.2f), at(-0.45f, 0.2f), IM_COL32(255, 217, 26, 255));
+}
+
 }  // namespace
 
 void Hud::drawObject(ImDrawList* dl, engine::World& world, engine::Object& o, const Projector& p, const HudFonts& fonts, bool screenSpace) {
@@ -403,7 +593,8 @@ void Hud::drawObject(ImDrawList* dl, engine::World& world, engine::Object& o, co
     if (!c->isActiveAndEnabled()) continue;
     if (auto* img = dynamic_cast<engine::Image*>(c)) {
       if (!rt) continue;
-      drawImage(dl, *img, r, p, fonts);
+      if (screenSpace && spriteShapeOf(img->sprite) == SpriteShape::Overview) drawOverview(dl, world, *img, r, p);
+      else drawImage(dl, *img, r, p, fonts);
       ++drawn_;
     } else if (auto* text = dynamic_cast<engine::Text*>(c)) {
       const engine::Outline* outline = o.getComponent<engine::Outline>();
@@ -478,22 +669,64 @@ void Hud::drawField(ImDrawList* dl, engine::World& world, engine::InputField& fi
   std::snprintf(text, sizeof text, "%s", buffer.c_str());
   int limit = field.characterLimit > 0 ? std::min(field.characterLimit * 4 + 1, static_cast<int>(sizeof text)) : static_cast<int>(sizeof text);
   if (!field.interactable) ImGui::BeginDisabled();
+  // Focusing the box selects its text, so a name typed replaces the default rather than joining it.
   bool entered = ImGui::InputTextWithHint("##text", field.placeholder.c_str(), text, static_cast<std::size_t>(limit),
-                                          ImGuiInputTextFlags_EnterReturnsTrue);
+                                          ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_AutoSelectAll);
+  // An edit ends with Enter or when the box loses the focus (a tap on Play): either way it is submitted.
+  const bool left = ImGui::IsItemDeactivatedAfterEdit();
   bool editing = ImGui::IsItemActive();
   if (!field.interactable) ImGui::EndDisabled();
   buffer = text;
-  if (entered) {
+  if (entered || left) {
     field.submit(buffer);
     buffer = field.text;
+    editing_ = {};
   } else if (!editing) {
     buffer = field.text;
+  } else {
+    editing_ = Editing{&field, buffer, frame_};
   }
   ImGui::PopStyleVar();
   ImGui::PopStyleColor(5);
   ImGui::PopFont();
   ImGui::End();
   ImGui::PopStyleVar(2);
+}
+
+HudFonts loadHudFonts() {
+  ImGuiIO& io = ImGui::GetIO();
+  std::vector<std::filesystem::path> dirs{engine::findAssetsDir() / "fonts", "/usr/share/fonts/truetype/dejavu"};
+  auto find = [&](const char* file) -> std::string {
+    for (const auto& d : dirs) {
+      std::error_code ec;
+      if (std::filesystem::is_regular_file(d / file, ec)) return (d / file).string();
+    }
+    return {};
+  };
+  std::string regular = find("DejaVuSans.ttf"), bold = find("DejaVuSans-Bold.ttf");
+  HudFonts f;
+  // The first font is the inspector's.
+  if (!regular.empty()) io.Fonts->AddFontFromFileTTF(regular.c_str(), 15.0f);
+  else io.Fonts->AddFontDefault();
+  if (!regular.empty()) f.regular = io.Fonts->AddFontFromFileTTF(regular.c_str(), 40.0f);
+  if (f.regular) mergeIconFont(40.0f);
+  if (!bold.empty()) f.bold = io.Fonts->AddFontFromFileTTF(bold.c_str(), 40.0f);
+  if (f.bold) mergeIconFont(40.0f);
+  if (!f.regular) f.regular = io.Fonts->Fonts[0];
+  if (!f.bold) f.bold = f.regular;
+  return f;
+}
+
+
+void mergeIconFont(float size) {
+  static const ImWchar kRange[] = {static_cast<ImWchar>(kIconGlyphFirst), static_cast<ImWchar>(kIconGlyphLast), 0};
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(kIconFontFile, ec)) return;
+  ImFontConfig config;
+  config.MergeMode = true;
+  config.PixelSnapH = true;
+  config.GlyphMinAdvanceX = size;  // the pictograms line up as one column
+  ImGui::GetIO().Fonts->AddFontFromFileTTF(kIconFontFile, size, &config, kRange);
 }
 
 float worldTextSize(float projected) {
@@ -537,6 +770,112 @@ bool worldLabelShows(engine::World& world, const engine::Camera& camera, engine:
   return true;
 }
 
+namespace {
+
+bool overlapping(const PlacedText& a, const PlacedText& b, float margin) {
+  return a.inkLo.x < b.inkHi.x + margin && b.inkLo.x < a.inkHi.x + margin && a.inkLo.y < b.inkHi.y + margin &&
+         b.inkLo.y < a.inkHi.y + margin;
+}
+
+struct ShownCanvas {
+  engine::Canvas* canvas;
+  std::vector<PlacedText> texts;
+};
+
+// The world-space canvases drawn this frame, far to near: those in front of the camera, not behind a wall
+// nor under the HUD, and of labels that would overlap, the nearer one (a lower one on the screen).
+std::vector<ShownCanvas> shownWorldCanvases(engine::World& world, const engine::Camera& cam, const ScreenMap& map,
+                                            const HudFonts& fonts, const std::vector<engine::ScreenRect>& cover) {
+  std::vector<std::pair<float, engine::Canvas*>> worldCanvases;
+  for (engine::Canvas* c : world.findObjectsOfType<engine::Canvas>())
+    if (c->renderMode == engine::CanvasMode::WorldSpace && c->isActiveAndEnabled())
+      worldCanvases.emplace_back(cam.worldToScreenPoint(c->transform().position()).z, c);
+  std::stable_sort(worldCanvases.begin(), worldCanvases.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::vector<ShownCanvas> shown;
+  for (const auto& [depth, canvas] : worldCanvases) {
+    if (!cam.orthographic && depth <= 0.0f) continue;  // behind the camera
+    if (!worldLabelShows(world, cam, canvas->transform().position(), cover)) continue;
+    ShownCanvas sc{canvas, {}};
+    std::function<void(engine::Object&)> walk = [&](engine::Object& o) {
+      if (!o.activeInHierarchy()) return;
+      if (auto* t = o.getComponent<engine::Text>(); t && t->isActiveAndEnabled() && !t->text.empty() && t->color.a > 0.0f) {
+        if (auto* rt = o.getComponent<engine::RectTransform>()) {
+          Hud::Projector p{o.transform().localToWorld(), &cam, map};
+          TextLayout l = layoutIn(*t, rt->rect(), p, fonts);
+          if (l.size >= 1.0f && !l.lines.empty() && l.inkHi.x > l.inkLo.x)
+            sc.texts.push_back(PlacedText{&o, t->text, true, l.enlarged, l.boxLo, l.boxHi, l.inkLo, l.inkHi, l.size});
+        }
+      }
+      for (const auto& ch : o.children()) walk(*ch);
+    };
+    walk(canvas->gameObject());
+    shown.push_back(std::move(sc));
+  }
+  // By the canvas's sorting order (a name over a character gives way to a price), then nearer first: a
+  // label that overlaps one already kept is left out.
+  std::vector<std::size_t> order(shown.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = order.size() - 1 - i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return shown[a].canvas->sortingOrder > shown[b].canvas->sortingOrder; });
+  std::vector<bool> keep(shown.size(), true);
+  std::vector<const PlacedText*> kept;
+  for (std::size_t i : order) {
+    bool clash = false;
+    for (const PlacedText& t : shown[i].texts)
+      for (const PlacedText* k : kept) clash = clash || overlapping(t, *k, 1.0f);
+    if (clash) {
+      keep[i] = false;
+      continue;
+    }
+    for (const PlacedText& t : shown[i].texts) kept.push_back(&t);
+  }
+  std::vector<ShownCanvas> out;
+  for (std::size_t i = 0; i < shown.size(); ++i)
+    if (keep[i]) out.push_back(std::move(shown[i]));
+  return out;
+}
+
+}  // namespace
+
+std::vector<PlacedText> placedTexts(engine::World& world, const ScreenMap& map, const HudFonts& fonts) {
+  std::vector<PlacedText> out;
+  const std::vector<engine::Object*> order = world.events().uiDrawOrder();
+  const std::vector<engine::ScreenRect> cover = hudCover(order);
+  if (engine::Camera* cam = world.mainCamera())
+    for (ShownCanvas& sc : shownWorldCanvases(world, *cam, map, fonts, cover))
+      for (PlacedText& t : sc.texts) out.push_back(std::move(t));
+  // The HUD's texts, each hidden where a later, opaque image covers all of it.
+  struct Opaque {
+    std::size_t index;
+    ImVec2 lo, hi;
+  };
+  std::vector<Opaque> opaque;
+  std::vector<std::pair<std::size_t, PlacedText>> texts;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    engine::Object* o = order[i];
+    auto* rt = o->getComponent<engine::RectTransform>();
+    if (!rt) continue;
+    engine::ScreenRect sr = rt->screenRect();
+    engine::Vec2 a = map.toWindow(sr.min), b = map.toWindow(sr.max);
+    ImVec2 lo(std::min(a.x, b.x), std::min(a.y, b.y)), hi(std::max(a.x, b.x), std::max(a.y, b.y));
+    if (auto* img = o->getComponent<engine::Image>(); img && img->isActiveAndEnabled() && img->color.a >= 0.9f)
+      opaque.push_back(Opaque{i, lo, hi});
+    auto* t = o->getComponent<engine::Text>();
+    if (!t || !t->isActiveAndEnabled() || t->text.empty() || t->color.a <= 0.0f) continue;
+    Hud::Projector p{o->transform().localToWorld(), nullptr, map};
+    TextLayout l = layoutIn(*t, rt->rect(), p, fonts);
+    if (l.size < 1.0f || l.inkHi.x <= l.inkLo.x) continue;
+    texts.emplace_back(i, PlacedText{o, t->text, false, false, l.boxLo, l.boxHi, l.inkLo, l.inkHi, l.size});
+  }
+  for (auto& [index, t] : texts) {
+    for (const Opaque& c : opaque)
+      if (c.index > index && c.lo.x <= t.inkLo.x && c.lo.y <= t.inkLo.y && c.hi.x >= t.inkHi.x && c.hi.y >= t.inkHi.y)
+        t.hidden = true;
+    out.push_back(std::move(t));
+  }
+  return out;
+}
+
 void Hud::draw(engine::World& world, const ScreenMap& map, const HudFonts& fonts) {
   ++frame_;
   drawn_ = 0;
@@ -545,31 +884,24 @@ void Hud::draw(engine::World& world, const ScreenMap& map, const HudFonts& fonts
   // What of the HUD the player sees (images, not their invisible touch areas): world labels under it
   // are not drawn.
   const std::vector<engine::Object*> hudOrder = world.events().uiDrawOrder();
-  std::vector<engine::ScreenRect> hudCover;
-  for (engine::Object* o : hudOrder) {
-    auto* img = o->getComponent<engine::Image>();
-    auto* rt = o->getComponent<engine::RectTransform>();
-    if (img && rt && img->isActiveAndEnabled() && img->color.a >= 0.3f) hudCover.push_back(rt->screenRect());
-  }
+  const std::vector<engine::ScreenRect> cover = hudCover(hudOrder);
 
   // World-space canvases first, far to near: they are part of the scene, under the HUD.
   if (engine::Camera* cam = world.mainCamera()) {
-    std::vector<std::pair<float, engine::Canvas*>> worldCanvases;
-    for (engine::Canvas* c : world.findObjectsOfType<engine::Canvas>())
-      if (c->renderMode == engine::CanvasMode::WorldSpace && c->isActiveAndEnabled())
-        worldCanvases.emplace_back(cam->worldToScreenPoint(c->transform().position()).z, c);
-    std::stable_sort(worldCanvases.begin(), worldCanvases.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (const auto& [depth, canvas] : worldCanvases) {
-      if (!cam->orthographic && depth <= 0.0f) continue;  // behind the camera
-      if (!worldLabelShows(world, *cam, canvas->transform().position(), hudCover)) continue;
+    for (const ShownCanvas& shown : shownWorldCanvases(world, *cam, map, fonts, cover)) {
       std::function<void(engine::Object&)> walk = [&](engine::Object& o) {
         if (!o.activeInHierarchy()) return;
         Projector p{o.transform().localToWorld(), cam, map};
         drawObject(dl, world, o, p, fonts, false);
         for (const auto& ch : o.children()) walk(*ch);
       };
-      walk(canvas->gameObject());
+      walk(shown.canvas->gameObject());
     }
+  }
+
+  // Goals the tutorial points at that the player cannot see: an arrow at the edge of the clear view.
+  {
+    for (const EdgeMarker& m : shownEdgeMarkers(world, hudOrder)) drawEdgeMarker(dl, m, map, world.timeAsDouble());
   }
 
   for (engine::Object* o : hudOrder) {
@@ -585,6 +917,12 @@ void Hud::draw(engine::World& world, const ScreenMap& map, const HudFonts& fonts
     if (clipped) dl->PopClipRect();
   }
 
+  // A box being typed into that is gone this frame (a tap on Play hid its screen before the box saw the
+  // tap) ends its edit as losing the focus does: what was typed is submitted.
+  if (editing_.field && editing_.frame != frame_) {
+    if (engine::InputField* f = editing_.field.get()) f->submit(editing_.text);
+    editing_ = {};
+  }
   // Forget the boxes of fields that are gone.
   std::erase_if(buffers_, [&](const auto& kv) { return seen_[kv.first] != frame_; });
   std::erase_if(seen_, [&](const auto& kv) { return kv.second != frame_; });

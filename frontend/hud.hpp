@@ -9,12 +9,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/ref.hpp"
 #include "engine/core/types.hpp"
 #include "engine/present/ui.hpp"
 #include "frontend/screen_map.hpp"
 
-struct ImFont;
-struct ImDrawList;
+#include <imgui.h>
+
 
 namespace engine {
 class World;
@@ -29,6 +30,15 @@ struct HudFonts {
   ImFont* regular = nullptr;
   ImFont* bold = nullptr;
 };
+
+// The HUD's fonts, added to Dear ImGui's atlas: DejaVu Sans and its bold where the system has them
+// (assets/fonts first), else Dear ImGui's own, each with the icon font merged in; the first font added
+// (15 px) is the inspector's.
+HudFonts loadHudFonts();
+
+// Merges the icon font's pictograms (Font Awesome 4 from Debian's fonts-font-awesome) into the font
+// added last, at `size` pixels; where the package is not installed, icons are drawn as plain discs.
+void mergeIconFont(float size);
 
 class Hud {
  public:
@@ -46,6 +56,13 @@ class Hud {
   void drawField(ImDrawList* dl, engine::World& world, engine::InputField& field, const Projector& p, const HudFonts& fonts);
 
   std::unordered_map<const engine::InputField*, std::string> buffers_;
+  // The box being typed into, with its text, as of frame `frame`.
+  struct Editing {
+    engine::Ref<engine::InputField> field;
+    std::string text;
+    int frame = 0;
+  };
+  Editing editing_;
   std::unordered_map<const engine::InputField*, int> seen_;
   int frame_ = 0;
   int drawn_ = 0;
@@ -66,6 +83,39 @@ float worldTextSize(float projected);
 // The size `text` is drawn at in a box `width` wide: `size`, or smaller (down to 60 % of it) where one
 // of its words (a big coin count) would not fit the box and would be cut across two lines.
 float textSizeToFit(const ImFont* font, float size, const std::string& text, float width);
+
+// The size `text` is drawn at in a box `width` x `height`: `size` where it fits on its own lines; else
+// smaller on those lines (shrinking before wrapping), down to 60 %; else wrapped at the largest size whose
+// lines fit the box, down to half the size. A `height` of 0 leaves the height free (a world label's box
+// is only as wide as the thing it names).
+float fitTextSize(const ImFont* font, float size, const std::string& text, float width, float height);
+
+// Where a text is drawn, in window units: its box, the size, its lines and where each starts, and the
+// rectangle its ink covers. A world-space label (`world`) drawn larger than its box (`enlarged`) is
+// centred on it, unwrapped.
+struct TextLayout {
+  ImVec2 boxLo, boxHi;
+  float size = 0.0f;
+  bool enlarged = false;
+  std::vector<std::string> lines;
+  std::vector<ImVec2> at;
+  ImVec2 inkLo, inkHi;
+};
+TextLayout layoutText(const ImFont* font, const engine::Text& text, ImVec2 boxLo, ImVec2 boxHi, float unit, bool world);
+
+// A text as the HUD places it this frame (window units): the HUD's texts in draw order, hidden where an
+// opaque image drawn later covers all of it, and the world-space labels that are drawn.
+struct PlacedText {
+  const engine::Object* object = nullptr;
+  std::string text;
+  bool world = false;
+  bool enlarged = false;  // a world label drawn larger than its box, centred on it
+  ImVec2 boxLo, boxHi;
+  ImVec2 inkLo, inkHi;
+  float size = 0.0f;
+  bool hidden = false;
+};
+std::vector<PlacedText> placedTexts(engine::World& world, const ScreenMap& map, const HudFonts& fonts);
 
 // Lines of `text` as they are laid out in a box `wrapWidth` wide (0: no wrapping) at `size` pixels.
 std::vector<std::string> layoutLines(const ImFont* font, float size, const std::string& text, float wrapWidth);

@@ -108,15 +108,20 @@ std::string lower(std::string_view s) {
 // What a pictogram's name stands for, without its "icon_" prefix.
 std::string iconSubject(std::string_view spriteName) {
   std::string n = lower(spriteName);
-  return n.rfind("icon_", 0) == 0 ? n.substr(5) : n;
+  if (n.rfind("icon_", 0) == 0) return n.substr(5);
+  if (n.rfind("glyph_", 0) == 0) return n.substr(6);
+  return n;
 }
 }  // namespace
 
 SpriteShape spriteShapeOf(std::string_view spriteName) {
   std::string n = lower(spriteName);
   if (n.empty() || n == "none") return SpriteShape::Rect;
+  if (n.rfind("glyph_", 0) == 0) return SpriteShape::Glyph;
+  if (n == "overview") return SpriteShape::Overview;
   auto has = [&](std::string_view w) { return n.find(w) != std::string::npos; };
-  if (n.rfind("icon_", 0) == 0 || n == "coin" || n == "people" || n == "ticket" || n == "hand" || n == "map")
+  if (n.rfind("icon_", 0) == 0 || n == "coin" || n == "people" || n == "ticket" || n == "hand" || n == "map" || n == "settings" ||
+      n == "store" || n == "pause")
     return SpriteShape::Icon;
   if (has("close")) return SpriteShape::Close;
   if (has("emoji")) return has("sad") || has("cry") ? SpriteShape::Frown : SpriteShape::Smile;
@@ -170,6 +175,41 @@ std::string iconLetter(std::string_view spriteName) {
   if (subject == "coin") return "$";
   if (subject.empty()) return "";
   return std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(subject[0]))));
+}
+
+unsigned iconGlyph(std::string_view spriteName) {
+  // What each HUD picture stands for, by its name.
+  static constexpr std::pair<std::string_view, unsigned> kGlyphs[] = {
+      {"coin", 0xf155},     {"people", 0xf0c0},  {"visitor", 0xf0c0}, {"ticket", 0xf145},  {"settings", 0xf013},
+      {"store", 0xf07a},    {"map", 0xf279},     {"hand", 0xf0a6},    {"pause", 0xf04c},   {"play", 0xf04b},
+      {"land", 0xf1bb},     {"merge", 0xf066},   {"table", 0xf0f4},   {"lock", 0xf023},    {"magnet", 0xf076},
+      {"speed", 0xf0e7},    {"cash", 0xf0d6},    {"crates", 0xf187},  {"dance", 0xf001},   {"food", 0xf0f5},
+      {"dress", 0xf2be},    {"star", 0xf005},    {"close", 0xf00d},
+  };
+  const std::string subject = iconSubject(spriteName);
+  for (const auto& [name, glyph] : kGlyphs)
+    if (subject == name) return glyph;
+  return 0;
+}
+
+std::string utf8(unsigned cp) {
+  std::string s;
+  if (cp < 0x80) {
+    s += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    s += static_cast<char>(0xC0 | (cp >> 6));
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    s += static_cast<char>(0xE0 | (cp >> 12));
+    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    s += static_cast<char>(0xF0 | (cp >> 18));
+    s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  return s;
 }
 
 ViewVolume::ViewVolume(const glm::mat4& m) {

@@ -84,7 +84,7 @@ float burstSize(float progress);
 // and gray); "frame" an outlined rectangle; "tab" a button; "emoji" a face, frowning with "sad" or "cry"
 // in the name. Names with "_off" are drawn darker.
 enum class SpriteShape { Rect, Panel, Button, Circle, Ring, Arrow, Pill, PillOutline, Close, Icon, SwitchOn, SwitchOff, Frame,
-                         Smile, Frown };
+                         Smile, Frown, Glyph, Overview };
 SpriteShape spriteShapeOf(std::string_view spriteName);
 bool spriteDimmed(std::string_view spriteName);
 
@@ -98,5 +98,14 @@ int arrowQuarterTurns(std::string_view spriteName);
 // For badges: their colour (multiplied with the image's) and their letter.
 engine::Vec3 iconColour(std::string_view spriteName);
 std::string iconLetter(std::string_view spriteName);
+// The pictogram of an icon in the icon font (Font Awesome 4, merged into the HUD's fonts), or 0 where the
+// font has none for it (the disc is then drawn plain).
+unsigned iconGlyph(std::string_view spriteName);
+// The range of the icon font's glyphs the HUD loads.
+inline constexpr unsigned kIconGlyphFirst = 0xf000, kIconGlyphLast = 0xf2e0;
+// The icon font as Debian's fonts-font-awesome installs it.
+inline constexpr const char* kIconFontFile = "/usr/share/fonts/truetype/font-awesome/fontawesome-webfont.ttf";
+// UTF-8 of a code point.
+std::string utf8(unsigned codepoint);
 
 }  // namespace frontend

@@ -60,29 +60,6 @@ double secondsSince(Uint64 start) {
   return static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
-// The HUD's fonts: DejaVu where the system has it (assets/fonts first), else Dear ImGui's own.
-HudFonts loadFonts() {
-  ImGuiIO& io = ImGui::GetIO();
-  std::vector<std::filesystem::path> dirs{engine::findAssetsDir() / "fonts", "/usr/share/fonts/truetype/dejavu"};
-  auto find = [&](const char* file) -> std::string {
-    for (const auto& d : dirs) {
-      std::error_code ec;
-      if (std::filesystem::is_regular_file(d / file, ec)) return (d / file).string();
-    }
-    return {};
-  };
-  std::string regular = find("DejaVuSans.ttf"), bold = find("DejaVuSans-Bold.ttf");
-  HudFonts f;
-  // The first font is the inspector's.
-  if (!regular.empty()) io.Fonts->AddFontFromFileTTF(regular.c_str(), 15.0f);
-  else io.Fonts->AddFontDefault();
-  if (!regular.empty()) f.regular = io.Fonts->AddFontFromFileTTF(regular.c_str(), 40.0f);
-  if (!bold.empty()) f.bold = io.Fonts->AddFontFromFileTTF(bold.c_str(), 40.0f);
-  if (!f.regular) f.regular = io.Fonts->Fonts[0];
-  if (!f.bold) f.bold = f.regular;
-  return f;
-}
-
 }  // namespace
 
 #ifdef __EMSCRIPTEN__
@@ -223,7 +200,7 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowOptions& options, std::
   ImGui::StyleColorsDark();
   ImGui_ImplSDL2_InitForOpenGL(w->window_, w->gl_);
   ImGui_ImplOpenGL3_Init(kImGuiGlslVersion);
-  w->fonts_ = loadFonts();
+  w->fonts_ = loadHudFonts();
 
   try {
     w->renderer_ = std::make_unique<SceneRenderer>();
@@ -412,10 +389,18 @@ bool GameWindow::windowKey(const SDL_KeyboardEvent& key, bool typing) {
 
 void GameWindow::pollEvents(engine::World* world) {
   ImGuiIO& io = ImGui::GetIO();
+  for (SDL_Event& held : heldKeyUps_) SDL_PushEvent(&held);
+  heldKeyUps_.clear();
+  std::vector<SDL_Scancode> pressed;
   SDL_Event e;
   eventsThisTurn_ = 0;
   while (SDL_PollEvent(&e)) {
     ++eventsThisTurn_;
+    if (e.type == SDL_KEYDOWN) pressed.push_back(e.key.keysym.scancode);
+    if (e.type == SDL_KEYUP && std::find(pressed.begin(), pressed.end(), e.key.keysym.scancode) != pressed.end()) {
+      heldKeyUps_.push_back(e);
+      continue;
+    }
     ImGui_ImplSDL2_ProcessEvent(&e);
     switch (e.type) {
       case SDL_QUIT: closeRequested_ = true; continue;

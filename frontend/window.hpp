@@ -121,9 +121,10 @@ class GameWindow {
     int steps = 1;
     bool draw = true;  // false: steps only (a script played at full speed); no picture is taken
   };
-  // Played by a person the world may fall behind the clock for a moment (a stall); then up to this many
-  // steps go into one picture, the rest of what is owed later, and beyond a quarter second it is dropped.
-  static constexpr int kMaxStepsPerPicture = 4;
+  // Played by a person the world may fall behind the clock for a moment (a stall, a slow picture); then
+  // up to this many steps go into one picture (so pictures as slow as 10 a second still keep time), the
+  // rest of what is owed later, and beyond half a second it is dropped.
+  static constexpr int kMaxStepsPerPicture = 6;
   // One turn: events, the world's steps, drawing. Held: the player paused the game (P or the pause
   // menu): it was drawn, not stepped. Paused: the app is paused (minimised or unfocused): nothing was
   // stepped, and the picture was drawn only if the desktop asked for it. Closed: the window was closed;
@@ -220,6 +221,9 @@ class GameWindow {
   ScreenMap map_;
   std::string iniPath_;
   bool closeRequested_ = false;
+  // Key releases that came in the same batch of events as their press, held for the next frame so that a
+  // tap shorter than a frame is seen down for one frame (by Dear ImGui's keys and the game's).
+  std::vector<SDL_Event> heldKeyUps_;
   bool minimised_ = false;
   bool focused_ = true;
   bool appPaused_ = false;

@@ -7,6 +7,7 @@
 
 #include "engine/core/world.hpp"
 #include "engine/present/switches.hpp"
+#include "frontend/present.hpp"
 #include "frontend/window_settings.hpp"
 
 namespace frontend {
@@ -120,8 +121,14 @@ MenuChoice drawMenu(engine::World& world, MenuState& state, const ScreenMap& map
     ImGui::SetNextWindowBgAlpha(0.75f);
     ImGui::Begin("##paused", nullptr, kPanelFlags | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoInputs);
     ImGui::PushFont(font);
-    ImGui::SetWindowFontScale(textSize / font->FontSize);
-    ImGui::TextUnformatted(state.appPaused ? kFocusBanner : kPauseBanner);
+    // The pause sign of the icon font before the words, all on one line and as large as fits the window.
+    const unsigned pauseGlyph = iconGlyph("pause");
+    const std::string line = (font->FindGlyphNoFallback(static_cast<ImWchar>(pauseGlyph)) ? utf8(pauseGlyph) + "  " : std::string()) +
+                             (state.appPaused ? kFocusBanner : kPauseBanner);
+    const float natural = font->CalcTextSizeA(textSize, 1e9f, 0.0f, line.c_str()).x;
+    const float room = ww - 2.0f * ImGui::GetStyle().WindowPadding.x - 16.0f;
+    ImGui::SetWindowFontScale(std::min(textSize, textSize * room / std::max(natural, 1.0f)) / font->FontSize);
+    ImGui::TextUnformatted(line.c_str());
     ImGui::PopFont();
     ImGui::End();
   }

@@ -735,7 +735,8 @@ std::string scriptHelp() {
 Values: REF:Comp.field with .sub and [i] steps, and .length last (of a list or a text);
   REF.active, REF.activeInHierarchy, REF.exists, REF.childCount; REF.position, REF.localPosition,
   REF.rotation, REF.scale with .x, .y or .z; @Comp.list.length; prefs.KEY; hash (the state hash,
-  16 hex digits: expect hash == "...").
+  16 hex digits: expect hash == "..."). A material or clip field is its name; a step into it reads
+  the asset (.material.texture, .material.color[0], .clip.file).
 References: Name (unique in the scene), Name[i] (the i-th object of that name, from 0, in scene
   order), A/B/C (a path from a root: each step the first child of that name, or Name[i] the i-th),
   /Root, #Tag, %Comp (the object of the first active one), @Comp.field and @Comp.list[i] (where a

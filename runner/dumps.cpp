@@ -76,6 +76,8 @@ Json objectDump(engine::Object& o, const std::string& onlyType) {
     for (int n = 2; comps.contains(key); ++n) key = std::string(c->typeName()) + "#" + std::to_string(n);
     Json f = engine::dumpFields(*c);
     f["enabled"] = c->enabled();
+    // What its materials and clips hold (the fields themselves show only their names).
+    if (Json assets = assetFields(*c); !assets.is_null()) f["assets"] = std::move(assets);
     comps[key] = std::move(f);
   }
   if (!found) throw StepError{"'" + o.name + "' has no component " + onlyType};

@@ -4,7 +4,11 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <memory>
+#include <utility>
+#include <vector>
 
+#include "engine/core/asset.hpp"
 #include "engine/core/world.hpp"
 #include "engine/services/headless.hpp"
 #include "runner/commands.hpp"
@@ -127,7 +131,53 @@ Object* resolveIndexed(World& w, const std::string& text) {
 
 const char* const kAxes = "xyz";
 
+// The asset fields of a component (materials and clips), by field name.
+class AssetCapture final : public engine::FieldVisitor {
+ public:
+  std::vector<std::pair<std::string, std::shared_ptr<engine::Asset>>> found;
+
+  void visit(std::string_view, bool&) override {}
+  void visit(std::string_view, int&) override {}
+  void visit(std::string_view, std::int64_t&) override {}
+  void visit(std::string_view, float&) override {}
+  void visit(std::string_view, double&) override {}
+  void visit(std::string_view, std::string&) override {}
+  void visit(std::string_view, engine::Vec2&) override {}
+  void visit(std::string_view, engine::Vec3&) override {}
+  void visit(std::string_view, engine::Vec4&) override {}
+  void visit(std::string_view, engine::Quat&) override {}
+  void visit(std::string_view, engine::ObjectRef&) override {}
+  void visit(std::string_view, engine::ComponentSlot&) override {}
+  void visit(std::string_view n, engine::AssetSlot& v) override { found.emplace_back(std::string(n), v.get()); }
+  void visit(std::string_view, engine::EnumSlot&) override {}
+  void visit(std::string_view, engine::ArraySlot&) override {}
+  void visit(std::string_view, engine::StructSlot&) override {}
+};
+
 }  // namespace
+
+Json assetValue(const engine::Asset* a) {
+  if (!a) return nullptr;
+  Json d{{"kind", std::string(a->kind())}, {"name", a->name()}};
+  if (const auto* m = dynamic_cast<const engine::Material*>(a)) {
+    d["texture"] = m->texture;
+    d["color"] = Json::array({engine::dumpFloat(m->color.r), engine::dumpFloat(m->color.g),
+                              engine::dumpFloat(m->color.b), engine::dumpFloat(m->color.a)});
+  } else if (const auto* c = dynamic_cast<const engine::AudioClip*>(a)) {
+    d["file"] = c->file;
+    d["length"] = engine::dumpFloat(c->length);
+  }
+  return d;
+}
+
+Json assetFields(engine::Component& c) {
+  AssetCapture cap;
+  c.fields(cap);
+  if (cap.found.empty()) return nullptr;
+  Json d = Json::object();
+  for (const auto& [name, asset] : cap.found) d[name] = assetValue(asset.get());
+  return d;
+}
 
 engine::Component* firstComponentNamed(World& w, std::string_view type) {
   engine::Component* inactive = nullptr;
@@ -236,7 +286,15 @@ Json fieldValue(World& w, const std::string& text, std::size_t colon) {
     found = true;
   }
   if (!found) throw StepError{std::string(comp->typeName()) + " has no field '" + field + "'"};
-  return descend(v, end == std::string::npos ? "" : rest.substr(end), text);
+  const std::string path = end == std::string::npos ? "" : rest.substr(end);
+  // An asset field reads as its name; a path into it (material.texture, material.color[3], clip.file)
+  // reads the shared asset itself, as every renderer or source that names it sees it.
+  if (!path.empty() && path[0] == '.') {
+    const Json assets = assetFields(*comp);
+    if (assets.is_object() && assets.contains(field) && !assets[field].is_null())
+      return descend(assets[field], path, text);
+  }
+  return descend(v, path, text);
 }
 
 Json objectProperty(World& w, const std::string& text) {

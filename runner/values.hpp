@@ -8,7 +8,8 @@
 //        #Tag (the first active object with the tag, else any), %Component (the object of the first
 //        active component of the type), @Component.field (the object a reference field of the first
 //        such component points at), @Component.list[i] (element i of a list of references).
-// VALUE: REF:Component.field with .sub and [i] steps and .length (of a list or a text) last;
+// VALUE: REF:Component.field with .sub and [i] steps and .length (of a list or a text) last; an asset
+//        field is its name, and a step into it reads the asset (material.texture, material.color[0]);
 //        REF.active | .activeInHierarchy | .exists | .childCount; REF.position | .localPosition |
 //        .rotation | .scale with .x, .y or .z; @Component.list.length; prefs.KEY.
 #include <string>
@@ -17,6 +18,7 @@
 #include "engine/services/prefs.hpp"
 
 namespace engine {
+class Asset;
 class Component;
 class Object;
 class World;
@@ -47,5 +49,11 @@ engine::Json prefValue(const engine::Prefs::Value& v);
 
 // A vector as the dumps and snapshots show it: a float that is zero but for rounding noise is 0.
 engine::Json vec3Value(engine::Vec3 v);
+
+// A shared asset as the dumps show it: its kind and name, a material's texture and colour, a clip's
+// file and length; null for none.
+engine::Json assetValue(const engine::Asset* a);
+// The asset fields of a component by field name, each as assetValue shows it; null when it has none.
+engine::Json assetFields(engine::Component& c);
 
 }  // namespace zoorun

@@ -9,7 +9,7 @@ packages=(
   libsqlite3-dev libssl-dev openssl libpugixml-dev nlohmann-json3-dev libcli11-dev
   libspdlog-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libx11-dev xvfb xauth libgl1-mesa-dri libegl-mesa0 libglx-mesa0 fonts-dejavu-core
+  libx11-dev xvfb xauth libgl1-mesa-dri libegl-mesa0 libglx-mesa0 fonts-dejavu-core fonts-font-awesome
 )
 # The web build and its tests (scripts/build-web.sh): emscripten (and the acorn its JS optimiser needs),
 # tclsh for the SQLite amalgamation, Node.js, and the browser the page's test drives.

@@ -13,6 +13,7 @@
 
 #include "engine/core/world.hpp"
 #include "engine/present/input.hpp"
+#include "engine/present/render.hpp"
 #include "engine/scene/registry.hpp"
 #include "engine/services/analytics.hpp"
 #include "runner/runner.hpp"
@@ -113,7 +114,8 @@ class Gadget : public engine::Component {
 // Ghost comes first in the scene but is inactive; it shares the tag Crew with Shed. Spare's gadget is
 // disabled. Gate is the name of two objects.
 const char* kScene = R"({
-  "assets": { "clips": { "Chime": { "length": 0.5 } } },
+  "assets": { "clips": { "Chime": { "length": 0.5 } },
+              "materials": { "Coat": { "color": [1, 0.5, 0.25, 1], "texture": "wool" }, "Plain": { "color": [0, 0, 1, 1] } } },
   "objects": [
     { "name": "Ghost", "tag": "Crew", "active": false, "components": [ { "type": "Gadget", "label": "ghost" } ] },
     { "name": "Pen", "position": [10, 0, 0],
@@ -127,7 +129,9 @@ const char* kScene = R"({
     { "name": "Closed", "tag": "Hidden", "active": false, "scale": [1, 2, 1], "children": [ { "name": "Inside" } ] },
     { "name": "Crowd" },
     { "name": "Spare", "components": [ { "type": "Gadget", "label": "spare", "enabled": false } ] },
-    { "name": "Speaker", "components": [ { "type": "AudioSource", "clip": "Chime", "playOnAwake": false } ] }
+    { "name": "Speaker", "components": [ { "type": "AudioSource", "clip": "Chime", "playOnAwake": false } ] },
+    { "name": "Scarecrow", "components": [ { "type": "MeshRenderer", "material": "Coat" } ],
+      "children": [ { "name": "Hat", "components": [ { "type": "MeshRenderer", "material": "Plain" } ] } ] }
   ]
 })";
 
@@ -521,6 +525,40 @@ TEST_F(Runner, DumpsAreOneJsonLineEachWithFieldsByName) {
   ASSERT_EQ(dumps[7]["events"].size(), 1u);
   EXPECT_EQ(dumps[7]["events"][0]["clip"], "Chime");
   for (const auto& d : dumps) EXPECT_TRUE(d.contains("frame") && d.contains("time")) << d.dump();
+}
+
+// An asset field reads as its name; a step into it reads the shared asset (a material's texture and
+// colour, a clip's file and length), as it is now, and the dump shows the same under "assets".
+TEST_F(Runner, AnAssetFieldIsItsNameAndAStepIntoItReadsTheAsset) {
+  expectAllHold({
+      "expect Scarecrow:MeshRenderer.material == \"Coat\"",
+      "expect Scarecrow:MeshRenderer.material.name == \"Coat\"",
+      "expect Scarecrow:MeshRenderer.material.texture == \"wool\"",
+      "expect Scarecrow:MeshRenderer.material.color[1] == 0.5",
+      "expect Scarecrow/Hat:MeshRenderer.material.texture == \"\"",
+      "expect Scarecrow/Hat:MeshRenderer.material.texture != $Scarecrow:MeshRenderer.material.texture",
+      "expect Speaker:AudioSource.clip.length == 0.5",
+  });
+  expectEachFails({
+      "expect Scarecrow:MeshRenderer.material.pattern == 1",
+      "expect Scarecrow:MeshRenderer.material.texture == \"silk\"",
+      "expect Pen:Gadget.label.texture == 1",
+  });
+  // The texture as the game changes it: every renderer of that material shows the new one.
+  engine::World& w = *session->world();
+  w.findByPath("Scarecrow")->getComponent<engine::MeshRenderer>()->material->texture = "silk";
+  expectAllHold({"expect Scarecrow:MeshRenderer.material.texture == \"silk\""});
+  ASSERT_EQ(run("dump Scarecrow MeshRenderer\ndump Pen Gadget\n"), 0) << err.str();
+  std::istringstream lines(out.str());
+  std::string line;
+  ASSERT_TRUE(std::getline(lines, line));
+  const Json scarecrow = Json::parse(line);
+  const Json& r = scarecrow["components"]["MeshRenderer"];
+  EXPECT_EQ(r["material"], "Coat");
+  EXPECT_EQ(r["assets"]["material"],
+            Json::parse(R"({"kind": "material", "name": "Coat", "texture": "silk", "color": [1, 0.5, 0.25, 1]})"));
+  ASSERT_TRUE(std::getline(lines, line));
+  EXPECT_FALSE(Json::parse(line)["components"]["Gadget"].contains("assets")) << "a component without assets has none";
 }
 
 TEST_F(Runner, PauseStopsFrames) {

@@ -2,7 +2,6 @@
 // dummy audio): pictures of known scenes, input through SDL's event queue, pause, quit, resize, audio,
 // scripts, screenshots and the benchmark line; the zoo's merge board with the mouse.
 #include <chrono>
-#include <future>
 #include <regex>
 #include <sstream>
 
@@ -326,6 +325,55 @@ TEST_F(Window, TheNameFieldTakesTypingAndSubmitsOnEnter) {
   pushKey(SDL_KEYUP, SDL_SCANCODE_RETURN);
   frames(2);
   EXPECT_EQ(field->text, "Ada Love");  // its character limit is 8
+}
+
+// The start screen as a new player meets it: a tap on the name field selects its default, so the name
+// typed replaces it; a key tapped within one frame (a backspace) still counts; and a tap on Play without
+// Enter keeps the name (also when the press and release come in one frame), which the keeper's label
+// then shows.
+TEST_F(Window, ANameTypedOnTheStartScreenIsKeptWhenPlayIsTappedWithoutEnter) {
+  SKIP_WITHOUT_DISPLAY();
+  for (bool oneFrameClick : {false, true}) {
+    SCOPED_TRACE(oneFrameClick ? "press and release of Play in one frame" : "Play pressed and released apart");
+    open(wintest::zooScene());
+    frames(3);
+    auto* field = world().findByPath("HUD/Menus/StartScreen/PlayerNameField")->getComponent<engine::InputField>();
+    ASSERT_EQ(field->text, "Player");
+    const Vec2 fieldAt = centreOf("HUD/Menus/StartScreen/PlayerNameField");
+    Vec2 at = window->screenMap().toWindow(fieldAt);
+    SDL_WarpMouseInWindow(window->sdlWindow(), static_cast<int>(at.x), static_cast<int>(at.y));
+    frames(2);
+    pushMouse(SDL_MOUSEBUTTONDOWN, fieldAt);
+    frames(2);
+    pushMouse(SDL_MOUSEBUTTONUP, fieldAt);
+    frames(2);
+    SDL_Event typed{};
+    typed.type = SDL_TEXTINPUT;
+    typed.text.windowID = SDL_GetWindowID(window->sdlWindow());
+    std::snprintf(typed.text.text, sizeof typed.text.text, "%s", "Robinx");
+    push(typed);
+    frames(2);
+    // A backspace tapped faster than a frame.
+    pushKey(SDL_KEYDOWN, SDL_SCANCODE_BACKSPACE);
+    pushKey(SDL_KEYUP, SDL_SCANCODE_BACKSPACE);
+    frames(3);
+    const Vec2 playAt = centreOf("HUD/Menus/StartScreen/StartButton");
+    at = window->screenMap().toWindow(playAt);
+    SDL_WarpMouseInWindow(window->sdlWindow(), static_cast<int>(at.x), static_cast<int>(at.y));
+    frames(1);
+    pushMouse(SDL_MOUSEBUTTONDOWN, playAt);
+    if (!oneFrameClick) frames(2);
+    pushMouse(SDL_MOUSEBUTTONUP, playAt);
+    frames(3);
+    EXPECT_FALSE(world().findByPath("HUD/Menus/StartScreen")->activeSelf()) << "the first tap on Play starts the game";
+    EXPECT_EQ(field->text, "Robin");
+    EXPECT_EQ(world().prefs().getString("PlayerName", ""), "Robin");
+    auto* label = world().findByPath("KeeperName/Name/Text")->getComponent<engine::Text>();
+    EXPECT_EQ(label->text, "Robin");
+    TearDown();
+    window.reset();
+    session.reset();
+  }
 }
 
 TEST_F(Window, MinimisedOrUnfocusedItPausesAndDrawsNothing) {
@@ -694,10 +742,10 @@ TEST_F(Window, AReplayTakesNoInputStepsAFrameWhilePausedAndChangesSpeed) {
 }
 
 // A played game's stored keys (docs/screenshots/scripts/zoo_restored.zoo): the lion's merge pad and the
-// coffee shop open, a cat and a lioness on the board.
-const char* kPlayedGame = R"(prefs set int Cat 1
+// coffee shop open, two cats and a lioness on the board (two cats, so the merge button is free).
+const char* kPlayedGame = R"(prefs set int Cat 2
 prefs set int Cat_animal 3
-prefs set int LionBread 2
+prefs set int LionBread 3
 prefs set int LionMerge 1
 prefs set int LionPlace 2
 prefs set int MaxPeople 65
@@ -1073,11 +1121,10 @@ TEST(WindowPlay, GameTimeFollowsTheWallClockAtAnyDrawRate) {
     return std::chrono::duration<double>(end - start).count();
   };
   std::vector<std::string> caps{" --fps-cap off", "", " --fps-cap 30", " --fps-cap 144"};
-  std::vector<std::future<double>> runs;
-  for (const std::string& cap : caps) runs.push_back(std::async(std::launch::async, wallSeconds, cap));
+  // One after the other: four windows drawing at once on a software renderer would measure each other.
   for (std::size_t i = 0; i < caps.size(); ++i) {
     SCOPED_TRACE(caps[i].empty() ? "the default cap" : caps[i]);
-    const double wall = runs[i].get();
+    const double wall = wallSeconds(caps[i]);
     ASSERT_GT(wall, 0.0) << "the script did not run";
     EXPECT_NEAR(wall / kGameSeconds, 1.0, 0.02) << wall << " s of wall time for " << kGameSeconds << " game seconds";
   }

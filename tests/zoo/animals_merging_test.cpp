@@ -307,31 +307,43 @@ TEST_F(MergingTest, ClosingPutsEveryTokenOnAWalkPointOfItsEnclosuresStage) {
   }
 }
 
-TEST_F(MergingTest, AMonsterBoardClosesWithoutThePopupClose) {
-  const SpeciesLine& l = line(kMonster);
-  openAt(l, 1);
-  animals(l, 1, 2);
-  standOn("MonsterPlace/MonsterMergeShop");
-  at(l.mergeShop).setActive(true);
-  steps(3);
-  ASSERT_TRUE(hud().Monster_Marge->activeSelf());
-  ASSERT_FLOAT_EQ(pc->PlayerSpeed, 0.0f);
-  pc->call("MargeMonsterAnimal");
-  hud().Monster_Marge->setActive(false);  // as the merge button's second binding does
-  steps(1);
-  EXPECT_FALSE(pc->gameObject().activeSelf());
-  closeBoard();
-  EXPECT_TRUE(pc->gameObject().activeSelf());
-  EXPECT_TRUE(pc->Maincamera->enabled());
-  // The merge popup left these and the board hid the keeper canvas and the blocker; no close undid them.
-  EXPECT_FLOAT_EQ(pc->PlayerSpeed, 0.0f);
-  EXPECT_FALSE(pc->playerCanvas->activeSelf());
-  EXPECT_FALSE(hud().Transperent->getComponent<engine::Image>()->enabled());
-  EXPECT_TRUE(pc->triggerOff);
-  EXPECT_EQ(board().count, 1);
-  // The keeper, back on the pad, gets its popup again.
-  steps(3);
-  EXPECT_TRUE(hud().Monster_Marge->activeSelf());
+// Every line's board closes with the popup close: the keeper gets his speed, his stick and the touches
+// back, and the merge popup stays closed though he still stands on its pad (the boards that take him out
+// of the world put him back into the pad's volume; that is no stepping onto it).
+TEST_F(MergingTest, EveryLinesBoardGivesTheKeeperBackAndItsPopupStaysClosed) {
+  const char* pads[] = {"LionPlace/lionMergeShop", "MonsterPlace/MonsterMergeShop", "UnicornPlace/UnicornMergeShop",
+                        "DinosourPlace/DinosourMergeShop"};
+  for (int i : {kLion, kMonster, kUnicorn, kDinosaur}) {
+    const SpeciesLine& l = line(i);
+    SCOPED_TRACE(l.name);
+    openAt(l, 1);
+    animals(l, 1, 2);
+    at(l.mergeShop).setActive(true);
+    standOn(pads[i]);
+    steps(3);
+    const engine::Object& popup = *(hud().*l.mergePopup);
+    ASSERT_TRUE(popup.activeSelf());
+    ASSERT_FLOAT_EQ(pc->PlayerSpeed, 0.0f);
+    pc->call(l.mergeAnimal);
+    (hud().*l.mergePopup)->setActive(false);  // as the merge button's second binding does
+    steps(1);
+    ASSERT_TRUE(pc->FusionArea->activeSelf());
+    EXPECT_EQ(pc->gameObject().activeSelf(), l.boardKeepsKeeper);
+    closeBoard();
+    EXPECT_TRUE(pc->gameObject().activeSelf());
+    EXPECT_TRUE(pc->Maincamera->enabled());
+    EXPECT_FLOAT_EQ(pc->PlayerSpeed, 20.0f);
+    EXPECT_TRUE(pc->playerCanvas->activeSelf());
+    EXPECT_FALSE(hud().Transperent->getComponent<engine::Image>()->enabled());
+    EXPECT_FALSE(pc->triggerOff);
+    EXPECT_EQ(board().count, 0);
+    steps(30);
+    EXPECT_FALSE(popup.activeSelf());
+    EXPECT_FALSE(pc->triggerOff);
+    EXPECT_FLOAT_EQ(pc->PlayerSpeed, 20.0f);
+    stepOff();
+    steps(2);
+  }
 }
 
 // The monster board deactivates the keeper; the zoo's running sequences (a HUD pulse here, the food
@@ -352,7 +364,8 @@ TEST_F(MergingTest, TheZoosSequencesRunOnWhileAMonsterBoardHasTheKeeperDeactivat
   steps(1);
   ASSERT_FALSE(pc->gameObject().activeSelf());
   closeBoard();
-  EXPECT_EQ(world->scheduler().runningSequencesOf(pc->sequenceHost()), running);
+  // and the ticket pulses of the popup close, one for each returned token
+  EXPECT_EQ(world->scheduler().runningSequencesOf(pc->sequenceHost()), running + 2);
   steps(60);
   EXPECT_FALSE(coinPulse->enabled()) << "the pulse's stop ran after the board";
 }
@@ -415,8 +428,13 @@ TEST_F(MergingTest, ThePopupShowsWhichMergeTheCountsAllow) {
     int round, round2, gray, grayRound, grayRound2;
   };
   const Case cases[] = {
-      {2, 0, 1, 0, 0, 0, 0},    {0, 2, 0, 1, 0, 0, 0},    {2, 2, 0, 1, 0, 0, 0},
-      {1, 0, -1, -1, 1, 1, -1}, {0, 0, -1, -1, 1, 1, -1}, {1, 1, -1, -1, -1, -1, -1},
+      {2, 0, 1, 0, 0, 0, 0},
+      {0, 2, 0, 1, 0, 0, 0},
+      {2, 2, 0, 1, 0, 0, 0},
+      // nothing can merge, one of each lower tier included: gray, and no merge lit
+      {1, 0, 0, 0, 1, 1, -1},
+      {0, 0, 0, 0, 1, 1, -1},
+      {1, 1, 0, 0, 1, 1, -1},
   };
   const SpeciesLine& l = line(kDinosaur);
   const zoo::HudObj objects[] = {l.mergeRound, l.mergeRound2, l.mergeGray, l.mergeGrayRound, l.mergeGrayRound2};

@@ -5,6 +5,7 @@
 #include "zoo/core/camera_rig.hpp"
 #include "zoo/core/joystick.hpp"
 #include "zoo/core/player_controller.hpp"
+#include "zoo/core/screen_container.hpp"
 #include "zoo_test_support.hpp"
 
 using zoo::PlayerController;
@@ -107,6 +108,23 @@ TEST_F(CameraTest, AfterThePinchOneFingerReturnsTheSizeToThirtyAtEightyPerSecond
   EXPECT_TRUE(obj("KeeperCanvas").activeSelf());
   steps(50);
   EXPECT_FLOAT_EQ(size(), 30.0f);
+}
+
+// A pad popup hides the joystick; the pinch zoom, which shows it again after a pinch, leaves it hidden
+// while the popup is open, and shows it again once the popup is closed.
+TEST_F(CameraTest, TheJoystickStaysHiddenUnderAnOpenPopup) {
+  pc->openPopup(pc->hud().FoodAnimal);
+  steps(30);
+  EXPECT_FALSE(obj("KeeperCanvas").activeSelf());
+  twoFingers(300.0f);
+  lift();
+  steps(5);
+  EXPECT_FALSE(obj("KeeperCanvas").activeSelf());
+  pc->closeButton();
+  steps(1);
+  EXPECT_TRUE(obj("KeeperCanvas").activeSelf());
+  steps(5);
+  EXPECT_TRUE(obj("KeeperCanvas").activeSelf());
 }
 
 TEST_F(CameraTest, ALandPullBackRisesToJustBelowFiftyAndReleasesOnItsTimeline) {

@@ -133,28 +133,37 @@ TEST_F(FoodCratesTest, ARefillBarFillsInItsFirstFillTimeAndKeepsIt) {
   EXPECT_FLOAT_EQ(bar->multiple, 2.0f);
 }
 
-TEST_F(FoodCratesTest, TwentySpeedUpgradesTakeTheTimeUnitJustBelowZeroAndASlotThenRegrowsAtTheNextFrame) {
+// Nineteen speed upgrades take the time unit to 0.09999969; the twentieth would take it below 0 and buy
+// nothing, so it is not sold: the button does nothing and its gray overlay shows, whatever the wallet.
+TEST_F(FoodCratesTest, TheSpeedUpgradeStopsAtTheLastOneThatLeavesATimeAboveZero) {
   UserProfile::SetDirectCoins(2000000000);
   struct Step {
     int upgrades;
     const char* text;
   };
   int done = 0;
-  for (Step s : {Step{1, "1.9"}, Step{10, "0.9999998"}}) {
+  for (Step s : {Step{1, "1.9"}, Step{10, "0.9999998"}, Step{19, "0.09999969"}}) {
     for (; done < s.upgrades; ++done) crates::GenerationRate(*pc);
     EXPECT_EQ(text(hud().foodGeneration), s.text) << s.upgrades;
   }
-  for (; done < 20; ++done) crates::GenerationRate(*pc);
-  EXPECT_LT(pc->CrateGenerationTime, 0.0f);
-  EXPECT_GT(pc->CrateGenerationTime, -1e-6f);
-  EXPECT_EQ(pc->FoodTimeCoin, 500 << 20);
-  EXPECT_EQ(UserProfile::CoinBalance(), 2000000000 - 500 * ((1 << 20) - 1));
+  steps(1);
+  EXPECT_TRUE(hud().foodTime_Gray->activeSelf()) << "nothing left to buy, though the wallet holds its price";
+  const int balance = UserProfile::CoinBalance();
+  EXPECT_EQ(balance, 2000000000 - 500 * ((1 << 19) - 1));
+  EXPECT_GE(balance, pc->FoodTimeCoin);
+  crates::GenerationRate(*pc);
+  EXPECT_GT(pc->CrateGenerationTime, 0.0f);
+  EXPECT_EQ(text(hud().foodGeneration), "0.09999969");
+  EXPECT_EQ(pc->FoodTimeCoin, 500 << 19);
+  EXPECT_EQ(UserProfile::CoinBalance(), balance);
 
+  // A slot re-grows after its time unit x the crates carried: a tenth of a second for the first.
   crates::CrateEnter(*pc, shelfCrate(4));
   ASSERT_EQ(shelf().crate[3].get(), nullptr);
   steps(1);
+  EXPECT_EQ(shelf().crate[3].get(), nullptr);
+  steps(6);
   EXPECT_NE(shelf().crate[3].get(), nullptr);
-  EXPECT_EQ(pc->foodcrate, 0);
 }
 
 TEST_F(FoodCratesTest, EachUpgradeDoublesItsOwnPriceAndTheButtonsPriceTextFollowsAFrameLater) {

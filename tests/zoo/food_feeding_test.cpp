@@ -244,6 +244,53 @@ TEST_F(FoodFeedingTest, WhileNoLineIsFedThePriceFallsTo25AndTheNextFeedingAddsTh
   }
 }
 
+// The markdown a run leaves ungiven is stored with the ticket price and given back at the first feeding
+// after a restart, also when the restarted lines have turned hungry again first.
+TEST_F(FoodFeedingTest, AFallTheLastRunLeftComesBackAtTheFirstFeedingAfterARestart) {
+  auto restart = [&] {
+    world.reset();
+    auto load = engine::loadSceneFile(zootest::sourceDir() / "assets" / "scenes" / "zoo.json", services->platform(), 1);
+    ASSERT_TRUE(load.ok()) << engine::formatProblems(load.problems);
+    world = std::move(load.world);
+    pc = zoo::PlayerController::Instance.get();
+    begin();
+  };
+  services->prefs.setInt("Cat", 1);  // one cat, as its purchase stores it
+  services->prefs.setInt("LionBread", 1);
+  for (double hungryAfterRestart : {0.0, 25.0}) {
+    SCOPED_TRACE(hungryAfterRestart);
+    restart();
+    pc->coins = 100;
+    pc->call(lion().startFeedCall);  // the first reminder fires before any delivery
+    steps(1);
+    const double onset = now();
+    runUntil(onset + 20.05);
+    ASSERT_EQ(pc->coins, 96);
+    EXPECT_EQ(services->prefs.getInt("ticketPrice", 0), 96);
+    EXPECT_EQ(services->prefs.getInt("ticketMarkdown", -1), 4);
+
+    restart();
+    EXPECT_EQ(pc->coins, 96);
+    runUntil(now() + hungryAfterRestart);
+    carry(1);
+    standAt(spot(lion()));
+    while (!pc->isCount) steps(1);
+    EXPECT_EQ(pc->coins, 100);
+    steps(1);
+    EXPECT_EQ(services->prefs.getInt("ticketMarkdown", -1), 0);
+    toPlaza();
+    steps(1);
+  }
+  // A value no fall makes gives nothing back, with a warning.
+  for (int damaged : {-5, 5000}) {
+    services->prefs.setInt("ticketMarkdown", damaged);
+    const std::size_t warnings = services->log.count(engine::LogLevel::Warning);
+    restart();
+    EXPECT_EQ(pc->carriedMarkdown, 0);
+    EXPECT_EQ(services->log.count(engine::LogLevel::Warning), warnings + 1);
+  }
+}
+
 TEST_F(FoodFeedingTest, ASecondLineTurningHungryDuringAMarkdownKeepsWhatWasTakenOff) {
   populate(lion());
   populate(monster());

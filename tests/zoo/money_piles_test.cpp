@@ -137,12 +137,20 @@ TEST_F(MoneyPileTest, ThreeHoursAwayDropTwelveObjectsOneSecondAfterStart) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(logCount("noOfMoney " + std::to_string(i)), 3u);
 }
 
-TEST_F(MoneyPileTest, AWeekAwayTheLongestThatCountsStillDropsOneObjectFor250Coins) {
-  pc->totalCoins = zoo::awayEarnings(zoo::kMaxAwayHours);
+TEST_F(MoneyPileTest, AWeekAwayStillDropsOneObjectFor250Coins) {
+  pc->totalCoins = zoo::awayEarnings(7 * 24);
   steps(52);
   ASSERT_EQ(pile->money.size(), 672u);
   EXPECT_EQ(pile->moneyValue, 672 * 250);
   EXPECT_EQ(pc->moneycount, 672);
+  EXPECT_EQ(pc->totalCoins, 0);
+}
+
+TEST_F(MoneyPileTest, ElevenDaysAwayPayEveryHourWithTheObjectsCapped) {
+  pc->totalCoins = zoo::awayEarnings(264);  // 264 000 coins, 1056 objects' worth
+  steps(52);
+  ASSERT_EQ(pile->money.size(), static_cast<std::size_t>(zoo::kMaxDropsAtOnce));
+  EXPECT_EQ(pile->moneyValue, 264000);
   EXPECT_EQ(pc->totalCoins, 0);
 }
 

@@ -7,6 +7,7 @@
 // texts of steps 7 to 9 (food_crates_test, shops_upgrade_test), the away earnings (away_earnings.zoo,
 // services_reminders_test) and the whole zoo compared before and after a restart
 // (saved_whole_zoo_restart.zoo).
+#include <cmath>
 #include <functional>
 #include <set>
 #include <string_view>
@@ -236,11 +237,56 @@ TEST_F(SavedProgressTest, TheValuesWrittenEveryTickComeBackAsLastShown) {
   EXPECT_EQ(hud().foodGeneration->text, "1.7");
 }
 
+// The visitor interval the first animals of the lines shortened comes back; a stored value the cuts
+// cannot make (the scene's interval is 4 s, the cuts stop above 1 s) keeps the scene's, with a warning.
+TEST_F(SavedProgressTest, TheShortenedVisitorIntervalComesBackAndADamagedOneKeepsTheScenes) {
+  struct Case {
+    float stored;
+    float restored;
+    bool warned;
+  };
+  for (Case c : {Case{3.0f, 3.0f, false}, Case{2.0f, 2.0f, false}, Case{0.5f, 0.5f, false}, Case{0.0f, 4.0f, true},
+                 Case{-1.0f, 4.0f, true}, Case{9.0f, 4.0f, true}, Case{NAN, 4.0f, true}}) {
+    SCOPED_TRACE(c.stored);
+    services->prefs.setFloat("timePeople", c.stored);
+    services->prefs.setFloat("peopleSpawnTime", c.stored);
+    const std::size_t warnings = services->log.count(engine::LogLevel::Warning);
+    restartAndPlay();
+    EXPECT_FLOAT_EQ(pc->TimerPeople, c.restored);
+    EXPECT_FLOAT_EQ(pc->peopleSpawnTime, c.restored);
+    EXPECT_EQ(services->log.count(engine::LogLevel::Warning) - warnings, c.warned ? 2u : 0u);
+  }
+  // Without the keys (a new game) the scene's interval.
+  services->prefs.deleteAll();
+  restartAndPlay();
+  EXPECT_FLOAT_EQ(pc->TimerPeople, 4.0f);
+}
+
+// The first animal of a line takes half a second off the interval, and a restart keeps it: the chains
+// of the opened gates spawn at the shorter interval.
+TEST_F(SavedProgressTest, AFirstAnimalsShorterIntervalOutlastsARestart) {
+  coins(10000);
+  const SpeciesLine& monster = line(1);
+  pc->*monster.lane = 1;
+  zoo::adding::AddAnimal(*pc, monster);
+  ASSERT_EQ(pc->*monster.total, 1);
+  ASSERT_FLOAT_EQ(pc->TimerPeople, 3.5f);
+  services->prefs.setInt("gatecount", 1);
+  services->prefs.setInt("MaxPeople", 30);
+  restartAndPlay();
+  EXPECT_FLOAT_EQ(pc->TimerPeople, 3.5f);
+  EXPECT_EQ(pc->npcSpawn->childCount(), 1u);
+  steps(170);  // 3.4 s
+  EXPECT_EQ(pc->npcSpawn->childCount(), 1u);
+  steps(10);
+  EXPECT_EQ(pc->npcSpawn->childCount(), 2u);
+}
+
 // ---- unlock pads --------------------------------------------------------------------------------------
 
-// The remaining price is stored before each drain step: a keeper taken off the pad right after a step
-// finds the pad one step dearer at the next start (the wallet keeps what that step took).
-TEST_F(SavedProgressTest, APadLeftRightAfterAStepComesBackOneStepDearer) {
+// The remaining price is stored after each drain step: a keeper taken off the pad right after a step
+// finds the pad at the price that step left, and the wallet keeps what the step took.
+TEST_F(SavedProgressTest, APadLeftRightAfterAStepComesBackAtThePriceThatStepLeft) {
   struct Case {
     int price, step;
   };
@@ -255,13 +301,13 @@ TEST_F(SavedProgressTest, APadLeftRightAfterAStepComesBackOneStepDearer) {
     standOn(path);
     steps(2);  // enters, then one stay report
     EXPECT_EQ(p.ItemValue, c.price - c.step);
-    EXPECT_EQ(stored("moneyValue" + path), c.price);
+    EXPECT_EQ(stored("moneyValue" + path), c.price - c.step);
     stepOff();
     steps(1);
     restartAndPlay();
-    EXPECT_EQ(pad(path).ItemValue, c.price);
-    EXPECT_EQ(pad(path).MainValue, c.price);
-    EXPECT_EQ(pad(path).moneytext->text, std::to_string(c.price));
+    EXPECT_EQ(pad(path).ItemValue, c.price - c.step);
+    EXPECT_EQ(pad(path).MainValue, c.price - c.step);
+    EXPECT_EQ(pad(path).moneytext->text, std::to_string(c.price - c.step));
     EXPECT_EQ(balance(), 100000 - c.step);
   }
 }

@@ -2,6 +2,8 @@
 // across restarts, the merge board suspends step 13, the coffee shop completes the tutorial, and the
 // reveal keeps the later goals in view.
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/object.hpp"
 #include "engine/math/math.hpp"
@@ -171,12 +173,48 @@ TEST_F(TutorialTest, TheCoffeeShopCompletesTheTutorialAndTheRevealKeepsTheUnpaid
   EXPECT_FALSE(shown(pc->CircusUnlock));
 }
 
-TEST_F(TutorialTest, ARestartAfterCompletionShowsNoArrowAndNoTutorial) {
+// A restart in the middle of the tutorial shows the panel of the step the world is at, also where the
+// pan that showed it in the first place has run and does not run again. Each stage adds its keys to
+// those of the stages before it; every pan has run.
+TEST_F(TutorialTest, ARestartInTheMiddleShowsThePanelOfTheStepReached) {
+  using SC = zoo::ScreenContainer;
+  using Keys = std::vector<std::pair<const char*, int>>;
+  struct Stage {
+    const char* name;
+    Keys keys;
+    zoo::Obj SC::*panel;
+  };
+  const Stage stages[] = {
+      {"land pad paid", {{"gateGateUnlock", 1}, {"gatelandShopUnlock", 1}}, &SC::SecondTutorial},
+      {"add pad paid, one cat",
+       {{"LionPlace", 1}, {"gateAnimalShopUnlock", 1}, {"Cat", 1}, {"LionBread", 1}},
+       &SC::ThirdTutorial},
+      {"two cats", {{"Cat", 2}, {"LionBread", 2}}, &SC::FourthTutorial},
+      {"food shop open", {{"gateCollectMoneyUnlock", 1}, {"gateFoodShopUnlock", 1}}, &SC::FifthTutorial},
+      {"merge pad paid", {{"gateMergeShopUnlock", 1}}, &SC::SevenTutorial},
+      {"a lioness made", {{"Cat", 0}, {"lioness", 1}, {"LionBread", 1}}, &SC::EightTutorial},
+  };
+  const zoo::Obj SC::*all[] = {&SC::FirstTutorial, &SC::SecondTutorial, &SC::ThirdTutorial, &SC::FourthTutorial,
+                               &SC::FifthTutorial, &SC::SixthTutorial,  &SC::SevenTutorial, &SC::EightTutorial};
+  for (const char* pan : {"FirstTutorialUnlock", "ThirdTutorialUnlock", "FourthTutorialUnlock", "FifthTutorialUnlock",
+                          "SixthTutorialUnlock", "SevenTutorialUnlock"})
+    services->prefs.setInt(pan, 1);
+  for (const Stage& stage : stages) {
+    SCOPED_TRACE(stage.name);
+    for (const auto& [key, value] : stage.keys) services->prefs.setInt(key, value);
+    restart();
+    steps(30);  // half a second of play: the steps have run, no pan has
+    for (const zoo::Obj SC::*p : all) EXPECT_EQ(shown(hud().*p), p == stage.panel) << (hud().*p)->name;
+  }
+}
+
+TEST_F(TutorialTest, ARestartAfterCompletionShowsNoArrowAndNoTutorialButTheMap) {
   pc->coffeeShop->setActive(true);
   steps(2);
   restart();
   EXPECT_TRUE(pc->isTutorialDone);
   EXPECT_TRUE(pc->isMap);
+  EXPECT_TRUE(shown(hud().Map)) << "the map button comes back with a game past its tutorial";
   EXPECT_FALSE(shown(hud().Tutorials));
   for (const zoo::Obj* arrow : {&pc->GateTutorial, &pc->MergeTutorial, &pc->CoffeeShopTutorial})
     EXPECT_FALSE(shown(*arrow)) << (*arrow)->name;

@@ -138,18 +138,50 @@ TEST_F(UnlockPadTest, WalkingAcrossAPadWithoutStoppingTakesNothing) {
   EXPECT_EQ(stored("moneyValueGateUnlock"), 100);
 }
 
-TEST_F(UnlockPadTest, ABalanceBelowTheStepIsTakenWholeAndTheNextReportFindsTheWalletEmpty) {
-  coins(30);
-  stayReports("Entrance/GatePads/Gate7Unlock", 1);
-  EXPECT_EQ(balance(), -70);
-  EXPECT_EQ(pad("Entrance/GatePads/Gate7Unlock").ItemValue, 99900);
-  EXPECT_EQ(pad("Entrance/GatePads/Gate7Unlock").moneyValue, 0);  // the empty wallet ran in the same report
-  EXPECT_EQ(services->log.count("not balance 0"), 1u);
+// A step takes at most what the wallet holds, and the price falls by what was paid; the wallet ends at
+// 0, never below, and the same report finds it empty.
+TEST_F(UnlockPadTest, ABalanceBelowTheStepIsTakenAsItIsAndTheWalletEndsAtZero) {
+  struct Case {
+    int balance, price, step;
+  };
+  const std::string path = "Entrance/GatePads/Gate7Unlock";
+  for (Case c : {Case{30, 100000, 100}, Case{40, 5000, 50}, Case{1, 1000, 10}}) {
+    SCOPED_TRACE(std::to_string(c.balance) + " coins on a pad of " + std::to_string(c.price));
+    UnlockItems& p = pad(path);
+    p.ItemValue = p.MainValue = c.price;
+    coins(c.balance);
+    const std::size_t emptied = services->log.count("not balance 0");
+    stayReports(path, 1);
+    EXPECT_EQ(balance(), 0);
+    EXPECT_EQ(p.ItemValue, c.price - c.balance);
+    EXPECT_EQ(p.moneytext->text, std::to_string(c.price - c.balance));
+    EXPECT_EQ(stored("moneyValueGate7Unlock"), c.price - c.balance);
+    EXPECT_EQ(p.moneyValue, 0);  // the empty wallet ran in the same report
+    EXPECT_EQ(services->log.count("not balance 0"), emptied + 1);
+    steps(1);
+    EXPECT_EQ(balance(), 0);
+    EXPECT_EQ(p.ItemValue, c.price - c.balance);
+    EXPECT_EQ(services->log.count("not balance 0"), emptied + 2);
+    EXPECT_FALSE(animatorOn(hud().CoinObj));
+    stepOff();
+    steps(1);
+  }
+}
+
+// A price lowered by a short payment is not overpaid at its end: the last step takes what is left.
+TEST_F(UnlockPadTest, TheLastStepTakesOnlyWhatThePriceStillAsks) {
+  UnlockItems& p = pad("CoffeeShopUnlock");
+  p.ItemValue = p.MainValue = 1000;
+  coins(25);
+  stayReports("CoffeeShopUnlock", 3);  // 10, 10, then the last 5
+  ASSERT_EQ(p.ItemValue, 975);
+  stepOff();
   steps(1);
-  EXPECT_EQ(balance(), -70);
-  EXPECT_EQ(pad("Entrance/GatePads/Gate7Unlock").ItemValue, 99900);
-  EXPECT_EQ(services->log.count("not balance 0"), 2u);
-  EXPECT_FALSE(animatorOn(hud().CoinObj));
+  coins(5000);
+  stayReports("CoffeeShopUnlock", 98);
+  EXPECT_EQ(p.ItemValue, 0);
+  EXPECT_EQ(balance(), 5000 - 975);
+  EXPECT_EQ(stored("moneyValueCoffeeShopUnlock"), 0);
 }
 
 TEST_F(UnlockPadTest, TheEmptyWalletSendsThePadsPendingMoneyObjectsOffTheCarriedStack) {
@@ -201,21 +233,24 @@ TEST_F(UnlockPadDuringTutorialTest, APadTakesNothingUntilItsTutorialFlagIsSetAnd
   EXPECT_FALSE(animatorOn(&obj("LionPlace/landShopUnlock")));
 }
 
-TEST_F(UnlockPadTest, AHalfPaidPadRestoresOneStepDearerAndDrainsByItsRemainingPriceFromThen) {
+// The stored price is the one the wallet's last deduction left, so a restart keeps both halves of every
+// step; the drain step then follows the price as restored.
+TEST_F(UnlockPadTest, AHalfPaidPadRestoresThePriceItWasLeftAtAndDrainsByItFromThen) {
   coins(10000);
   stayReports("IceCreamShopUnlock", 21);
   EXPECT_EQ(pad("IceCreamShopUnlock").ItemValue, 3950);
-  EXPECT_EQ(stored("moneyValueIceCreamShopUnlock"), 4000);  // stored before the last step
+  EXPECT_EQ(stored("moneyValueIceCreamShopUnlock"), 3950);  // stored after the last step
+  EXPECT_EQ(balance(), 10000 - 1050);
   stepOff();
   steps(1);
   restart();
   coins(10000);
   UnlockItems& p = pad("IceCreamShopUnlock");
-  EXPECT_EQ(p.ItemValue, 4000);
-  EXPECT_EQ(p.MainValue, 4000);
-  EXPECT_EQ(p.moneytext->text, "4000");
+  EXPECT_EQ(p.ItemValue, 3950);
+  EXPECT_EQ(p.MainValue, 3950);
+  EXPECT_EQ(p.moneytext->text, "3950");
   stayReports("IceCreamShopUnlock", 1);
-  EXPECT_EQ(p.ItemValue, 3990);
+  EXPECT_EQ(p.ItemValue, 3940);
 
   // Restored at 3950: MainValue 3950, step 10.
   services->prefs.setInt("moneyValueIceCreamShopUnlock", 3950);

@@ -45,7 +45,8 @@ TEST_F(VisitorSpawnTest, TheStartRoutineStartsOneChainPerOpenedGate) {
   }
 }
 
-TEST_F(VisitorSpawnTest, AFullZooEndsAChainForGood) {
+// A chain that finds the zoo full waits, and goes on at the first free place with its own interval.
+TEST_F(VisitorSpawnTest, AFullZooHoldsAChainUntilAPlaceFrees) {
   services->prefs.setInt("gatecount", 1);
   services->prefs.setInt("MaxPeople", 1);
   begin();
@@ -55,11 +56,46 @@ TEST_F(VisitorSpawnTest, AFullZooEndsAChainForGood) {
   steps(260);
   EXPECT_EQ(visitors().size(), 1u);
   EXPECT_FALSE(pc->isInvoking("SpwanPeople"));
-  // Places free up again, but the ended chain is not restarted.
+  EXPECT_EQ(pc->waitingChains, 1);
+  steps(500);  // still full: the chain waits and spawns nothing
+  EXPECT_EQ(visitors().size(), 1u);
+  EXPECT_EQ(pc->waitingChains, 1);
+  // The place frees: the next frame spawns and re-arms the chain.
   pc->PeopleCount = 0;
-  steps(1000);
+  steps(1);
+  EXPECT_EQ(visitors().size(), 2u);
+  EXPECT_TRUE(pc->isInvoking("SpwanPeople"));
+  EXPECT_EQ(pc->waitingChains, 0);
+  // One chain, at its interval (5 s in the scene), as before the zoo was full.
+  steps(245);
+  EXPECT_EQ(visitors().size(), 2u);
+  steps(10);
+  EXPECT_EQ(visitors().size(), 3u);
+}
+
+// Waiting chains go on one for one: three gates' chains that found the zoo full spawn three visitors
+// when places free, and a running chain is never doubled.
+TEST_F(VisitorSpawnTest, WaitingChainsResumeOnceEachAndARunningChainIsNotDoubled) {
+  services->prefs.setInt("gatecount", 3);
+  services->prefs.setInt("MaxPeople", 0);  // every chain finds the zoo full at its first step
+  begin();
+  EXPECT_TRUE(visitors().empty());
+  EXPECT_EQ(pc->waitingChains, 3);
   EXPECT_FALSE(pc->isInvoking("SpwanPeople"));
-  EXPECT_LE(visitors().size(), 1u);
+  pc->MaxPeople = 10;  // a pad raises the capacity
+  steps(1);
+  EXPECT_EQ(visitors().size(), 3u);
+  EXPECT_EQ(pc->waitingChains, 0);
+  // Free places every frame, and still one visitor per chain and interval.
+  steps(245);
+  EXPECT_EQ(visitors().size(), 3u);
+  steps(10);
+  EXPECT_EQ(visitors().size(), 6u);
+  // A gate completed now adds its one chain.
+  zoo::visitors::SpwanPeople(*pc);
+  EXPECT_EQ(visitors().size(), 7u);
+  steps(255);
+  EXPECT_EQ(visitors().size(), 11u);
 }
 
 TEST_F(VisitorSpawnTest, AVisitorAppearsUnderTheEntranceAtAWholeXFromMinus49To28) {

@@ -20,6 +20,7 @@ import tempfile
 sys.dont_write_bytecode = True  # keep the source tree clean when the tests run the generator
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import animals as A  # noqa: E402
 import fields as F  # noqa: E402
 import hud  # noqa: E402
 import layout as M  # noqa: E402
@@ -127,7 +128,7 @@ LATER_TYPES = ("UnlockItems", "CollectMoney", "SpawnCreate", "CrateBar", "Animal
 # adds its type here (the --with option adds more for one run).
 ENABLED_LATER = ("BotPlayer", "CollectMoney", "MoneySpend", "MoneyCollide", "MoneyCollect", "CameraFollow",
                  "PinchInOut", "UnlockItems", "Fusion", "AnimalFusion", "SpawnCreate", "CrateBar", "AnimalFeed",
-                 "BotPlayer_Coffee", "BotPlayer_IceCream", "Box", "newAnim", "oldAnim")
+                 "BotPlayer_Coffee", "BotPlayer_IceCream", "Box", "newAnim", "oldAnim", "MaxFollow")
 
 # A popup's close button calls the controller's close operation and then hides the popup object itself
 # (scene wiring); the second binding needs the engine's object binding ("GameObject", "SetActive").
@@ -201,7 +202,7 @@ def fence_ring(name, area, material, height=1.4, solid=False, thickness=0.5, act
 def arrow(name, pos, active=None):
     """A tutorial arrow: a bouncing marker above its goal."""
     n = Node(name, pos=pos, active=active)
-    n.comp(sprite("arrow_down", (2.4, 2.4), (1, 0.85, 0.1, 1)))
+    n.comp(sprite("guide_arrow_down", (2.4, 2.4), (1, 0.85, 0.1, 1)))
     n.comp(mesh("Box", "Arrow", (0.5, 1.6, 0.5), (0, 1.2, 0)))
     n.comp(animator("bounce"))
     return n
@@ -392,30 +393,9 @@ def shop_visitor_template(shop, index, seat_yaw):
     return t
 
 
-def animal_marks(t, line, tier, body, kind):
-    """What tells a line apart at a glance beside its colour: the cats' tail, the monsters' dark horns,
-    the horses' ears and the unicorn's golden horn, the dinosaurs' dark ridge."""
-    w, h, d = body
-    if line == "lion":
-        t.add(Node("Tail", pos=(0, h * 0.8, -d * 0.55))).comp(mesh("Box", kind, (w * 0.2, h * 0.9, w * 0.2)))
-    elif line == "monster":
-        for side, x in (("L", -0.25), ("R", 0.25)):
-            t.add(Node("Horn" + side, pos=(w * x, h * 1.2, d * 0.55))).comp(mesh("Box", "Cave", (w * 0.12, h * 0.35, w * 0.12)))
-    elif line == "unicorn":
-        if tier == 3:
-            t.add(Node("Horn", pos=(0, h * 1.3, d * 0.7))).comp(mesh("Cylinder", "LockedSign", (w * 0.12, h * 0.6, w * 0.12)))
-        for side, x in (("L", -0.2), ("R", 0.2)):
-            t.add(Node("Ear" + side, pos=(w * x, h * 1.15, d * 0.5))).comp(mesh("Box", kind, (w * 0.12, h * 0.3, w * 0.08)))
-    elif line == "dinosaur":
-        t.add(Node("Ridge", pos=(0, h * 1.02, 0))).comp(mesh("Box", "Cave", (w * 0.12, h * 0.25, d * 0.75)))
-    else:
-        raise ValueError("animal_marks: no marks for the line " + repr(line))
-
-
 def animal_template(kind, line, tier, body, scale, next_kind):
     t = Node(kind, scale=(scale, scale, scale))
     t.template = True
-    t.comp(mesh("Box", kind, body, (0, body[1] / 2, 0), shadow=True))
     bools = [("Idle", False), ("Run", False), ("Jump", True)]
     t.comp(animator("animal", bools=bools))
     t.comp(audio("Positive"))
@@ -423,9 +403,9 @@ def animal_template(kind, line, tier, body, scale, next_kind):
     # a top-tier animal keeps the template's, so one made on the board can be dragged onto another.
     t.comp(box_collider(body, (0, body[1] / 2, 0), enabled=(tier == 3)))
     t.comp(rigidbody(kinematic=True, gravity=False))
-    head = t.add(Node("Head", pos=(0, body[1] * 0.85, body[2] * 0.55)))
-    head.comp(mesh("Sphere", kind, (body[0] * 0.7, body[1] * 0.6, body[0] * 0.7)))
-    animal_marks(t, line, tier, body, kind)
+    # What the player sees: the kind's own model (renderers only; the box above is what the game and the
+    # merge board's drag ray meet).
+    A.add_model(t, kind, line)
     arrow_node = t.add(Node("Arrow", pos=(0, 1.69, 1.47)))
     arrow_node.comp(sprite("tap_arrow", (1, 1), enabled=False))
     first = t.add(Node("FirstParticle", pos=(0, 0.5, 0), active=False))
@@ -1013,6 +993,13 @@ class Zoo:
             name = "MoneySpawnPoint" if i == 0 else "MoneySpawnPoint%d" % (i + 1)
             cols.append(k.add(Node(name, pos=(-0.64 + 0.32 * i, 1.0, -0.75))))
         new_point = k.add(Node("NewPoint", pos=(0, 2.2, 0)))
+        # The player's name over the keeper (the start screen writes it): a label that keeps its distance to
+        # him without turning with him.
+        name = self.root(Node("KeeperName", pos=(M.KEEPER_START[0], 3.8, M.KEEPER_START[2])))
+        name.add_later("MaxFollow", {"player": None})
+        # (It gives way to the pads' prices and captions where they would overlap.)
+        self.keeper_name = name.add(world_label("Name", "Player", (0, 0, 0), rot=(45, 160, 0), width=5, size=120,
+                                                color=(0.75, 1, 1, 1), order=-1))
         self.keeper = k
         self.keeper_model = model
         self.pc.update({"characterController": k, "anim": model, "SpawnPoint": spawn, "Max": mx,
@@ -1132,7 +1119,7 @@ def generate(enabled_later=()):
         "The zoo, written by tools/scenegen/gen_zoo.py: do not edit by hand, change the generator and run it "
         "again (docs/scene.md). Keys starting with '_' are notes: '_Type' keys hold the scene values of the "
         "components that later subsystems add.",
-        dict(MATERIALS, **S.MATERIALS), CLIPS, templates, zoo.roots, enabled_later)
+        dict(MATERIALS, **S.MATERIALS, **A.EXTRA_MATERIALS), CLIPS, templates, zoo.roots, enabled_later)
     return dumps(doc) + "\n"
 
 

@@ -8,6 +8,7 @@ catching touches, so the joystick panel of the keeper canvas below keeps working
 landscape window of 1920 x 1080 as well (the canvas is then 1920 x 1080 units).
 """
 
+import animals as A
 import fields as F
 import screens as S
 from parts import animator, bind, button, canvas_overlay, image, label, particles, rect, stretch, ui
@@ -33,6 +34,11 @@ LINES = [
      "AddDinosourGray", "MargeDinosourAnimal", "MargeDinosourGray", "DinosourFeed", ("Little", "TRex", "MaxDragon"),
      "DinosaurHungry", "DinosourUnlock", 6000, 5000),
 ]
+
+
+# The kinds of each line, tier by tier, as their models are named (tools/scenegen/animals.py).
+KINDS = {"Lion": ("Cat", "Lioness", "Lion"), "Monster": ("Popy", "Bat", "Orc"),
+         "Unicorn": ("Donkey", "Horse", "Unicorn"), "Dinosour": ("Little_TRex", "TRex", "Stegosaurus")}
 
 
 def centred(pos, size):
@@ -76,7 +82,10 @@ class Hud:
         """A popup under Popups: a centred panel that catches every touch on it, inactive at start."""
         p = ui(name, centred((0, 0), POPUP_SIZE), image("popup", (0.98, 0.95, 0.88, 1), raycast=True), active=False)
         p.add(label("Title", title, centred((0, 360), (700, 90)), size=56, color=DARK, bold=True))
-        if picture:
+        if picture in A.MODELS:
+            pic = p.add(ui("Picture", centred((0, 150), (300, 300)), image("round", (0.86, 0.92, 0.96, 1))))
+            A.add_picture(pic, picture, 280)
+        elif picture:
             p.add(ui("Picture", centred((0, 150), (300, 300)), image(picture)))
         self.popups.add(p)
         return self.reg(p)
@@ -118,7 +127,7 @@ class Hud:
         prefix, _, add_text, title = line[:4]
         add_op, add_gray = line[5], line[6]
         price = line[14]
-        p = self.popup(prefix + "_Animal", title + ": new animal", "icon_" + line[10][0].lower())
+        p = self.popup(prefix + "_Animal", title + ": new animal", KINDS[prefix][0])
         self.reg(p.add(ui(prefix + "_Animal_RoundGray", centred((0, 150), (320, 320)), image("round", GRAY),
                           active=False)))
         buy_name = "Lion_Animal_Add" if prefix == "Lion" else "BuyButton"
@@ -143,10 +152,10 @@ class Hud:
         merge_op, merge_gray = line[7], line[8]
         icons = line[10]
         p = self.popup(prefix + "_Marge", title + ": merge", "icon_merge")
-        self.reg(p.add(ui(prefix + "_Marge_Round", centred((-120, -40), (150, 150)),
-                          image("icon_" + icons[0].lower()))))
-        self.reg(p.add(ui(prefix + "_Marge_Round2", centred((120, -40), (150, 150)),
-                          image("icon_" + icons[1].lower()))))
+        for name, x, kind in ((prefix + "_Marge_Round", -120, KINDS[prefix][0]),
+                              (prefix + "_Marge_Round2", 120, KINDS[prefix][1])):
+            r = self.reg(p.add(ui(name, centred((x, -40), (150, 150)), image("round", (0.86, 0.92, 0.96, 1)))))
+            A.add_picture(r, kind, 140)
         self.reg(p.add(ui(prefix + "_Marge_GrayRound", centred((-120, -40), (150, 150)), image("round", GRAY),
                           active=False)))
         self.reg(p.add(ui(prefix + "_Marge_GrayRound2", centred((120, -40), (150, 150)), image("round", GRAY),
@@ -198,12 +207,15 @@ class Hud:
         self.close(p, "CloseButton", "closeButton")
 
     # ---- the game-play screen ----------------------------------------------------------------------
-    def counter(self, parent, name, anchor, pivot, pos, icon_field, icon_sprite, text_name, initial):
+    def counter(self, parent, name, anchor, pivot, pos, icon_field, icon_sprite, text_name, initial, room=0):
+        """A pill with its icon at the left and its text beside it; `room` keeps that much of the right end
+        free of the text (the ticket's falling arrow)."""
         c = parent.add(ui(name, rect(anchor, pos=pos, size=(320, 110), pivot=pivot), image("pill", (0, 0, 0, 0.35))))
         icon = c.add(ui(icon_field, rect((0, 0.5), pos=(55, 0), size=(96, 96)), image(icon_sprite),
                         animator("pulse", enabled=False)))
         self.reg(icon)
-        t = c.add(label(text_name, initial, rect((0, 0), (1, 1), pos=(50, 0), size=(-110, 0)), size=52, bold=True))
+        t = c.add(label(text_name, initial, rect((0, 0), (1, 1), pos=(50 - room / 2, 0), size=(-110 - room, 0)),
+                        size=52, bold=True))
         return c, t
 
     def gameplay_screen(self, root):
@@ -216,26 +228,30 @@ class Hud:
         self.reg(people.add(ui("peoplecapacityFull", rect((0, 0), (1, 1), size=(16, 16)),
                                image("pill_outline", (0.95, 0.2, 0.2, 1)), active=False)))
         ticket, _ = self.counter(bar, "TicketCounter", (1, 0.5), (1, 0.5), (-30, 0), "TicketObj", "ticket",
-                                 "Ticket", "0")
+                                 "Ticket", "0", room=70)
         self.f["Ticket"] = ticket.child("Ticket")
         self.reg(ticket.add(ui("ticketDecrease", rect((1, 0.5), pos=(-20, 0), size=(50, 70), pivot=(1, 0.5)),
                                image("arrow_down", (0.95, 0.25, 0.2, 1)), active=False)))
         # Buttons under the bar, top right.
-        for name, caption, y, method in (("SettingsButton", "S", -190, "ManageSettingScreen"),
-                                         ("StoreButton", "$", -320, "ManageStoreScreen")):
+        for name, glyph, y, method in (("SettingsButton", "glyph_settings", -190, "ManageSettingScreen"),
+                                       ("StoreButton", "glyph_store", -320, "ManageStoreScreen")):
             b = g.add(ui(name, rect((1, 1), pos=(-30, y), size=(110, 110), pivot=(1, 1)),
                          image("button", (0.2, 0.2, 0.25, 0.8), raycast=True),
                          button(bind(self.hud_root, "ScreenContainer", method, "true"))))
-            b.add(label("Label", caption, stretch(), size=42, bold=True))
-        self.reg(g.add(ui("Map", rect((1, 1), pos=(-30, -450), size=(180, 180), pivot=(1, 1)),
-                          image("map", (1, 1, 1, 0.95)), active=False)))
+            b.add(ui("Icon", rect(size=(70, 70)), image(glyph)))
+        # The map: a button (shown once the tutorial is done) that opens an overview of the zoo.
+        m = self.reg(g.add(ui("Map", rect((1, 1), pos=(-30, -450), size=(110, 110), pivot=(1, 1)),
+                              image("button", (0.25, 0.45, 0.75, 0.9), raycast=True), active=False)))
+        m.add(ui("Icon", rect(size=(70, 70)), image("glyph_map")))
+        self.map_button = m
         # Feed indicators down the left edge: each shows one tier icon while its line is hungry.
         feeds = g.add(ui("FeedIndicators", rect((0, 1), pos=(30, -190), size=(130, 560), pivot=(0, 1))))
         for i, line in enumerate(LINES):
             f = self.reg(feeds.add(ui(line[9], rect((0.5, 1), pos=(0, -i * 140), size=(130, 130), pivot=(0.5, 1)),
                                       image("bubble", (1, 1, 1, 0.95)), active=False)))
-            for icon in line[10]:
-                self.reg(f.add(ui(icon, rect(size=(100, 100)), image("icon_" + icon.lower()), active=False)))
+            for icon, kind in zip(line[10], KINDS[line[0]]):
+                i = self.reg(f.add(ui(icon, rect(size=(110, 110)), active=False)))
+                A.add_picture(i, kind, 110)
         return g
 
     def banner(self, parent, name, caption, y=-200, colour=(0.95, 0.45, 0.2, 0.95)):
@@ -259,25 +275,40 @@ class Hud:
         panels = [
             ("FirstTutorial", "Stand still on the gate pad to open the zoo", "First", ()),
             ("SecondTutorial", "Buy land for the lions", "First", ("Go to the land pad", "Buy the land")),
-            ("ThirdTutorial", "Buy two cats", "First", ("Go to the animal pad", "Buy a cat", "Buy one more")),
+            ("ThirdTutorial", "Buy two cats", "First", ("Go to the animal pad", "Buy a cat", "Buy one more cat")),
             ("FourthTutorial", "Open the money area and pick up the ticket money", "Money", ()),
             ("FifthTutorial", "Open the food shop", "Money", ("Pay for the food shop", "Pick up the crates")),
             ("SixthTutorial", "Throw the crates to the lions", "Second", ()),
             ("SevenTutorial", "Merge two cats", "Second", ("Open the merge pad", "Drop a cat on another")),
             ("EightTutorial", "Open the coffee shop", "Merge", ()),
         ]
+        # The panels lie on one another, each opaque, so a panel shown before the last one is hidden
+        # (their order is the tutorial's) never shows through: one instruction at a time.
         for name, caption, param, images in panels:
             p = self.reg(t.add(ui(name, rect((0.5, 0), pos=(0, 90), size=(940, 230), pivot=(0.5, 0)),
-                                  image("panel", (0, 0, 0, 0.55)), animator("tutorial", ints=[(param, 0)]),
+                                  image("panel", (0.08, 0.1, 0.16, 1)), animator("tutorial", ints=[(param, 0)]),
                                   active=False)))
-            p.add(label("Text", caption, rect((0, 1), (1, 1), pos=(0, -20), size=(-40, 80), pivot=(0.5, 1)),
-                        size=46, bold=True))
+            # The instruction at the top over its hint; alone, in the middle of the panel.
+            where = rect((0, 1), (1, 1), pos=(0, -20), size=(-40, 80), pivot=(0.5, 1)) if images else \
+                rect((0, 0), (1, 1), size=(-40, -40))
+            p.add(label("Text", caption, where, size=46, bold=True))
             for i, hint in enumerate(images):
                 img = p.add(ui("%sImage%d" % (name, i + 1),
                                rect((0.5, 0), pos=(0, 25), size=(860, 100), pivot=(0.5, 0)),
-                               image("hint", (1, 1, 1, 0.15)), active=(i == 0)))
+                               image("hint", (0.2, 0.24, 0.34, 1)), active=(i == 0)))
                 img.add(label("Text", hint, stretch(), size=40))
                 self.reg(img)
+
+    def map_view(self, root):
+        """The zoo from above (the window draws the "overview" image as the scene seen from overhead, the
+        keeper's place marked), opened by the map button and closed by its close button or a tap on it."""
+        v = root.add(ui("MapView", stretch(), image("none", (0.03, 0.05, 0.1, 0.8), raycast=True), active=False))
+        panel = v.add(ui("Panel", centred((0, 0), (1000, 1200)), image("popup", (0.98, 0.95, 0.88, 1), raycast=True)))
+        panel.add(label("Title", "Zoo map", centred((0, 540), (700, 90)), size=56, color=DARK, bold=True))
+        panel.add(ui("Overview", centred((0, -30), (920, 1000)), image("overview", (0.3, 0.55, 0.3, 1))))
+        panel.add(ui("Close", centred((450, 550), (100, 100)), image("close", (0.9, 0.3, 0.3, 1), raycast=True),
+                     button(bind(v, "GameObject", "SetActive", "false"))))
+        self.map_button.comp(button(bind(v, "GameObject", "SetActive", "true")))
 
     def build(self):
         root = Node("HUD")
@@ -297,6 +328,7 @@ class Hud:
         self.food_popup()
         self.shop_popup(True)
         self.shop_popup(False)
+        self.map_view(root)
         hints = root.add(ui("Hints", stretch()))
         # The hints of the gray buttons appear over the open popup, between its picture and its buttons.
         for name, caption in (("UpgradLandText", "Buy the land first"),

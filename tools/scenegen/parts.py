@@ -113,8 +113,13 @@ def canvas_overlay(order):
             "referenceResolution": [1080, 1920], "match": 0.5}
 
 
-def canvas_world():
-    return {"type": "Canvas", "renderMode": "WorldSpace"}
+def canvas_world(order=0):
+    """A world-space canvas; of two labels that would overlap on the screen, the window draws the one of
+    the higher sorting order (then the nearer one)."""
+    c = {"type": "Canvas", "renderMode": "WorldSpace"}
+    if order:
+        c["sortingOrder"] = order
+    return c
 
 
 def ui(name, r, *comps, active=None, children=()):
@@ -131,11 +136,11 @@ def label(name, s, r, size=40, color=(1, 1, 1, 1), bold=False, active=None):
     return ui(name, r, text(s, size, color, bold=bold), active=active)
 
 
-def world_label(name, s, pos, rot=(90, 0, 0), width=4.0, size=60, color=(1, 1, 1, 1)):
+def world_label(name, s, pos, rot=(90, 0, 0), width=4.0, size=60, color=(1, 1, 1, 1), order=0):
     """A text lying in the world: a small world-space canvas (100 canvas units to 1 world unit)."""
     n = Node(name, pos=pos, rot=rot, scale=(0.01, 0.01, 0.01))
     n.comp(rect(size=(width * 100, max(100, size * 1.3))))
-    n.comp(canvas_world())
+    n.comp(canvas_world(order))
     t = n.add(Node("Text"))
     t.comp(stretch()).comp(text(s, size, color, bold=True))
     return n

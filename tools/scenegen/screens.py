@@ -108,7 +108,8 @@ class Screens:
         s.add(big_button("StartButton", (0, -60), (560, 150), GREEN, "PLAY",
                          [bind(s, "StartScreen", "OnStartButtonPressed"), self.gp("AssignLevelStartValues"),
                           self.gp("ChangeBotDress"), self.gp("SetTextureToCatcherFromStore", "true")]))
-        s.comp({"type": "StartScreen", "PlayerNameField": field})
+        s.comp({"type": "StartScreen", "PlayerNameField": field,
+                "PlayerNameLabel": self.zoo.keeper_name.child("Text")})
 
     def setting_screen(self, menus):
         s = self.hud.reg(menus.add(screen("SettingScreen", (0, 0, 0, 0.6))))
@@ -324,7 +325,7 @@ def rival(name, pos, dress, cap, label):
     r = Node(name, pos=pos, rot=(0, 160, 0))
     r.add(Node("Stick_Man")).comp(mesh("Capsule", dress, (1.2, 2.4, 1.2), (0, 1.2, 0), shadow=True))
     r.add(Node("Cap", pos=(0, 2.45, 0.1))).comp(mesh("Box", cap, (0.9, 0.25, 1.1)))
-    r.add(world_label("Name", label, (0, 3.6, 0), rot=(45, 160, 0), width=5, size=120))
+    r.add(world_label("Name", label, (0, 3.6, 0), rot=(45, 160, 0), width=5, size=120, order=-1))
     return r
 
 

@@ -72,7 +72,9 @@ void PinchInOut::update() {
   float dt = world().deltaTime();
   if (in.touchCount() != 2) {
     cam.orthographicSize = m::moveTowards(cam.orthographicSize, camera::kRestingSize, 80.0f * dt);
-    pc.playerCanvas->setActive(true);
+    // The joystick comes back after a pinch, but not over an open popup: the popup hid it, the keeper is
+    // held and the blocker takes the touches, so a stick drawn there could not be used.
+    if (!pc.popupShowing()) pc.playerCanvas->setActive(true);
     return;
   }
   pc.playerCanvas->setActive(false);

@@ -151,8 +151,13 @@ void PlayerController::dispatchEnter(engine::Object& other) {
   if (other.tag == "GateEntry") guardedPart("enter GateEntry", [&] { seeThroughGate(other, true); });
   // 2. a crate on the shelf (husbandry/crates.cpp)
   if (other.tag == "FoodCreate") guardedPart("enter FoodCreate", [&] { crates::CrateEnter(*this, other); });
-  // 3. a pad arms the popups
-  if (isPadTag(other.tag)) triggerOff = true;
+  // 3. a pad arms the popups, unless the keeper is only back on the merge pad a board took him from
+  if (isPadTag(other.tag)) {
+    if (padUnderBoard.get() == &other)
+      padUnderBoard = nullptr;
+    else
+      triggerOff = true;
+  }
   // 4. an unlock pad of the food crates stores the crate settings (husbandry/crates.cpp)
   if (auto* pad = other.getComponent<UnlockItems>(); pad && pad->Items == TypeOfItems::FoodCrate)
     guardedPart("enter food-crate unlock pad", [&] { crates::StoreCrateSettings(*this); });
@@ -190,6 +195,7 @@ void PlayerController::dispatchExit(engine::Object& other) {
     if (other.tag == line.foodTag) feeding::SpotExit(*this, line);
   // 3. a pad disarms the popups
   if (isPadTag(other.tag)) triggerOff = false;
+  if (padUnderBoard.get() == &other) padUnderBoard = nullptr;
 }
 
 // ---- reflection and the callable table --------------------------------------------------------------

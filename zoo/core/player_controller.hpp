@@ -81,10 +81,25 @@ class PlayerController final : public engine::Component, public ZooState {
   // triggerOff set. openPopup shows the popup, enables the input blocker, holds the keeper and hides the
   // keeper canvas; recentreJoystick puts the joystick handle back to its centre.
   bool idleOnPad() const;
+  // Whether a pad popup is open: the input blocker's image is enabled.
+  bool popupShowing() const;
   void openPopup(Obj popup);
   void recentreJoystick();
   void closeButton();
   void closeButtonAddAnimal();
+
+  // Spawn chains that found the zoo full and wait for a free place (visitors::SpwanPeople). Not stored:
+  // each run starts one chain per opened gate again.
+  int waitingChains = 0;
+
+  // The ticket markdown an earlier run left ungiven ("ticketMarkdown"): the first feeding of this run
+  // gives it back, whatever hunger this run starts meanwhile (feeding::RestoreMarkdown).
+  int carriedMarkdown = 0;
+
+  // The merge pad the keeper stood on when a merge board took him out of the world. Coming back he is in
+  // its volume again without having left it: that contact does not arm the popups, so the popup the
+  // board's close has just closed does not open again under him.
+  Obj padUnderBoard;
 
   // See-through gate: the gate entry's first renderer and those of Walls, Title and Exit.
   void seeThroughGate(engine::Object& gateEntry, bool on);

@@ -34,6 +34,11 @@ void PlayerController::openPopup(Obj popup) {
 
 void PlayerController::recentreJoystick() { playerJoyStick->handle->anchoredPosition = Vec2(0.0f); }
 
+bool PlayerController::popupShowing() const {
+  const auto* blocker = hud().Transperent->getComponent<engine::Image>();
+  return blocker && blocker->enabled();
+}
+
 void PlayerController::closeButton() {
   if (AudioManager* audio = AudioManager::Instance.get()) audio->LightVibrate();
   for (const SpeciesLine& line : speciesLines()) this->*line.mergeShows = false;

@@ -17,6 +17,7 @@
 #include "zoo/core/tutorial.hpp"
 #include "zoo/husbandry/adding.hpp"
 #include "zoo/husbandry/crates.hpp"
+#include "zoo/husbandry/feeding.hpp"
 #include "zoo/husbandry/land.hpp"
 #include "zoo/husbandry/line_table.hpp"
 #include "zoo/profile/user_profile.hpp"
@@ -33,17 +34,14 @@ constexpr int kGates = 7;
 
 void PlayerController::StartRoutine() {
   // 1. Away earnings: whole hours away x 1000, dropped into the ticket pile one second from now. A clock
-  //    behind the last pause gives a negative sum, which drops nothing; more than a week counts as one.
+  //    behind the last pause gives a negative sum, which drops nothing. Every hour away is paid: the sum
+  //    is clamped to the int range and the drop makes a bounded number of objects (money.hpp), so an
+  //    absurd clock cannot flood the pile.
   guardedPart("start routine step 1 (away earnings)", [&] {
-    int away = awayHoursAtStart(world());
+    const int away = awayHoursAtStart(world());
     if (away < 0)
       world().log().warning("PlayerController: the device's clock is " + std::to_string(-std::int64_t{away}) +
                             " hours behind the last pause; no away earnings");
-    if (away > kMaxAwayHours) {
-      world().log().warning("PlayerController: away for " + std::to_string(away) + " hours; away earnings count " +
-                            std::to_string(kMaxAwayHours));
-      away = kMaxAwayHours;
-    }
     totalCoins = awayEarnings(away);
     world().log().info("Cash " + std::to_string(totalCoins));
     runSequence(money::StartCash(*this, 1.0f));
@@ -64,6 +62,10 @@ void PlayerController::StartRoutine() {
     coins = prefs.getInt("ticketPrice", 0);
     land::RestoreBannerCounts(*this);
   });
+  // 5b. The visitor interval the lines' first animals shortened; the spawn chains of step 11 run at it.
+  guardedPart("start routine step 5 (visitor interval)", [&] { adding::RestoreInterval(*this); });
+  // 5c. The ticket markdown the last run left ungiven, for the next feeding.
+  guardedPart("start routine step 5 (ticket markdown)", [&] { feeding::RestoreMarkdown(*this); });
 
   // 6. The carried money stack shows the balance: one object per 250 coins, at most 125.
   guardedPart("start routine step 6 (carried money)", [&] {
@@ -87,6 +89,9 @@ void PlayerController::StartRoutine() {
       adding::RestoreAnimals(*this, line);
     });
   }
+
+  // 10b. The tutorial's panel for the step the restored world is at (it needs the restored counts).
+  guardedPart("start routine step 10 (tutorial panel)", [&] { tutorial::RestorePanel(*this); });
 
   // 11. One visitor spawn chain per opened gate; a damaged count starts no more chains than there are
   //     gates.

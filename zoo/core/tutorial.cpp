@@ -40,8 +40,9 @@ UnlockItems& pad(const Obj& o) {
   return *u;
 }
 // A pad counts as unpaid while more than 10 of its price is left and it was not completed in an earlier
-// run. (A completed pad restores the price it had before its last step, up to 100: counted as unpaid, the
-// reveal would show it again after every restart, and it would take its last step and open its gate again.)
+// run. (A pad completed by an earlier version of the game restores the price it had before its last
+// step, up to 100: counted as unpaid, the reveal would show it again after every restart, and it would
+// take its last step and open its gate again.)
 bool unpaid(const Obj& o) {
   const UnlockItems& p = pad(o);
   return p.ItemValue > 10 && p.ObjectNumber != 1;
@@ -449,10 +450,42 @@ void Restore(PC& pc) {
     show(hud.LandClose);
     show(hud.AddAnimalClose);
     show(hud.MergeClose);
+    // The map was shown when the tutorial ended; a later start shows it again (it is a scene object
+    // that starts hidden, and nothing else would bring it back).
     pc.isMap = true;
+    show(hud.Map);
     hide(hud.Tutorials);
     hideArrows(pc);
   }
+}
+
+// The panels are not stored, and most of them are shown by a pan's return sequence, which does not run
+// again once its pan has: a restart in the middle of the tutorial left the player with an arrow and no
+// instruction. The panel of the step the world has reached is shown again; the steps take over from it
+// as the player goes on. The gate and land-pad steps show their own panels every frame, so they need none.
+void RestorePanel(PC& pc) {
+  if (pc.isTutorialDone) return;
+  ScreenContainer& hud = pc.hud();
+  Obj panel;
+  if (pc.Lioness > 0)
+    panel = hud.EightTutorial;
+  else if (pc.lionMergeShop->activeSelf())
+    panel = hud.SevenTutorial;
+  else if (pc.FoodShop->activeSelf())
+    panel = hud.FifthTutorial;
+  else if (pc.MoneyShop->activeSelf())
+    return;  // step 8 shows the fifth panel every frame until the food shop is paid
+  else if (pc.animal > 1)
+    panel = pc.ThirdTutorialUnlock ? hud.FourthTutorial : hud.ThirdTutorial;
+  else if (pc.lane > 0 || pc.lionAddShop->activeSelf())
+    panel = hud.ThirdTutorial;
+  else if (pc.lionLandShop->activeSelf())
+    panel = hud.SecondTutorial;
+  else
+    return;
+  for (const Obj& p : {hud.FirstTutorial, hud.SecondTutorial, hud.ThirdTutorial, hud.FourthTutorial, hud.FifthTutorial,
+                       hud.SixthTutorial, hud.SevenTutorial, hud.EightTutorial})
+    p->setActive(p.get() == panel.get());
 }
 
 void registerCalls(engine::MethodTable::Builder<PC>& m) {

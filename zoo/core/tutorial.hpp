@@ -25,6 +25,8 @@ void Reveal(PlayerController& pc);  // tick section 3
 // Start routine steps 3 and 4: the tutorial state and pan flags from the store; during the tutorial the
 // goals it has not reached are hidden, after it its arrows and panels.
 void Restore(PlayerController& pc);
+// After the animals are restored: during the tutorial, the panel of the step the restored world is at.
+void RestorePanel(PlayerController& pc);
 // The pans' delayed and return sequences and the map's.
 void registerCalls(engine::MethodTable::Builder<PlayerController>& m);
 

@@ -4,12 +4,14 @@
 #include "zoo/husbandry/adding.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
 #include "engine/core/object.hpp"
 #include "engine/core/sequence.hpp"
 #include "engine/core/world.hpp"
+#include "engine/math/format.hpp"
 #include "engine/math/math.hpp"
 #include "engine/math/random.hpp"
 #include "engine/physics/physics.hpp"
@@ -239,6 +241,28 @@ void PlaceOnWalkPoint(PlayerController& pc, const SpeciesLine& line, engine::Obj
   };
   if ((pc.*line.stageB)->activeSelf()) moveTo(pc.*line.walkPoints);
   if ((pc.*line.stageC)->activeSelf()) moveTo(pc.*line.walkPointsLevel2);
+}
+
+// The cuts are stored but were never read back, so a restart brought the slower starting interval back
+// for good (the first animals that made the cuts are not bought again). A stored value is taken only
+// from the range the cuts reach (at least one cut above the floor they stop at, at most the scene's
+// value); anything else, a damaged 0 that would spawn a visitor every frame included, keeps the scene's.
+void RestoreInterval(PlayerController& pc) {
+  engine::Prefs& prefs = pc.world().prefs();
+  auto restore = [&](const char* key, float& field) {
+    if (!prefs.hasKey(key)) return;
+    const float sceneValue = field;
+    const float v = prefs.getFloat(key, field);
+    if (std::isfinite(v) && v >= kShortestCutInterval - kIntervalCut && v <= sceneValue) {
+      field = v;
+      return;
+    }
+    pc.world().log().warning("PlayerController: the stored visitor interval \"" + std::string(key) + "\" (" +
+                             engine::formatFloat(v) + ") is not one the game makes; " + engine::formatFloat(field) +
+                             " is kept");
+  };
+  restore("timePeople", pc.TimerPeople);
+  restore("peopleSpawnTime", pc.peopleSpawnTime);
 }
 
 void RestoreCounts(PlayerController& pc, const SpeciesLine& line) {

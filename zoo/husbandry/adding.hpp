@@ -35,6 +35,9 @@ void PlaceOnWalkPoint(PlayerController& pc, const SpeciesLine& line, engine::Obj
 // (the initial price when nothing is stored) in both of the line's price texts, the three tier counts,
 // the bought-ever and the merges-done counters.
 void RestoreCounts(PlayerController& pc, const SpeciesLine& line);
+// Start routine step 5: the visitor interval the lines' first animals shortened ("timePeople",
+// "peopleSpawnTime"); without a key, or with one the cuts cannot have made, the scene's value stays.
+void RestoreInterval(PlayerController& pc);
 // Then the animals the counts stand for, made anew: the tier-1 ones, then tier 3, then tier 2, each
 // under the cave and on a walk point of the stage the enclosure shows. A stored count outside
 // 0 .. kMostAnimals is damaged; it keeps its value but makes no more animals than an enclosure holds.

@@ -44,6 +44,11 @@ std::string text(int v) { return engine::formatInt(v); }
 
 // ---- tick section 8 -------------------------------------------------------------------------------
 
+// The speed upgrade is sold while it leaves a re-grow time above 0: the twentieth would take the time
+// unit to about -3e-7 (the popup showed "-3.129244E-07") and every one after it would buy nothing, since
+// a slot re-grows at the next frame from 0 on.
+bool SpeedUpgradeLeft(const PlayerController& pc) { return pc.CrateGenerationTime - kSpeedStep > 0.0f; }
+
 void UpgradeTexts(PlayerController& pc) {
   ScreenContainer& hud = pc.hud();
   hud.foodCrateCapacityCoin->text = text(pc.FoodCrateCoin);
@@ -55,7 +60,7 @@ void UpgradeTexts(PlayerController& pc) {
   prefs.setFloat("foodGeneration", pc.CrateGenerationTime);
   const int balance = UserProfile::CoinBalance();
   hud.foodStack_Gray->setActive(balance < pc.FoodCrateCoin);
-  hud.foodTime_Gray->setActive(balance < pc.FoodTimeCoin);
+  hud.foodTime_Gray->setActive(balance < pc.FoodTimeCoin || !SpeedUpgradeLeft(pc));
 }
 
 // ---- pick-up --------------------------------------------------------------------------------------
@@ -189,7 +194,7 @@ void FoodCapacity(PlayerController& pc) {
 // The speed button. The time unit has no lower limit: after twenty purchases it is just below zero
 // (32-bit steps of 0.1 do not sum exactly), and a re-grow then happens at the next frame.
 void GenerationRate(PlayerController& pc) {
-  if (UserProfile::CoinBalance() < pc.FoodTimeCoin) return;
+  if (UserProfile::CoinBalance() < pc.FoodTimeCoin || !SpeedUpgradeLeft(pc)) return;
   const UpgradeScene s = upgradeScene(pc, &ScreenContainer::foodGeneration, &ScreenContainer::foodGenerationGray);
   const int price = pc.FoodTimeCoin;
   lightVibrate();

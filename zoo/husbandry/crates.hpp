@@ -19,6 +19,8 @@ namespace crates {
 inline constexpr float kCrateStep = 0.45f;
 // What each upgrade takes off the re-grow time unit (a 32-bit subtraction, repeated per purchase).
 inline constexpr float kSpeedStep = 0.1f;
+// Whether one more speed upgrade leaves a re-grow time above 0 (it is not sold otherwise).
+bool SpeedUpgradeLeft(const PlayerController& pc);
 
 void UpgradeTexts(PlayerController& pc);                       // tick section 8
 void CrateEnter(PlayerController& pc, engine::Object& crate);  // enter test 2: pick up when there is room

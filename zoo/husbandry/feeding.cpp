@@ -16,6 +16,7 @@
 #include "engine/present/audio_source.hpp"
 #include "engine/present/ui.hpp"
 #include "engine/services/log.hpp"
+#include "engine/services/prefs.hpp"
 #include "zoo/core/player_controller.hpp"
 #include "zoo/core/screen_container.hpp"
 #include "zoo/husbandry/crate_shelf.hpp"
@@ -129,6 +130,27 @@ void FirstReminders(PlayerController& pc) {
   }
 }
 
+// The markdown not yet given back, written in the tick that also writes the ticket price, so the two
+// reach the store together: a restart gives back at the next feeding what the price fell by. (Not
+// stored, a fall while the animals were hungry stayed in the price for good.)
+namespace {
+void storeMarkdown(PlayerController& pc) {
+  const int pending =
+      engine::math::addClamped(pc.coinAddCount == 0 ? std::max(pc.coinValue, 0) : 0, pc.carriedMarkdown);
+  pc.world().prefs().setInt(kMarkdownKey, pending);
+}
+}  // namespace
+
+void RestoreMarkdown(PlayerController& pc) {
+  const int stored = pc.world().prefs().getInt(kMarkdownKey, 0);
+  if (stored < 0 || stored > kMostMarkdown) {
+    pc.world().log().warning("PlayerController: stored " + std::string(kMarkdownKey) + " " + std::to_string(stored) +
+                             " is outside 0 .. " + std::to_string(kMostMarkdown) + "; no markdown is given back");
+    return;
+  }
+  pc.carriedMarkdown = stored;
+}
+
 // ---- tick section 11 ------------------------------------------------------------------------------
 
 void FedAndHungry(PlayerController& pc) {
@@ -141,6 +163,10 @@ void FedAndHungry(PlayerController& pc) {
       if (pc.coinAddCount == 0) {
         pc.coinAddCount = 1;
         pc.coins = engine::math::addClamped(pc.coins, pc.coinValue);
+      }
+      if (pc.carriedMarkdown > 0) {
+        pc.coins = engine::math::addClamped(pc.coins, pc.carriedMarkdown);
+        pc.carriedMarkdown = 0;
       }
       if (pc.*line.callOnce == 0) {
         pc.runSequence(foodSequence(pc, line, 0.0f));
@@ -172,6 +198,7 @@ void FedAndHungry(PlayerController& pc) {
       }
     }
   }
+  storeMarkdown(pc);
 }
 
 // ---- tick section 12 ------------------------------------------------------------------------------

@@ -30,6 +30,14 @@ inline constexpr float kCrateStackHeight = 0.45f;
 // The hungry banner shows this long.
 inline constexpr float kBannerSeconds = 2.0f;
 
+// The markdown a run left ungiven is stored under this key every tick and given back at the first
+// feeding of the next run; a stored value outside 0 .. kMostMarkdown cannot come from a fall (the price
+// never rises far above kTicketRiseLimit) and is dropped with a warning.
+inline constexpr const char* kMarkdownKey = "ticketMarkdown";
+inline constexpr int kMostMarkdown = 1000;
+// Start routine step 5: the markdown the last run left, kept apart until the next feeding.
+void RestoreMarkdown(PlayerController& pc);
+
 void FirstReminders(PlayerController& pc);          // tick section 6
 void FedAndHungry(PlayerController& pc);            // tick section 11
 void TicketFallingIndicator(PlayerController& pc);  // tick section 12

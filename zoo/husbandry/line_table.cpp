@@ -61,7 +61,7 @@ const std::array<SpeciesLine, 4>& speciesLines() {
           .closeUpDelay = 5.0f, .closeUpDelayLevel2 = 4.0f, .boxSettleDelay = 1.0f, .boxSettleDelayLevel2 = 1.5f,
           .boxResetWait = 1.5f, .boxResetWaitLevel2 = 1.7f, .boxResetTakesArgument = true,
           .boardScale = {4.0f, 4.0f, 4.0f}, .returnScale = 2.0f,
-          .boardKeepsKeeper = true, .boardCloseRunsCloseButton = true,
+          .boardKeepsKeeper = true,
       },
       {
           .index = 1,
@@ -113,7 +113,7 @@ const std::array<SpeciesLine, 4>& speciesLines() {
           .closeUpDelay = 5.0f, .closeUpDelayLevel2 = 5.0f, .boxSettleDelay = 1.5f, .boxSettleDelayLevel2 = 1.5f,
           .boxResetWait = 1.2f, .boxResetWaitLevel2 = 1.2f, .boxResetTakesArgument = false,
           .boardScale = {1.0f, 0.8f, 0.8f}, .returnScale = 0.5f,
-          .boardKeepsKeeper = false, .boardCloseRunsCloseButton = false,
+          .boardKeepsKeeper = false,
       },
       {
           .index = 2,
@@ -165,7 +165,7 @@ const std::array<SpeciesLine, 4>& speciesLines() {
           .closeUpDelay = 5.0f, .closeUpDelayLevel2 = 5.0f, .boxSettleDelay = 1.5f, .boxSettleDelayLevel2 = 1.5f,
           .boxResetWait = 1.2f, .boxResetWaitLevel2 = 1.2f, .boxResetTakesArgument = false,
           .boardScale = {2.0f, 2.5f, 2.5f}, .returnScale = 1.0f,
-          .boardKeepsKeeper = false, .boardCloseRunsCloseButton = true,
+          .boardKeepsKeeper = false,
       },
       {
           .index = 3,
@@ -218,7 +218,7 @@ const std::array<SpeciesLine, 4>& speciesLines() {
           .closeUpDelay = 5.0f, .closeUpDelayLevel2 = 5.0f, .boxSettleDelay = 1.5f, .boxSettleDelayLevel2 = 1.5f,
           .boxResetWait = 1.2f, .boxResetWaitLevel2 = 1.2f, .boxResetTakesArgument = false,
           .boardScale = {1.0f, 1.0f, 0.8f}, .returnScale = 0.5f,
-          .boardKeepsKeeper = false, .boardCloseRunsCloseButton = true,
+          .boardKeepsKeeper = false,
       },
   }};
   return lines;

@@ -136,9 +136,6 @@ struct SpeciesLine {
   // The lion's board: opening it vibrates and disarms the pads before the count test, and the keeper
   // stays active; the other lines test first and deactivate the keeper's object while the board shows.
   bool boardKeepsKeeper;
-  // Closing the board runs the popup close operation once for each returned token of this line (not
-  // for the monster's).
-  bool boardCloseRunsCloseButton;
 };
 
 // A per-line operation of the zoo controller's callable table: the field of a row that holds its name,

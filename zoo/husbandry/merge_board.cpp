@@ -328,8 +328,10 @@ Obj AnimalFusion::returnParent(const SpeciesLine& line) const {
 }
 
 // Every token the board ever gathered goes back, line by line: `fusions` is not emptied, so a token
-// gathered at two openings is placed twice. The camera, the keeper and (except after monster tokens)
-// the popup close come back with each token; the last step of each hides the board.
+// gathered at two openings is placed twice. The camera, the keeper and the popup close come back with
+// each token; the last step of each hides the board. The popup close runs for every line's tokens: it is
+// what gives the keeper back his speed, his stick and the input blocker's touches, so a board closed
+// without it would leave him held on the pad under the popup.
 void AnimalFusion::callFunction() {
   PlayerController& pc = *PlayerController::Instance;
   pc.isMerge = false;
@@ -342,15 +344,15 @@ void AnimalFusion::callFunction() {
   avilablePointsMax.insert(avilablePointsMax.end(), OccupaidPointsMax.begin(), OccupaidPointsMax.end());
   OccupaidPointsMax.clear();
 
-  auto comeBack = [&](bool closePopup) {
+  auto comeBack = [&] {
     pc.Maincamera->setEnabled(true);
     pc.gameObject().setActive(true);
-    if (closePopup) pc.closeButton();
+    pc.closeButton();
     gameObject().setActive(false);
   };
   // A board that holds no live token (its animals were never there to gather) still closes.
   if (std::none_of(fusions.begin(), fusions.end(), [](const engine::Ref<Fusion>& f) { return bool(f); })) {
-    comeBack(true);
+    comeBack();
     return;
   }
   const std::vector<engine::Ref<Fusion>> tokens = fusions;
@@ -367,7 +369,7 @@ void AnimalFusion::callFunction() {
       o.transform().setLocalScale(Vec3(line.returnScale));
       token->setEnabled(false);
       setColliderEnabled(o, false);
-      comeBack(line.boardCloseRunsCloseButton);
+      comeBack();
     }
   }
 }

@@ -27,8 +27,7 @@ void mergeGray(PlayerController& pc, const SpeciesLine&) { show(pc.hud().AddAnim
 
 }  // namespace
 
-// Each step switches only the overlays it names, when its condition holds; the others keep their
-// state (with one animal of each lower tier, say, no step applies).
+// Each step switches only the overlays it names, when its condition holds; the others keep their state.
 void PreparePopup(PlayerController& pc, const SpeciesLine& line) {
   ScreenContainer& hud = pc.hud();
   const int t1 = pc.*line.tiers[0].count;
@@ -54,9 +53,14 @@ void PreparePopup(PlayerController& pc, const SpeciesLine& line) {
     show(round2, false);
   }
   if (all >= 2 && t2 >= 2) secondTierMerge();
-  if (all < 2 && t2 < 2) {
+  // Nothing can merge without two of one lower tier: the gray overlay covers the merge button, and no
+  // merge is highlighted. (Counting all the line's animals let one cat and one lioness light a merge and
+  // leave the button free, and the board then opened on two animals that cannot merge.)
+  if (t1 < 2 && t2 < 2) {
     show(gray, true);
     show(grayRound, true);
+    show(round, false);
+    show(round2, false);
   }
   if (all >= 2 && t1 >= 2 && t2 >= 2) secondTierMerge();
   if (all >= 2 && t1 >= 2 && t2 < 2) {
@@ -97,8 +101,11 @@ void OpenBoard(PlayerController& pc, const SpeciesLine& line) {
   pc.setCameraFollow(false);
   pc.FusionArea->setActive(true);
   pc.Maincamera->setEnabled(false);
-  // The board's close puts the keeper back.
-  if (!line.boardKeepsKeeper) pc.gameObject().setActive(false);
+  // The board's close puts the keeper back, onto the pad he leaves now.
+  if (!line.boardKeepsKeeper) {
+    pc.padUnderBoard = pc.*line.mergeShop;
+    pc.gameObject().setActive(false);
+  }
 }
 
 void registerCalls(engine::MethodTable::Builder<PlayerController>& m) {

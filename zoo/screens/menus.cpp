@@ -19,6 +19,7 @@ namespace zoo {
 
 void StartScreen::fields(engine::FieldVisitor& v) {
   v.required("PlayerNameField", PlayerNameField);
+  v("PlayerNameLabel", PlayerNameLabel);
   v("playerJoyStick", playerJoyStick);
   v("playerController", playerController);
 }
@@ -41,7 +42,10 @@ void StartScreen::start() {
   if (UserProfile::Instance) SetPlayerName();
 }
 
-void StartScreen::SetPlayerName() { PlayerNameField->text = UserProfile::Instance->PlayerName; }
+void StartScreen::SetPlayerName() {
+  PlayerNameField->text = UserProfile::Instance->PlayerName;
+  if (PlayerNameLabel) PlayerNameLabel->text = UserProfile::Instance->PlayerName;
+}
 
 void StartScreen::OnEndEditPlayerName(engine::Object* field) {
   auto* input = field ? field->getComponent<engine::InputField>() : PlayerNameField.get();
@@ -50,6 +54,7 @@ void StartScreen::OnEndEditPlayerName(engine::Object* field) {
   if (input->text.empty()) return;  // the name in use stays
   if (profile) profile->PlayerName = input->text;
   world().prefs().setString(kPlayerNameKey, input->text);
+  if (PlayerNameLabel) PlayerNameLabel->text = input->text;
 }
 
 void StartScreen::OnStartButtonPressed() {

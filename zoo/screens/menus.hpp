@@ -24,6 +24,8 @@ class StartScreen final : public engine::Component {
   static constexpr const char* kPlayerNameKey = "PlayerName";
 
   engine::Ref<engine::InputField> PlayerNameField;
+  // The label over the keeper that shows the player's name (may be left empty).
+  engine::Ref<engine::Text> PlayerNameLabel;
   engine::Ref<PlayerJoystick> playerJoyStick;       // found at start by the tag "Joystick"
   engine::Ref<PlayerController> playerController;  // found at start by the tag "Player"
 

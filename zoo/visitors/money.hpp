@@ -27,18 +27,15 @@ inline constexpr int kAwayCoinsPerHour = 1000;
 
 // The most money objects one drop puts on a pile: one ticket payment, or the away earnings at start.
 // Coins beyond them are not lost: they are added to the pile's value, so the objects dropped carry them
-// and the pick-up pays them out (it pays the pile's value divided by the objects lying there). Play
-// never comes near it (a week away drops 672 objects, a ticket at its top 2): it only keeps a damaged or
-// absurd amount from making millions of objects in one frame.
+// and the pick-up pays them out (it pays the pile's value divided by the objects lying there). A ticket
+// at its top drops 2 and a week away 672; more than 250 hours away fills the cap, and the objects then
+// carry more than 250 each. It keeps a long absence, or an absurd clock, from making millions of objects
+// in one frame.
 inline constexpr int kMaxDropsAtOnce = 1000;
 
 // Whole hours away from the game, as the away-time clock (GameManager) measures them for this start;
 // 0 without one. Negative when the device's clock is behind the moment the game was last paused.
 int awayHoursAtStart(const engine::World& world);
-
-// Away earnings are paid for at most a week: a clock set years ahead must not pour the price of the
-// whole zoo into the ticket pile.
-inline constexpr int kMaxAwayHours = 7 * 24;
 
 // The away earnings for a number of hours: hours × 1000, computed wide and clamped to the int range.
 int awayEarnings(int hours);

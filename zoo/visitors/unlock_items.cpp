@@ -1,5 +1,6 @@
 #include "zoo/visitors/unlock_items.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/object.hpp"
@@ -107,33 +108,37 @@ void UnlockItems::onTriggerExit(engine::Collider& other) {
   setCoinPulse(*PlayerController::Instance, false);
 }
 
-// One drain step, taken whole while the wallet holds anything, so a balance below the step ends below 0.
+// One drain step while the keeper stands still and the wallet holds anything. The step never takes more
+// than the wallet holds, nor more than the pad still asks: the wallet never goes below 0, and a price
+// lowered by a short payment is not overpaid by the full step at its end.
 void UnlockItems::pay() {
   PlayerController& pc = *PlayerController::Instance;
   if (!pc.isTutorialDone)
     if (auto* pulse = gameObject().getComponent<engine::Animator>()) pulse->setEnabled(false);
-  // The price before this report's step: a restart shows the pad one step dearer than it was left.
-  world().prefs().setInt(moneyValueKey(), ItemValue);
 
-  if (UserProfile::CoinBalance() <= 0 || m::sqrMagnitude(pc.playerJoyStick->input) >= 1e-10f) return;
-  DollerVfx->setActive(true);
-  if (auto* sound = gameObject().getComponent<engine::AudioSource>()) sound->play();
-  engine::Object* money = world().instantiate(*pc.MoneyPrefab, &*pc.NewPoint);
-  money->transform().setLocalEulerAngles(Vec3(0.0f, 90.0f, 0.0f));
-  if (auto* flight = money->getComponent<MoneyCollide>()) {
-    flight->obj = &gameObject();
-    flight->setEnabled(true);
-  } else {
-    world().log().error("UnlockItems: money object " + money->name + " has no MoneyCollide; it is removed");
-    world().destroy(money);
+  if (UserProfile::CoinBalance() > 0 && m::sqrMagnitude(pc.playerJoyStick->input) < 1e-10f) {
+    DollerVfx->setActive(true);
+    if (auto* sound = gameObject().getComponent<engine::AudioSource>()) sound->play();
+    engine::Object* money = world().instantiate(*pc.MoneyPrefab, &*pc.NewPoint);
+    money->transform().setLocalEulerAngles(Vec3(0.0f, 90.0f, 0.0f));
+    if (auto* flight = money->getComponent<MoneyCollide>()) {
+      flight->obj = &gameObject();
+      flight->setEnabled(true);
+    } else {
+      world().log().error("UnlockItems: money object " + money->name + " has no MoneyCollide; it is removed");
+      world().destroy(money);
+    }
+    const int s = std::min({drainStep(MainValue), UserProfile::CoinBalance(), ItemValue});
+    UserProfile::DeductCoins(s);
+    ItemValue -= s;  // s is at most ItemValue: the price ends at 0 at the lowest
+    moneyValue = m::addClamped(moneyValue, s);
+    temp = m::addClamped(temp, s);
+    moneytext->text = std::to_string(ItemValue);
+    setCoinPulse(pc, true);
   }
-  const int s = drainStep(MainValue);
-  UserProfile::DeductCoins(s);
-  ItemValue -= s;  // positive before the step and the step is at most 100: no overflow
-  moneyValue = m::addClamped(moneyValue, s);
-  temp = m::addClamped(temp, s);
-  moneytext->text = std::to_string(ItemValue);
-  setCoinPulse(pc, true);
+  // The price the wallet's deduction leaves: a restart shows the pad as it was left, with the wallet's
+  // deduction and the price's fall kept together.
+  world().prefs().setInt(moneyValueKey(), ItemValue);
 }
 
 // The money objects worth what this pad has been paid since it last took some off the carried stack

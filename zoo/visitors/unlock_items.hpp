@@ -5,9 +5,11 @@
 // A pad restores itself when it is created: its remaining price from "moneyValue" + its object's name
 // (the scene's price when absent), and, once "gate" + name holds 1, it shows what it opened, hides what
 // that replaces and hides itself. While the keeper stands still on it and the wallet holds coins, every
-// stay report takes one drain step from the wallet (drainStep) and a money object jumps from the
-// keeper to the pad. When the price reaches 0 the pad raises the visitor capacity once, stores that it
-// is done, switches its collider off and, a second later, shows ActiveObj and disappears.
+// stay report takes one drain step from the wallet (drainStep; never more than the wallet holds or the
+// pad still asks) and a money object jumps from the keeper to the pad; the remaining price is stored
+// after the step, so it matches the wallet that paid it. When the price reaches 0 the pad raises the
+// visitor capacity once, stores that it is done, switches its collider off and, a second later, shows
+// ActiveObj and disappears.
 //
 // A paid gate pad is counted once as an opened gate (visitors::GateCompleted), by whichever of the two
 // handlers of the completing report runs first: the keeper's stay dispatch or the pad's own completion.

@@ -30,9 +30,15 @@ bool blockerEnabled(const ScreenContainer& hud) {
 
 namespace visitors {
 
-// One step of a spawn chain. A full zoo ends the chain: nothing is created and nothing re-armed.
+// One step of a spawn chain. A full zoo holds the chain: nothing is created and nothing re-armed, and
+// the chain waits for a free place (ResumeWaitingChains). Had it ended there, a zoo filled once would
+// get no visitor again until the next gate or the next start: a new player who looks around for a few
+// minutes after the first gate would be left with no income at all.
 void SpwanPeople(PlayerController& pc) {
-  if (pc.PeopleCount >= pc.MaxPeople) return;
+  if (pc.PeopleCount >= pc.MaxPeople) {
+    pc.waitingChains = engine::math::addClamped(pc.waitingChains, 1);
+    return;
+  }
   // Both are required of the scene: without them the chain ends here, logged.
   if (pc.npc.empty()) throw engine::NullReferenceError("npc holds no visitor template; the spawn chain ends");
   const int pick = pc.world().random().rangeClosed(0, static_cast<int>(pc.npc.size()) - 1);
@@ -44,6 +50,17 @@ void SpwanPeople(PlayerController& pc) {
   visitor->transform().setPosition(p);
   pc.invoke("SpwanPeople", pc.TimerPeople);
   showPeopleCount(pc);
+}
+
+// Every waiting chain goes on as soon as a place is free (a visitor left, or a pad raised the capacity):
+// its next step runs at once, at least one interval after the step that found the zoo full, and it
+// re-arms itself with the same interval as before. A chain is either armed or waiting, never both, so
+// the number of chains stays the one the gates started.
+void ResumeWaitingChains(PlayerController& pc) {
+  while (pc.waitingChains > 0 && pc.PeopleCount < pc.MaxPeople) {
+    --pc.waitingChains;
+    SpwanPeople(pc);
+  }
 }
 
 // A visitor's ticket stop has ended: it is counted, then pays.
@@ -59,6 +76,7 @@ void showPeopleCount(PlayerController& pc) {
 // Tick section 7, the visitors' part (the shops' price texts come first, visitors/shops.cpp).
 void CountersAndTexts(PlayerController& pc) {
   ScreenContainer& hud = pc.hud();
+  ResumeWaitingChains(pc);
 
   // Capacity banner: shown when full (after the tutorial, with no popup open), hidden again only when
   // at least six places are free, so it does not flicker at the limit.

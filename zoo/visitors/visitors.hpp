@@ -12,13 +12,15 @@ class UnlockItems;
 namespace visitors {
 
 // One step of a spawn chain ("SpwanPeople"): a visitor at the entrance, re-armed after TimerPeople
-// while the zoo is not full.
+// while the zoo is not full; a full zoo makes the chain wait (PlayerController::waitingChains).
 void SpwanPeople(PlayerController& pc);
+// Tick section 7, first: every waiting chain takes its next step once a place is free.
+void ResumeWaitingChains(PlayerController& pc);
 // A visitor's ticket stop has ended: it is counted and pays (money::Addcoin).
 void timeing(PlayerController& pc);
 // The People text: paid visitors " / " capacity.
 void showPeopleCount(PlayerController& pc);
-// Tick section 7, the visitors' part: capacity banner, ticket and visitor texts, their keys.
+// Tick section 7, the visitors' part: waiting chains, capacity banner, ticket and visitor texts, their keys.
 void CountersAndTexts(PlayerController& pc);
 // Stay test 6 (and the gate pad's own completion): a gate pad whose price is paid counts the gate and
 // starts a spawn chain, once per pad.
