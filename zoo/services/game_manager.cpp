@@ -20,7 +20,7 @@ namespace {
 
 constexpr std::int64_t kUnixEpochTicks = 621'355'968'000'000'000;  // 1970-01-01 in ticks since 0001-01-01
 constexpr std::int64_t kTicksPerDay = 24 * kTicksPerHour;
-constexpr std::int64_t kMaxTicks = 3'155'378'975'999'999'999;  // 9999-12-31 23:59:59.9999999
+constexpr std::int64_t kMaxTicks = 3'155'378'975'999'999'999;        // 9999-12-31 23:59:59.9999999
 constexpr std::uint64_t kLocalFlag = 1ull << 63;
 constexpr std::uint64_t kUtcFlag = 1ull << 62;
 constexpr std::uint64_t kTicksMask = kUtcFlag - 1;
@@ -66,8 +66,7 @@ std::string dateText(LocalTicks t) {
   if (t < 0) t = 0;
   const std::int64_t days = t / kTicksPerDay;
   const std::int64_t secondsOfDay = (t % kTicksPerDay) / kTicksPerSecond;
-  const std::chrono::year_month_day ymd{
-      std::chrono::sys_days{std::chrono::days{days - kUnixEpochTicks / kTicksPerDay}}};
+  const std::chrono::year_month_day ymd{std::chrono::sys_days{std::chrono::days{days - kUnixEpochTicks / kTicksPerDay}}};
   char buf[48];
   std::snprintf(buf, sizeof buf, "%04d-%02u-%02u %02" PRId64 ":%02" PRId64 ":%02" PRId64, static_cast<int>(ymd.year()),
                 static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()), secondsOfDay / 3600,
@@ -90,8 +89,7 @@ std::optional<LocalTicks> parseDateText(std::string_view text) {
 std::string spanText(std::int64_t ticks) {
   const bool negative = ticks < 0;
   // |INT64_MIN| does not fit; a span that long is far beyond any date anyway.
-  const std::uint64_t magnitude =
-      negative ? 0ull - static_cast<std::uint64_t>(ticks) : static_cast<std::uint64_t>(ticks);
+  const std::uint64_t magnitude = negative ? 0ull - static_cast<std::uint64_t>(ticks) : static_cast<std::uint64_t>(ticks);
   const std::uint64_t perSecond = static_cast<std::uint64_t>(kTicksPerSecond);
   const std::uint64_t seconds = magnitude / perSecond;
   const std::uint64_t fraction = magnitude % perSecond;
