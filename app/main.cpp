@@ -18,6 +18,7 @@
 #include "engine/services/clock.hpp"
 #include "engine/services/headless.hpp"
 #include "engine/services/paths.hpp"
+#include "engine/services/target.hpp"
 #include "runner/report.hpp"
 #include "runner/runner.hpp"
 #include "sim/player.hpp"
@@ -255,6 +256,11 @@ int simCommand(zoosim::SimOptions simOpts, const std::string& simUntil, bool sim
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef __EMSCRIPTEN__
+  // A build without threads (node): the background writers are pumped from the frame.
+  static engine::PumpedTarget web;
+  engine::setTarget(web);
+#endif
   engine::registerEngineComponents();
   zoo::registerComponents();
 

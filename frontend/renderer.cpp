@@ -1,7 +1,5 @@
 #include "frontend/renderer.hpp"
 
-#include <epoxy/gl.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -19,6 +17,7 @@
 #include "engine/present/particles.hpp"
 #include "engine/present/render.hpp"
 #include "engine/present/ui.hpp"
+#include "frontend/gl.hpp"
 
 namespace frontend {
 
@@ -35,8 +34,8 @@ constexpr int kRing = 3;
 constexpr engine::Color kPlayerRing{0.15f, 0.95f, 1.0f, 0.95f};
 constexpr float kPlayerRingDiameter = 2.6f;
 
-const char* kVertexShader = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
+// Each shader follows kGlslHeader (frontend/gl.hpp), the version line of the target.
+const char* kVertexShader = R"(layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in float aSide;
 layout(location = 3) in vec4 iClip0;
@@ -82,8 +81,7 @@ void main() {
 }
 )";
 
-const char* kFragmentShader = R"(#version 330 core
-in vec4 vColor;
+const char* kFragmentShader = R"(in vec4 vColor;
 in vec2 vLocal;
 uniform int uMode;
 out vec4 fragColor;
@@ -102,7 +100,8 @@ void main() {
 
 unsigned compile(GLenum type, const char* source) {
   unsigned s = glCreateShader(type);
-  glShaderSource(s, 1, &source, nullptr);
+  const char* parts[] = {kGlslHeader, source};
+  glShaderSource(s, 2, parts, nullptr);
   glCompileShader(s);
   int ok = 0;
   glGetShaderiv(s, GL_COMPILE_STATUS, &ok);

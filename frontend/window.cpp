@@ -2,14 +2,15 @@
 
 #include "frontend/process_signals.hpp"
 
-#include <epoxy/gl.h>
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
 #include <stb_image_write.h>
 
+#ifndef __EMSCRIPTEN__
 #include <dlfcn.h>
 #include <link.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -23,6 +24,7 @@
 #include "engine/core/world.hpp"
 #include "engine/services/headless.hpp"
 #include "engine/services/paths.hpp"
+#include "frontend/gl.hpp"
 #include "runner/session.hpp"
 
 namespace frontend {
@@ -60,7 +62,11 @@ double secondsSince(Uint64 start) {
 
 }  // namespace
 
+#ifdef __EMSCRIPTEN__
+bool displayAvailable() { return true; }  // the page's canvas
+#else
 bool displayAvailable() { return envSet("DISPLAY") || envSet("WAYLAND_DISPLAY") || envSet("SDL_VIDEODRIVER"); }
+#endif
 
 std::string videoDriversToTry() {
   if (envSet("SDL_VIDEODRIVER")) return {};
@@ -105,8 +111,10 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowOptions& options, std::
     error = "there is no display (DISPLAY and WAYLAND_DISPLAY are unset)";
     return nullptr;
   }
+#ifndef __EMSCRIPTEN__
   // A display that takes the connection and never answers would hold SDL (and so the process) for good.
   if (!displayAnswers(5.0, error)) return nullptr;
+#endif
   // The quit signals are ours (frontend/process_signals.hpp), not SDL's.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Mouse events do not make touches; touches make mouse events for Dear ImGui, and the game ignores those.
@@ -131,9 +139,15 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowOptions& options, std::
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);  // optional: no gamepads without it
   SDL_InitSubSystem(SDL_INIT_AUDIO);           // optional: silent without it
 
+#ifdef __EMSCRIPTEN__
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);  // WebGL 2
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -169,11 +183,13 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowOptions& options, std::
     return nullptr;
   }
   SDL_GL_MakeCurrent(w->window_, w->gl_);
+#ifndef __EMSCRIPTEN__
   keepSystemLibrariesLoaded();
   if (epoxy_gl_version() < 33) {
     error = "the OpenGL context is older than 3.3 (" + std::to_string(epoxy_gl_version()) + ")";
     return nullptr;
   }
+#endif
   w->setVsync(options.vsync);
 
   IMGUI_CHECKVERSION();
@@ -183,7 +199,7 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowOptions& options, std::
   io.IniFilename = nullptr;  // until the data folder is known
   ImGui::StyleColorsDark();
   ImGui_ImplSDL2_InitForOpenGL(w->window_, w->gl_);
-  ImGui_ImplOpenGL3_Init("#version 330 core");
+  ImGui_ImplOpenGL3_Init(kImGuiGlslVersion);
   w->fonts_ = loadHudFonts();
 
   try {
@@ -466,6 +482,11 @@ void GameWindow::updatePause(engine::World* world) {
   world->setPaused(hidden);
 }
 
+void GameWindow::setHidden(zoorun::Session& session, bool hidden) {
+  minimised_ = hidden;
+  updatePause(session.world());
+}
+
 void GameWindow::draw(engine::World& world) {
   renderer_->draw(world, map_.drawableWidth, map_.drawableHeight);
   ImGui_ImplOpenGL3_NewFrame();
@@ -597,7 +618,7 @@ GameWindow::FrameResult GameWindow::frame(zoorun::Session& session, const FrameR
     }
     // (Not SDL_WaitEventTimeout: peeking leaves SDL's poll sentinel in the queue, and the next poll
     // would stop before the events behind it.)
-    SDL_Delay(20);
+    if (!options_.hostPaces) SDL_Delay(20);
     lastFrameTicks_ = SDL_GetPerformanceCounter();
     clock_.restart(wallSeconds());
     return FrameResult::Paused;
@@ -637,7 +658,10 @@ GameWindow::FrameResult GameWindow::frame(zoorun::Session& session, const FrameR
   // the clock still owes (at most a few steps go undrawn while the world catches up).
   bool drawIt = request.draw || held;
   if (drawIt && (request.realTime || held)) {
-    const bool slot = captureNext_ || redraw_ || pacer_.due(now) || (vsyncWaits() && !held);
+    // A host that paces (the browser's frame callback) calls at the display's rate: at that cap every
+    // call is a slot.
+    const bool hostSlot = options_.hostPaces && fpsCap_ == kFpsCapDisplay && !held;
+    const bool slot = captureNext_ || redraw_ || pacer_.due(now) || (vsyncWaits() && !held) || hostSlot;
     const bool caughtUp = held || stepsSinceDrawn_ >= kMaxStepsPerPicture || clock_.owed(now) == 0;
     drawIt = slot && caughtUp;
   }
@@ -656,7 +680,7 @@ GameWindow::FrameResult GameWindow::frame(zoorun::Session& session, const FrameR
 
   // Nothing to do yet: wait for the next step or picture, whichever comes first (never long, so events
   // are read at least at the step rate).
-  if ((request.realTime || held) && steps == 0 && !drawIt) {
+  if ((request.realTime || held) && steps == 0 && !drawIt && !options_.hostPaces) {
     double until = held ? pacer_.next() : std::min(clock_.nextDue(), request.draw ? pacer_.next() : clock_.nextDue());
     double wait = std::clamp(until - wallSeconds(), 0.0, 0.05);
     if (wait > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));

@@ -1,6 +1,6 @@
 #pragma once
-// The game window: an SDL2 window with an OpenGL 3.3 core context (through libepoxy, on GLX or EGL),
-// the 3D renderer, the Dear ImGui HUD and inspector, the input bridge, SDL audio and gamepad rumble.
+// The game window: an SDL2 window with an OpenGL 3.3 core context (through libepoxy, on GLX or EGL; in
+// the browser a WebGL 2 canvas, see gl.hpp), the 3D renderer, the Dear ImGui HUD and inspector, the input bridge, SDL audio and gamepad rumble.
 // frame() plays one turn of the window's loop: poll events, step the session's world in whole 1/60 s
 // frames (as headless, so a script plays the same in the window), draw, swap. Played by a person, the
 // steps follow the wall clock and the pictures a cap (frontend/frame_pacing.hpp); scripts at full speed,
@@ -61,6 +61,9 @@ struct WindowOptions {
   // Where the window remembers its size, full screen, frame cap and overlay between games (read when it
   // opens, written when it closes); empty: nowhere.
   std::filesystem::path settingsFile;
+  // The host calls frame() on its own schedule and frame() must return at once (the browser's frame
+  // callback): nothing waits for a step or a picture that is not due yet; each call does what is due.
+  bool hostPaces = false;
 };
 
 // The window's size as the display has it (on X11: its attributes), which SDL's may not be for a while
@@ -179,6 +182,10 @@ class GameWindow {
   // Why the window did not open at the size asked for (it did not fit the display), or "".
   const std::string& placementNote() const { return placementNote_; }
   void setPauseWhenHidden(bool on) { options_.pauseWhenHidden = on; }
+  // The host says the window is hidden or shown again (a browser page going to the background, where
+  // no frame is asked for until it comes back): the app pauses at once, as when the desktop minimises
+  // the window, and plays on when shown.
+  void setHidden(zoorun::Session& session, bool hidden);
   // Seconds spent stepping and drawing in the last picture.
   double lastStepSeconds() const { return stepSeconds_; }
   double lastDrawSeconds() const { return drawSeconds_; }

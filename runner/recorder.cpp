@@ -55,7 +55,7 @@ std::string floatWord(float f) {
   return ec == std::errc() ? std::string(buf, p) : "0";
 }
 
-std::string isoWithZone(std::chrono::system_clock::time_point at, int utcOffsetSeconds) {
+std::string isoWithZone(engine::SysTime at, int utcOffsetSeconds) {
   std::string local = engine::isoUtc(at + std::chrono::seconds(utcOffsetSeconds));
   if (utcOffsetSeconds == 0) return local;
   local.pop_back();  // the Z
@@ -141,7 +141,7 @@ void Recorder::screen(int width, int height) {
 
 void Recorder::paused(bool paused) { addLine(paused ? "pause" : "resume"); }
 
-void Recorder::clockAt(std::chrono::system_clock::time_point at, int utcOffsetSeconds) {
+void Recorder::clockAt(engine::SysTime at, int utcOffsetSeconds) {
   addLine("clock at " + isoWithZone(at, utcOffsetSeconds));
 }
 

@@ -29,6 +29,7 @@
 #include <string>
 
 #include "engine/present/input.hpp"
+#include "engine/services/clock.hpp"
 
 namespace engine {
 class HeadlessServices;
@@ -40,7 +41,7 @@ namespace zoorun {
 struct RecordingStart {
   std::string scene;  // the scene file as the command line named it
   std::uint64_t seed = 1;
-  std::chrono::system_clock::time_point clock;
+  engine::SysTime clock;
   int utcOffsetSeconds = 0;
   int screenWidth = 0, screenHeight = 0;
   std::string version, commit;
@@ -77,7 +78,7 @@ class Recorder final : public engine::InputObserver {
 
   void screen(int width, int height);  // noted only when it changed
   void paused(bool paused);
-  void clockAt(std::chrono::system_clock::time_point at, int utcOffsetSeconds);
+  void clockAt(engine::SysTime at, int utcOffsetSeconds);
   void switchSet(const std::string& label, bool on);
   void restarted();
   // After each frame the world played: counts it, and takes the hash at a checkpoint.
@@ -134,6 +135,6 @@ std::string scriptWord(std::string_view text);
 // A float in its shortest form that reads back as the same float.
 std::string floatWord(float f);
 // "2027-01-05T03:39:33.123+01:00": the moment as local time with its zone.
-std::string isoWithZone(std::chrono::system_clock::time_point at, int utcOffsetSeconds);
+std::string isoWithZone(engine::SysTime at, int utcOffsetSeconds);
 
 }  // namespace zoorun

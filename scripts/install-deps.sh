@@ -13,6 +13,12 @@ packages=(
   clang libclang-rt-14-dev
   python3-distributed
 )
+# The web build and its tests (scripts/build-web.sh): emscripten (and the acorn its JS optimiser needs),
+# tclsh for the SQLite amalgamation, Node.js, and the browser the page's test drives.
+# ZOO_SKIP_WEB=1 leaves them out, as scripts/test.sh then leaves out the web tests.
+if [ "${ZOO_SKIP_WEB:-0}" != 1 ]; then
+  packages+=(emscripten node-acorn tcl nodejs chromium)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -5,6 +5,7 @@
 # Then the fuzz targets are built with clang (with its sanitizers and libFuzzer, as scripts/fuzz.sh
 # builds them, in ZOO_FUZZ_BUILD_DIR, default ./build-fuzz) and each replays its saved inputs once, so
 # that a clang-only warning or a finding in the corpus fails the run. ZOO_SKIP_FUZZ=1 skips that part.
+# Last the web build's tests (ZOO_SKIP_WEB=1 skips them).
 #   --sanitize  builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs the whole suite
 #               under them; leaks in system libraries (the GL driver, D-Bus) are suppressed by
 #               scripts/lsan-system.supp, any other leak, memory error or undefined behaviour fails.
@@ -42,4 +43,13 @@ if [ "${ZOO_SKIP_FUZZ:-0}" != 1 ]; then
       { cat "$fuzz_build/replay_$t.log" >&2; echo "fuzz_$t: a saved input fails" >&2; exit 1; }
     echo "fuzz_$t: $(ls "tests/fuzz/corpus/$t" | wc -l) saved inputs replayed under the sanitizers"
   done
+fi
+
+# The web build's tests, against the desktop build just made: every scenario script under node, byte for
+# byte, and the page in headless Chromium (scripts/build-web.sh). On 2 cores they add about 4 minutes,
+# and 10 more the first time, while the wasm prefix is built (kept in ~/.cache/zoo-web after that).
+# ZOO_SKIP_WEB=1 leaves them out.
+if [ "$sanitize" = 0 ] && [ "${ZOO_SKIP_WEB:-0}" != 1 ]; then
+  case "$build" in /*) native="$build" ;; *) native="$PWD/$build" ;; esac
+  ZOO_NATIVE_BUILD="$native" scripts/build-web.sh --tests
 fi

@@ -14,6 +14,7 @@
 #include "engine/services/document_store.hpp"
 #include "engine/services/log.hpp"
 #include "engine/services/prefs.hpp"
+#include "engine/services/target.hpp"
 #include "engine/tween/tween.hpp"
 
 namespace engine {
@@ -716,6 +717,8 @@ void World::runFrame(Ticks dt) {
   forEachInPhase(2, [&](Component& c) { guarded(&c, "lateUpdate", [&] { c.lateUpdate(); }); });
   processDestroyQueue();
   if (platform_.prefs) prefs().autosave(ticksToSeconds(unscaledTime_));
+  // The background writers' turn on a target without threads (nothing on one with threads).
+  pumpBackground();
   input_->endFrame();
 }
 

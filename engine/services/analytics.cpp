@@ -32,9 +32,19 @@ std::string_view toString(ProgressionStatus status) {
 AnalyticsSdk::~AnalyticsSdk() = default;
 
 JsonLinesAnalytics::JsonLinesAnalytics(std::filesystem::path file, Log& log, const Clock& clock)
-    : file_(std::move(file)), log_(log), clock_(clock), writer_([this] { writerLoop(); }) {}
+    : file_(std::move(file)), log_(log), clock_(clock) {
+  if (target().threads())
+    writer_ = std::thread([this] { writerLoop(); });
+  else
+    pump_ = PumpRegistration([this] { writeQueued(); });
+}
 
 JsonLinesAnalytics::~JsonLinesAnalytics() {
+  if (!writer_.joinable()) {
+    pump_ = PumpRegistration();
+    writeQueued();
+    return;
+  }
   {
     std::lock_guard lock(mutex_);
     stop_ = true;
@@ -77,6 +87,7 @@ void JsonLinesAnalytics::record(std::string_view event, std::optional<Progressio
 }
 
 void JsonLinesAnalytics::flush() {
+  if (!writer_.joinable()) return writeQueued();
   std::unique_lock lock(mutex_);
   const std::uint64_t target = queuedCount_;
   const std::uint64_t attempt = attempts_;
@@ -120,6 +131,7 @@ void JsonLinesAnalytics::writerLoop() {
     const std::uint64_t upTo = queuedCount_;
     lock.unlock();
     const bool wrote = writeBatch(batch);
+    if (wrote) target().dataWritten();
     lock.lock();
     ++attempts_;
     doneCount_ = upTo;
@@ -144,6 +156,23 @@ void JsonLinesAnalytics::writerLoop() {
     }
     written_.notify_all();
   }
+}
+
+void JsonLinesAnalytics::writeQueued() {
+  std::string batch;
+  {
+    std::lock_guard lock(mutex_);
+    if (queue_.empty()) return;
+    batch.swap(queue_);
+    doneCount_ = queuedCount_;
+  }
+  if (writeBatch(batch)) {
+    target().dataWritten();
+    return;
+  }
+  // A full disk: the batch waits for the next pump, ahead of what came since.
+  std::lock_guard lock(mutex_);
+  queue_.insert(0, batch);
 }
 
 bool JsonLinesAnalytics::writeBatch(const std::string& batch) {

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/services/target.hpp"
+
 namespace engine {
 
 class Clock;
@@ -40,12 +42,12 @@ struct AnalyticsEvent {
 };
 
 // Each call appends {"time", "event", "status", "strings"} as one line to `file`. The caller only
-// queues the line; a background thread writes queued lines in batches. A batch that cannot be written
-// (a full disk) stays queued and is tried again every second and on flush(), so the events reach the
-// file once there is room; a batch cut short is taken back out of the file, which holds whole lines
-// only. Write errors are logged once per failing stretch and never reach the caller; the in-memory
-// copy of the events is kept regardless. A symbolic link under the file's name is neither followed nor
-// replaced.
+// queues the line; a background thread writes queued lines in batches (on a target without threads, the
+// frame's pump writes them; see target.hpp). A batch that cannot be written (a full disk) stays queued
+// and is tried again every second and on flush(), so the events reach the file once there is room; a
+// batch cut short is taken back out of the file, which holds whole lines only. Write errors are logged
+// once per failing stretch and never reach the caller; the in-memory copy of the events is kept
+// regardless. A symbolic link under the file's name is neither followed nor replaced.
 // `log` and `clock` must outlive the object.
 class JsonLinesAnalytics final : public AnalyticsSdk {
  public:
@@ -72,6 +74,8 @@ class JsonLinesAnalytics final : public AnalyticsSdk {
  private:
   void record(std::string_view event, std::optional<ProgressionStatus> status, std::vector<std::string> strings);
   void writerLoop();
+  // Writes what is queued, on the calling thread (the pump and flush() of a target without threads).
+  void writeQueued();
   bool writeBatch(const std::string& batch);
   void reportWriteError(const std::string& message);
 
@@ -92,7 +96,8 @@ class JsonLinesAnalytics final : public AnalyticsSdk {
   bool errorReported_ = false;
   static constexpr std::chrono::milliseconds kRetryInterval{1000};
 
-  std::thread writer_;  // last member: starts after everything above is initialised
+  PumpRegistration pump_;  // a target without threads
+  std::thread writer_;     // a target with threads
 };
 
 }  // namespace engine

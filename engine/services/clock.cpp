@@ -11,7 +11,7 @@ namespace {
 
 // Splits `tp` into calendar fields (UTC) and the milliseconds within the second. Returns false when
 // the instant cannot be represented as a calendar date.
-bool utcFields(std::chrono::system_clock::time_point tp, std::tm& out, int& millis) {
+bool utcFields(SysTime tp, std::tm& out, int& millis) {
   using namespace std::chrono;
   const std::int64_t ms = floor<milliseconds>(tp.time_since_epoch()).count();
   std::int64_t secs = ms / 1000;
@@ -25,7 +25,7 @@ bool utcFields(std::chrono::system_clock::time_point tp, std::tm& out, int& mill
   return gmtime_r(&t, &out) != nullptr;
 }
 
-using Duration = std::chrono::system_clock::duration;
+using Duration = SysTime::duration;
 
 // The largest shift that still converts to the clock's duration without overflow.
 constexpr std::chrono::seconds kMaxShift =
@@ -34,17 +34,15 @@ constexpr std::chrono::seconds kMaxShift =
 std::chrono::seconds clampShift(std::chrono::seconds s) { return std::clamp(s, -kMaxShift, kMaxShift); }
 
 // tp + d, saturating at the ends of the representable range instead of overflowing.
-std::chrono::system_clock::time_point saturatingAdd(std::chrono::system_clock::time_point tp, Duration d) {
-  using TP = std::chrono::system_clock::time_point;
+SysTime saturatingAdd(SysTime tp, Duration d) {
+  using TP = SysTime;
   const Duration since = tp.time_since_epoch();
   if (d > Duration::zero() && since > Duration::max() - d) return TP::max();
   if (d < Duration::zero() && since < Duration::min() - d) return TP::min();
   return tp + d;
 }
 
-std::chrono::system_clock::time_point shifted(std::chrono::system_clock::time_point tp, std::chrono::seconds by) {
-  return saturatingAdd(tp, clampShift(by));
-}
+SysTime shifted(SysTime tp, std::chrono::seconds by) { return saturatingAdd(tp, clampShift(by)); }
 
 // The clock stops at the ends of its range.
 std::chrono::system_clock::time_point inRange(std::chrono::system_clock::time_point tp) {
@@ -53,7 +51,7 @@ std::chrono::system_clock::time_point inRange(std::chrono::system_clock::time_po
 
 }  // namespace
 
-std::string isoUtc(std::chrono::system_clock::time_point tp) {
+std::string isoUtc(SysTime tp) {
   std::tm tm{};
   int millis = 0;
   if (!utcFields(tp, tm, millis)) return "0000-00-00T00:00:00.000Z";
@@ -61,7 +59,7 @@ std::string isoUtc(std::chrono::system_clock::time_point tp) {
                      tm.tm_hour, tm.tm_min, tm.tm_sec, millis);
 }
 
-std::string compactUtc(std::chrono::system_clock::time_point tp) {
+std::string compactUtc(SysTime tp) {
   std::tm tm{};
   int millis = 0;
   if (!utcFields(tp, tm, millis)) return "00000000-000000";
@@ -125,7 +123,7 @@ std::optional<IsoInstant> parseIso(std::string_view text) {
   const auto utc = local - seconds(offset);
   if (utc < time_point_cast<milliseconds>(kEarliestClock) || utc >= time_point_cast<milliseconds>(kLatestClock))
     return std::nullopt;
-  return IsoInstant{time_point_cast<system_clock::duration>(utc), offset};
+  return IsoInstant{time_point_cast<SysTime::duration>(utc), offset};
 }
 
 Clock::time_point Clock::now() const {
@@ -172,7 +170,8 @@ int Clock::utcOffsetSeconds(time_point tp) const {
     std::lock_guard lock(mutex_);
     if (fixedUtcOffset_) return *fixedUtcOffset_;
   }
-  const std::time_t t = std::chrono::system_clock::to_time_t(tp);
+  const std::time_t t =
+      static_cast<std::time_t>(std::chrono::floor<std::chrono::seconds>(tp.time_since_epoch()).count());
   // localtime_r need not look at TZ again; tzset() picks up a changed zone and is cheap otherwise.
   tzset();
   std::tm local{};

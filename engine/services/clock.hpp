@@ -9,10 +9,15 @@
 
 namespace engine {
 
+// An instant of the wall clock, counted in nanoseconds on every target: some standard libraries count
+// the system clock in microseconds, and a scripted clock that moves by 1/60 s frames would then drift
+// from the desktop's by the rounding of each frame.
+using SysTime = std::chrono::sys_time<std::chrono::nanoseconds>;
+
 // "YYYY-MM-DDTHH:MM:SS.mmmZ" (UTC, milliseconds truncated toward the past).
-std::string isoUtc(std::chrono::system_clock::time_point tp);
+std::string isoUtc(SysTime tp);
 // "YYYYMMDD-HHMMSS" (UTC), for file names.
-std::string compactUtc(std::chrono::system_clock::time_point tp);
+std::string compactUtc(SysTime tp);
 
 // The moments a clock may show: 1970-01-01 up to (not including) 2200-01-01 UTC. Well inside what the
 // system clock's nanoseconds hold (about 1678 to 2262), so that the difference of any two of them, and
@@ -28,14 +33,14 @@ inline bool inClockRange(std::chrono::system_clock::time_point tp) { return tp >
 // offset when given. Nothing for any other text, an impossible date (month 13, February 30, hour 24) or
 // a moment outside the clock's range.
 struct IsoInstant {
-  std::chrono::system_clock::time_point time;
+  SysTime time;
   int utcOffsetSeconds = 0;
 };
 std::optional<IsoInstant> parseIso(std::string_view text);
 
 class Clock {
  public:
-  using time_point = std::chrono::system_clock::time_point;
+  using time_point = SysTime;
 
   // The fixed instant if one is set, else the real time plus the accumulated offset.
   time_point now() const;

@@ -116,15 +116,23 @@ bool copyFlushed(const std::filesystem::path& from, const std::filesystem::path&
 
 }  // namespace
 
-DocumentStore::DocumentStore(std::filesystem::path folder, Log& log) : DocumentStore(std::move(folder), log, Options{}) {}
+DocumentStore::DocumentStore(std::filesystem::path folder, Log& log)
+    : DocumentStore(std::move(folder), log, Options{}) {}
 
 DocumentStore::DocumentStore(std::filesystem::path folder, Log& log, Options options)
-    : folder_(std::move(folder)), log_(log), options_(options) {}
+    : folder_(std::move(folder)), log_(log), options_(options), pumped_(!target().threads()) {}
 
 DocumentStore::~DocumentStore() {
+  bool left = false;
   {
     std::lock_guard lock(mutex_);
     stop_ = true;
+    left = !pending_.empty();
+  }
+  if (pumped_) {
+    pump_ = PumpRegistration();
+    if (left) writePass();
+    return;
   }
   wake_.notify_all();
   if (writer_.joinable()) writer_.join();
@@ -363,6 +371,15 @@ std::optional<std::filesystem::path> DocumentStore::setAside(std::string_view na
 }
 
 void DocumentStore::flush() {
+  if (pumped_) {
+    bool queued = false;
+    {
+      std::lock_guard lock(mutex_);
+      queued = !pending_.empty();
+    }
+    if (queued) writePass();
+    return;
+  }
   {
     std::unique_lock lock(mutex_);
     if (!pending_.empty() || inFlight_) {
@@ -394,7 +411,21 @@ std::size_t DocumentStore::failingCount() const {
 }
 
 void DocumentStore::startWriterLocked() {
+  if (pumped_) {
+    if (!pump_.active()) pump_ = PumpRegistration([this] { pumpPass(); });
+    return;
+  }
   if (!writer_.joinable()) writer_ = std::thread([this] { writerLoop(); });
+}
+
+void DocumentStore::pumpPass() {
+  {
+    std::lock_guard lock(mutex_);
+    if (pending_.empty()) return;
+    // The rest after the previous write, as the writer thread keeps it.
+    if (!stop_ && batchesDone_ >= wantedBatches_ && std::chrono::steady_clock::now() < nextWrite_) return;
+  }
+  writePass();
 }
 
 void DocumentStore::writerLoop() {
@@ -409,6 +440,12 @@ void DocumentStore::writerLoop() {
         continue;
       }
     }
+    writePass();
+  }
+}
+
+void DocumentStore::writePass() {
+  {
     std::lock_guard files(fileMutex_);
     std::map<std::string, Queued, std::less<>> batch;
     bool last = false;
@@ -474,8 +511,9 @@ void DocumentStore::writerLoop() {
       ++batchesDone_;
       nextWrite_ = std::chrono::steady_clock::now() + (anyFailed ? options_.retryInterval : options_.writeInterval);
     }
-    written_.notify_all();
   }
+  written_.notify_all();
+  target().dataWritten();
 }
 
 }  // namespace engine

@@ -15,7 +15,8 @@
 // writes the newest queued text of each document and then rests for the write interval, so a burst of
 // saves costs one write per interval and a document is never more than about one interval (plus the
 // write itself) behind. flush() waits for the writer; the world calls it on pause and on quit. The writer starts with
-// the first queued save, so a store that only reads or writes synchronously runs no thread.
+// the first queued save, so a store that only reads or writes synchronously runs no thread. On a target
+// without threads the frame's pump does the writer's work, with the same rest (see target.hpp).
 //
 // A queued save that fails (a full disk) is not dropped: its text stays queued, unless a newer one came
 // meanwhile, and the writer tries again after the retry interval, and at once on every flush, until it
@@ -46,6 +47,8 @@
 #include <string>
 #include <string_view>
 #include <thread>
+
+#include "engine/services/target.hpp"
 
 namespace engine {
 
@@ -132,6 +135,10 @@ class DocumentStore {
   void tidyLocked(const std::string& name);
   void startWriterLocked();
   void writerLoop();
+  // One pass of the writer over what is queued, on the calling thread.
+  void writePass();
+  // What the writer thread would do now, for a target without threads (see target.hpp).
+  void pumpPass();
 
   std::filesystem::path folder_;
   Log& log_;
@@ -159,6 +166,8 @@ class DocumentStore {
   std::chrono::steady_clock::time_point nextWrite_{};
   std::uint64_t writes_ = 0;
   std::uint64_t failures_ = 0;
+  bool pumped_;  // a target without threads: no writer thread, a pump instead
+  PumpRegistration pump_;
   std::thread writer_;
 };
 

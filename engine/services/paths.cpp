@@ -116,8 +116,7 @@ fs::path findAssetsDir() {
   return fs::path("assets");
 }
 
-std::optional<fs::path> moveAside(const fs::path& file, std::chrono::system_clock::time_point when,
-                                  std::string* error) {
+std::optional<fs::path> moveAside(const fs::path& file, SysTime when, std::string* error) {
   const std::string base = file.filename().string() + ".corrupt-" + compactUtc(when);
   const fs::path dir = file.parent_path();
   std::error_code ec;

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/services/clock.hpp"
+
 namespace engine {
 
 // $XDG_DATA_HOME/zoo when that is an absolute path, else $HOME/.local/share/zoo, else ./zoo-data.
@@ -35,7 +37,6 @@ std::filesystem::path findAssetsDir();
 // Renames `file` (a file or a directory) to "<name>.corrupt-YYYYMMDD-HHMMSS" beside it, with the UTC
 // time `when`; when that name is taken, "-2", "-3", ... is appended. Returns the new path, or
 // nullopt with the reason in `*error` (when not null) if the rename failed.
-std::optional<std::filesystem::path> moveAside(const std::filesystem::path& file,
-                                               std::chrono::system_clock::time_point when, std::string* error);
+std::optional<std::filesystem::path> moveAside(const std::filesystem::path& file, SysTime when, std::string* error);
 
 }  // namespace engine

@@ -21,6 +21,7 @@
 
 #include "engine/services/log.hpp"
 #include "engine/services/paths.hpp"
+#include "engine/services/target.hpp"
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -577,7 +578,10 @@ bool Prefs::openDatabase(const fs::path& dbFile, Access access, bool load, std::
     // taken by the checkpointer's own write right after the copy (see Checkpointer), so this
     // connection, on the frame's thread, only appends. The journal is trimmed back to
     // kJournalLimitBytes whenever it starts over, so it never keeps the room of a long burst.
-    rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    // A target without shared memory between connections (the browser) keeps a rollback journal
+    // instead, and then never checkpoints (the WAL hook is not called).
+    const std::string journalMode = "PRAGMA journal_mode=" + target().sqliteJournalMode();
+    rc = sqlite3_exec(db, journalMode.c_str(), nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(rc, describe(db, rc), false);
     rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(rc, describe(db, rc), false);
@@ -793,6 +797,7 @@ bool Prefs::flush() {
     logFlushFailure(error);
     return false;
   }
+  target().dataWritten();
   if (failedFlushes_ > 0 && log_ != nullptr)
     log_->info("preferences flush to " + dbFile_.string() + " succeeded after " + std::to_string(failedFlushes_) +
                " failed attempts");

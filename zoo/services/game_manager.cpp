@@ -25,27 +25,26 @@ constexpr std::uint64_t kLocalFlag = 1ull << 63;
 constexpr std::uint64_t kUtcFlag = 1ull << 62;
 constexpr std::uint64_t kTicksMask = kUtcFlag - 1;
 
-std::int64_t utcTicks(std::chrono::system_clock::time_point tp) {
+std::int64_t utcTicks(engine::SysTime tp) {
   const auto since = std::chrono::duration_cast<std::chrono::nanoseconds>(tp.time_since_epoch()).count();
   return kUnixEpochTicks + since / 100;
 }
 
 // The moment of a tick count, for looking up its UTC offset. The system clock's nanoseconds reach about
 // 292 years either side of 1970; moments beyond that take the offset of the nearest one it can hold.
-std::chrono::system_clock::time_point fromUtcTicks(std::int64_t ticks) {
+engine::SysTime fromUtcTicks(std::int64_t ticks) {
   constexpr std::int64_t kReach = std::numeric_limits<std::int64_t>::max() / 100 - 1;
   const std::int64_t since = std::clamp(ticks - kUnixEpochTicks, -kReach, kReach);
-  return std::chrono::system_clock::time_point(
-      std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::nanoseconds(since * 100)));
+  return engine::SysTime(std::chrono::duration_cast<engine::SysTime::duration>(std::chrono::nanoseconds(since * 100)));
 }
 
 }  // namespace
 
-LocalTicks localTicks(const engine::Clock& clock, std::chrono::system_clock::time_point tp) {
+LocalTicks localTicks(const engine::Clock& clock, engine::SysTime tp) {
   return utcTicks(tp) + std::int64_t{clock.utcOffsetSeconds(tp)} * kTicksPerSecond;
 }
 
-std::int64_t pack(const engine::Clock&, std::chrono::system_clock::time_point tp) {
+std::int64_t pack(const engine::Clock&, engine::SysTime tp) {
   const std::uint64_t ticks = static_cast<std::uint64_t>(utcTicks(tp)) & kTicksMask;
   return static_cast<std::int64_t>(ticks | kLocalFlag);
 }

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "engine/core/component.hpp"
+#include "engine/services/clock.hpp"
 
 namespace engine {
 class Clock;
@@ -28,10 +29,10 @@ inline constexpr std::int64_t kTicksPerSecond = 10'000'000;
 inline constexpr std::int64_t kTicksPerHour = 3600 * kTicksPerSecond;
 
 // The local time of a moment on the device's clock.
-LocalTicks localTicks(const engine::Clock& clock, std::chrono::system_clock::time_point tp);
+LocalTicks localTicks(const engine::Clock& clock, engine::SysTime tp);
 // The packed "sysString" value of a moment, and back to its local time (nothing for text that is not a
 // packed value of the local-time form).
-std::int64_t pack(const engine::Clock& clock, std::chrono::system_clock::time_point tp);
+std::int64_t pack(const engine::Clock& clock, engine::SysTime tp);
 std::optional<LocalTicks> unpack(const engine::Clock& clock, std::string_view text);
 // "2025-01-06 10:00:00" (seconds truncated), and back (nothing for text that is not such a date, or not a
 // real one such as the 30th of February).
