@@ -425,7 +425,15 @@ std::vector<std::string> gameCommand(const SweepOptions& o, const Design& d) {
 
 // Spawns a program with its arguments as given (no shell), its output streams to the files given (or
 // inherited where empty), or its standard output to a pipe when `pipeOut` is set; -1 when it cannot start.
+// A target without processes (the browser, node) starts none: a sweep there says its games cannot start.
 pid_t spawn(const std::vector<std::string>& args, const fs::path& outFile, const fs::path& errFile, int* pipeOut) {
+#if defined(__EMSCRIPTEN__)
+  (void)args;
+  (void)outFile;
+  (void)errFile;
+  (void)pipeOut;
+  return -1;
+#else
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   int fds[2] = {-1, -1};
@@ -451,6 +459,7 @@ pid_t spawn(const std::vector<std::string>& args, const fs::path& outFile, const
     else *pipeOut = fds[0];
   }
   return rc == 0 ? pid : -1;
+#endif
 }
 
 int exitOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0); }

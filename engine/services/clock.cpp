@@ -45,7 +45,7 @@ SysTime saturatingAdd(SysTime tp, Duration d) {
 SysTime shifted(SysTime tp, std::chrono::seconds by) { return saturatingAdd(tp, clampShift(by)); }
 
 // The clock stops at the ends of its range.
-std::chrono::system_clock::time_point inRange(std::chrono::system_clock::time_point tp) {
+SysTime inRange(SysTime tp) {
   return std::clamp(tp, kEarliestClock, kLatestClock - std::chrono::seconds(1));
 }
 

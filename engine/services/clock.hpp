@@ -23,10 +23,10 @@ std::string compactUtc(SysTime tp);
 // system clock's nanoseconds hold (about 1678 to 2262), so that the difference of any two of them, and
 // any local offset or away time added to one, is exact. Times read from outside (the command line, a
 // script, a stored date) are refused outside it; the clock itself stops at its ends.
-inline constexpr std::chrono::system_clock::time_point kEarliestClock{};
-inline constexpr std::chrono::system_clock::time_point kLatestClock{std::chrono::duration_cast<
-    std::chrono::system_clock::duration>(std::chrono::sys_days{std::chrono::year{2200} / 1 / 1}.time_since_epoch())};
-inline bool inClockRange(std::chrono::system_clock::time_point tp) { return tp >= kEarliestClock && tp < kLatestClock; }
+inline constexpr SysTime kEarliestClock{};
+inline constexpr SysTime kLatestClock{std::chrono::duration_cast<SysTime::duration>(
+    std::chrono::sys_days{std::chrono::year{2200} / 1 / 1}.time_since_epoch())};
+inline bool inClockRange(SysTime tp) { return tp >= kEarliestClock && tp < kLatestClock; }
 
 // An instant written as "YYYY-MM-DDTHH:MM:SS", with optional fractional seconds (milliseconds are kept)
 // and a zone: "Z", "+HH:MM" or "-HH:MM" (none means UTC). Fills `utcOffsetSeconds` with the zone's
