@@ -3,6 +3,7 @@
 #include "frontend/process_signals.hpp"
 
 #include <imgui.h>
+#include <imgui_internal.h>  // the windows under a point
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
 #include <stb_image_write.h>
@@ -60,6 +61,17 @@ double secondsSince(Uint64 start) {
   return static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
+}  // namespace
+
+namespace {
+// Whether a window of Dear ImGui that takes input (the inspector, a text box, the menu) lies under a
+// point in window coordinates. (Dear ImGui's own hovered window is where the mouse was at its last
+// frame, and while a text box is edited it stays that box's.)
+bool imguiWindowAt(ImVec2 p) {
+  for (ImGuiWindow* w : GImGui->Windows)
+    if (w->WasActive && !w->Hidden && !(w->Flags & ImGuiWindowFlags_NoInputs) && w->Rect().Contains(p)) return true;
+  return false;
+}
 }  // namespace
 
 #ifdef __EMSCRIPTEN__
@@ -467,7 +479,13 @@ void GameWindow::pollEvents(engine::World* world) {
       }
     }
     // While the player has paused the game, input is the menu's; a replay's is the recording's alone.
-    if (world && !appPaused_ && !menu_.paused && !replay_) input_.handle(e, *world, map_, io.WantCaptureMouse, io.WantTextInput);
+    // A text box being edited makes Dear ImGui want the mouse everywhere; a press away from every one of
+    // its windows (Play below the name field) ends the edit there and is the game's too, so that the
+    // first click after typing is not lost.
+    bool uiMouse = io.WantCaptureMouse;
+    if (uiMouse && io.WantTextInput && e.type == SDL_MOUSEBUTTONDOWN)
+      uiMouse = imguiWindowAt(ImVec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+    if (world && !appPaused_ && !menu_.paused && !replay_) input_.handle(e, *world, map_, uiMouse, io.WantTextInput);
   }
 }
 
