@@ -42,22 +42,13 @@ std::string splitIndex(const std::string& step, long& index, const std::string& 
 }
 
 // Finds the object a reference field points at: an object, a component's object, or element i of a list.
-class RefCapture final : public engine::FieldVisitor {
+class RefCapture final : public engine::ValueSkippingVisitor {
  public:
   RefCapture(std::string_view name, long index) : name_(name), index_(index) {}
   Object* found = nullptr;
   bool matched = false;
 
-  void visit(std::string_view, bool&) override {}
-  void visit(std::string_view, int&) override {}
-  void visit(std::string_view, std::int64_t&) override {}
-  void visit(std::string_view, float&) override {}
-  void visit(std::string_view, double&) override {}
-  void visit(std::string_view, std::string&) override {}
-  void visit(std::string_view, engine::Vec2&) override {}
-  void visit(std::string_view, engine::Vec3&) override {}
-  void visit(std::string_view, engine::Vec4&) override {}
-  void visit(std::string_view, engine::Quat&) override {}
+  using ValueSkippingVisitor::visit;
   void visit(std::string_view n, engine::ObjectRef& v) override {
     if (take(n)) found = v.get();
   }
@@ -65,7 +56,6 @@ class RefCapture final : public engine::FieldVisitor {
     if (take(n)) found = v.get() ? &v.get()->gameObject() : nullptr;
   }
   void visit(std::string_view, engine::AssetSlot&) override {}
-  void visit(std::string_view, engine::EnumSlot&) override {}
   void visit(std::string_view n, engine::ArraySlot& v) override {
     if (n != name_ || index_ < 0) return;
     matched = true;
@@ -75,7 +65,6 @@ class RefCapture final : public engine::FieldVisitor {
     v.visitElement(static_cast<std::size_t>(index_), inner, "");
     found = inner.found;
   }
-  void visit(std::string_view, engine::StructSlot&) override {}
 
  private:
   bool take(std::string_view n) {
@@ -132,26 +121,15 @@ Object* resolveIndexed(World& w, const std::string& text) {
 const char* const kAxes = "xyz";
 
 // The asset fields of a component (materials and clips), by field name.
-class AssetCapture final : public engine::FieldVisitor {
+class AssetCapture final : public engine::ValueSkippingVisitor {
  public:
   std::vector<std::pair<std::string, std::shared_ptr<engine::Asset>>> found;
 
-  void visit(std::string_view, bool&) override {}
-  void visit(std::string_view, int&) override {}
-  void visit(std::string_view, std::int64_t&) override {}
-  void visit(std::string_view, float&) override {}
-  void visit(std::string_view, double&) override {}
-  void visit(std::string_view, std::string&) override {}
-  void visit(std::string_view, engine::Vec2&) override {}
-  void visit(std::string_view, engine::Vec3&) override {}
-  void visit(std::string_view, engine::Vec4&) override {}
-  void visit(std::string_view, engine::Quat&) override {}
+  using ValueSkippingVisitor::visit;
   void visit(std::string_view, engine::ObjectRef&) override {}
   void visit(std::string_view, engine::ComponentSlot&) override {}
   void visit(std::string_view n, engine::AssetSlot& v) override { found.emplace_back(std::string(n), v.get()); }
-  void visit(std::string_view, engine::EnumSlot&) override {}
   void visit(std::string_view, engine::ArraySlot&) override {}
-  void visit(std::string_view, engine::StructSlot&) override {}
 };
 
 }  // namespace

@@ -140,6 +140,25 @@ class FieldVisitor {
   virtual void requireNext(std::string_view /*name*/) {}
 };
 
+// A visitor that looks only at references, components, assets and lists: value fields (and structs) are
+// passed over, the rest are the subclass's to visit.
+class ValueSkippingVisitor : public FieldVisitor {
+ public:
+  void visit(std::string_view, bool&) override {}
+  void visit(std::string_view, int&) override {}
+  void visit(std::string_view, std::int64_t&) override {}
+  void visit(std::string_view, float&) override {}
+  void visit(std::string_view, double&) override {}
+  void visit(std::string_view, std::string&) override {}
+  void visit(std::string_view, Vec2&) override {}
+  void visit(std::string_view, Vec3&) override {}
+  void visit(std::string_view, Vec4&) override {}
+  void visit(std::string_view, Quat&) override {}
+  void visit(std::string_view, EnumSlot&) override {}
+  void visit(std::string_view, StructSlot&) override {}
+  using FieldVisitor::visit;
+};
+
 // A visitor of required references: value fields are passed over, and takeRequired() says whether the
 // field being visited was marked required (see FieldVisitor::required). References, components, assets
 // and lists are the subclass's to visit.

@@ -51,20 +51,9 @@ class RequiredCheck final : public RequiredRefVisitor {
 
  private:
   // One list entry: a reference entry must be set; entries of any other kind count as present.
-  struct ElementCheck final : FieldVisitor {
+  struct ElementCheck final : ValueSkippingVisitor {
     bool empty = false;
-    void visit(std::string_view, bool&) override {}
-    void visit(std::string_view, int&) override {}
-    void visit(std::string_view, std::int64_t&) override {}
-    void visit(std::string_view, float&) override {}
-    void visit(std::string_view, double&) override {}
-    void visit(std::string_view, std::string&) override {}
-    void visit(std::string_view, Vec2&) override {}
-    void visit(std::string_view, Vec3&) override {}
-    void visit(std::string_view, Vec4&) override {}
-    void visit(std::string_view, Quat&) override {}
-    void visit(std::string_view, EnumSlot&) override {}
-    void visit(std::string_view, StructSlot&) override {}
+    using ValueSkippingVisitor::visit;
     void visit(std::string_view, ArraySlot&) override {}
     void visit(std::string_view, ObjectRef& v) override { empty = v.get() == nullptr; }
     void visit(std::string_view, ComponentSlot& v) override { empty = v.get() == nullptr; }
